@@ -1,0 +1,37 @@
+# make test            install what is missing, build, run the whole suite
+# make test SANITIZE=1 the same with AddressSanitizer and UndefinedBehaviorSanitizer
+# make build           build only
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-sanitize
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DVELTROSA_SANITIZE=ON
+else
+BUILD_DIR ?= build
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+JOBS ?= 2
+
+.PHONY: all deps configure build test run clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run:
+	@echo "make run arrives with the console's main window; until then use" \
+	      "$(BUILD_DIR)/cli/veltrosa-cli (see README.md)." >&2
+	@exit 1
+
+clean:
+	rm -rf build build-sanitize

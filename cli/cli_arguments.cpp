@@ -1,0 +1,237 @@
+#include "cli/cli_arguments.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int MaxReadCount = 125;    // the most a Modbus read may ask for
+constexpr int MaxWriteValues = 100;  // the most this system writes in one request
+constexpr int MaxRetries = 100;
+constexpr int MaxTimeoutMs = 60'000;
+
+// Decimal, or hexadecimal with 0x; nothing else.
+std::optional<qint64> ParseNumber(const QString& text) {
+    bool ok = false;
+    qint64 value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        value = text.mid(2).toLongLong(&ok, 16);
+    } else {
+        value = text.toLongLong(&ok, 10);
+    }
+    if (!ok || text.trimmed() != text || text.startsWith(u'+')) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+class Parser {
+public:
+    explicit Parser(const QStringList& args) : args(args) {}
+
+    std::variant<CliArguments, QString> Run() {
+        for (index = 0; index < args.size(); ++index) {
+            const QString& arg = args[index];
+            if (arg == QLatin1String("--")) {
+                positional += args.mid(index + 1);
+                break;
+            }
+            if (arg.startsWith(u'-') && arg.size() > 1) {
+                if (!Option(arg)) {
+                    return error;
+                }
+            } else {
+                positional << arg;
+            }
+        }
+        if (informational) {
+            result.Command = *informational;
+            return result;
+        }
+        if (positional.isEmpty()) {
+            return QStringLiteral("a command is missing");
+        }
+        const QString command = positional.takeFirst();
+        if (command == QLatin1String("read")) {
+            result.Command = CliCommand::Read;
+            if (!Read()) return error;
+        } else if (command == QLatin1String("write")) {
+            result.Command = CliCommand::Write;
+            if (!Write()) return error;
+        } else {
+            return QStringLiteral("unknown command '%1'").arg(command);
+        }
+        if (result.Link.Port.isEmpty()) {
+            return QStringLiteral("--port is missing");
+        }
+        return result;
+    }
+
+private:
+    bool Fail(const QString& message) {
+        error = message;
+        return false;
+    }
+
+    // The value of an option given as "--name value" or "--name=value".
+    std::optional<QString> Value(const QString& arg) {
+        const qsizetype equals = arg.indexOf(u'=');
+        if (equals >= 0) {
+            return arg.mid(equals + 1);
+        }
+        if (index + 1 >= args.size()) {
+            Fail(QStringLiteral("%1 needs a value").arg(arg));
+            return std::nullopt;
+        }
+        return args[++index];
+    }
+
+    bool Number(const QString& name, const QString& text, qint64 low, qint64 high, qint64& out) {
+        const auto value = ParseNumber(text);
+        if (!value || *value < low || *value > high) {
+            return Fail(QStringLiteral("%1 must be a number from %2 to %3, not '%4'")
+                            .arg(name)
+                            .arg(low)
+                            .arg(high)
+                            .arg(text));
+        }
+        out = *value;
+        return true;
+    }
+
+    bool Option(const QString& arg) {
+        const QString name = arg.section(u'=', 0, 0);
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            informational = CliCommand::Help;
+            return true;
+        }
+        if (name == QLatin1String("--version")) {
+            if (informational != CliCommand::Help) informational = CliCommand::Version;
+            return true;
+        }
+        static const QStringList valued = {"--port",    "--baud",    "--parity", "--stopbits",
+                                           "--address", "--timeout", "--retries"};
+        if (!valued.contains(name)) {
+            return Fail(QStringLiteral("unknown option '%1'").arg(name));
+        }
+        const auto value = Value(arg);
+        if (!value) {
+            return false;
+        }
+        qint64 n = 0;
+        if (name == QLatin1String("--port")) {
+            result.Link.Port = *value;
+            return !value->isEmpty() || Fail(QStringLiteral("--port needs a path"));
+        }
+        if (name == QLatin1String("--baud")) {
+            if (!Number(name, *value, 50, 4'000'000, n)) return false;
+            result.Link.BaudRate = static_cast<quint32>(n);
+        } else if (name == QLatin1String("--parity")) {
+            if (*value == QLatin1String("none"))
+                result.Link.Parity = TParity::None;
+            else if (*value == QLatin1String("odd"))
+                result.Link.Parity = TParity::Odd;
+            else if (*value == QLatin1String("even"))
+                result.Link.Parity = TParity::Even;
+            else
+                return Fail(QStringLiteral("--parity must be none, odd or even"));
+        } else if (name == QLatin1String("--stopbits")) {
+            if (*value == QLatin1String("1"))
+                result.Link.Stopbits = TStopBits::One;
+            else if (*value == QLatin1String("2"))
+                result.Link.Stopbits = TStopBits::Two;
+            else
+                return Fail(QStringLiteral("--stopbits must be 1 or 2"));
+        } else if (name == QLatin1String("--address")) {
+            if (!Number(name, *value, 1, 247, n)) return false;
+            result.Link.Address = static_cast<quint8>(n);
+        } else if (name == QLatin1String("--timeout")) {
+            if (!Number(name, *value, 1, MaxTimeoutMs, n)) return false;
+            result.Link.Timeout = std::chrono::milliseconds(n);
+        } else if (name == QLatin1String("--retries")) {
+            if (!Number(name, *value, 0, MaxRetries, n)) return false;
+            result.Link.Retries = static_cast<int>(n);
+        }
+        return true;
+    }
+
+    bool Read() {
+        if (positional.size() != 2) {
+            return Fail(QStringLiteral("read needs START and COUNT"));
+        }
+        qint64 start = 0;
+        qint64 count = 0;
+        if (!Number(QStringLiteral("START"), positional[0], 0, 65535, start) ||
+            !Number(QStringLiteral("COUNT"), positional[1], 1, MaxReadCount, count)) {
+            return false;
+        }
+        if (start + count > 65536) {
+            return Fail(QStringLiteral("the registers must end at 65535"));
+        }
+        result.Start = static_cast<quint16>(start);
+        result.Count = static_cast<quint16>(count);
+        return true;
+    }
+
+    bool Write() {
+        if (positional.size() < 2) {
+            return Fail(QStringLiteral("write needs REGISTER and at least one VALUE"));
+        }
+        if (positional.size() - 1 > MaxWriteValues) {
+            return Fail(QStringLiteral("write takes at most %1 values").arg(MaxWriteValues));
+        }
+        qint64 start = 0;
+        if (!Number(QStringLiteral("REGISTER"), positional[0], 0, 65535, start)) {
+            return false;
+        }
+        if (start + positional.size() - 1 > 65536) {
+            return Fail(QStringLiteral("the registers must end at 65535"));
+        }
+        result.Start = static_cast<quint16>(start);
+        for (qsizetype i = 1; i < positional.size(); ++i) {
+            qint64 value = 0;
+            if (!Number(QStringLiteral("VALUE"), positional[i], 0, 65535, value)) {
+                return false;
+            }
+            result.Values.push_back(static_cast<quint16>(value));
+        }
+        return true;
+    }
+
+    const QStringList& args;
+    qsizetype index = 0;
+    QStringList positional;
+    CliArguments result;
+    std::optional<CliCommand> informational;  // --help or --version, which need nothing else
+    QString error;
+};
+
+}  // namespace
+
+std::variant<CliArguments, QString> ParseArguments(const QStringList& arguments) {
+    return Parser(arguments).Run();
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
+        "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
+        "\n"
+        "Reads or writes holding registers of the gateway over Modbus RTU.\n"
+        "read prints one line per register: <register> <value>, in decimal.\n"
+        "write sends one value with function 6 and up to 100 with function 16.\n"
+        "Numbers are decimal, or hexadecimal with 0x.\n"
+        "\n"
+        "Options:\n"
+        "  --port PATH             serial port: /dev/ttyUSB0, /dev/serial/by-id/..., a pty link\n"
+        "  --baud N                bit rate (default 115200)\n"
+        "  --parity none|odd|even  parity (default none)\n"
+        "  --stopbits 1|2          stop bits (default 1)\n"
+        "  --address N             unit address 1 to 247 (default 1)\n"
+        "  --timeout MS            wait for each reply up to MS milliseconds (default 1000)\n"
+        "  --retries N             ask again up to N more times (default 2)\n"
+        "  -h, --help              show this text\n"
+        "  --version               show the version\n"
+        "\n"
+        "Exit status: 0 done; 2 no acceptable reply; 3 the port cannot be opened;\n"
+        "64 wrong arguments.\n");
+}

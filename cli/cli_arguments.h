@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/comm_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <variant>
+#include <vector>
+
+// How to reach the gateway: the PC's port, its line settings and the unit address,
+// and how long and how often to ask.
+struct LinkOptions {
+    QString Port;
+    quint32 BaudRate = 115200;
+    TParity Parity = TParity::None;
+    TStopBits Stopbits = TStopBits::One;
+    quint8 Address = 1;
+    std::chrono::milliseconds Timeout{1000};
+    int Retries = 2;
+};
+
+enum class CliCommand { Help, Version, Read, Write };
+
+struct CliArguments {
+    CliCommand Command = CliCommand::Help;
+    LinkOptions Link;
+    quint16 Start = 0;            // read: first register; write: the register
+    quint16 Count = 0;            // read: number of registers
+    std::vector<quint16> Values;  // write: the values, one register each
+};
+
+// The parsed arguments, or the reason they are wrong.
+std::variant<CliArguments, QString> ParseArguments(const QStringList& arguments);
+
+QString UsageText();

@@ -1,0 +1,34 @@
+#include "cli/cli_arguments.h"
+#include "cli/exit_codes.h"
+#include "cli/register_commands.h"
+#include "veltrosa_version.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veltrosa-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTROSA_VERSION));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const auto parsed = ParseArguments(app.arguments().mid(1));
+    if (const auto* problem = std::get_if<QString>(&parsed)) {
+        err << "veltrosa-cli: " << *problem << "\n\n" << UsageText();
+        return ExitCode::Usage;
+    }
+    const auto& arguments = std::get<CliArguments>(parsed);
+    switch (arguments.Command) {
+        case CliCommand::Help: out << UsageText(); return ExitCode::Ok;
+        case CliCommand::Version:
+            out << "veltrosa-cli " << VELTROSA_VERSION << '\n';
+            return ExitCode::Ok;
+        case CliCommand::Read:
+        case CliCommand::Write: return RunRegisterCommand(arguments, out, err);
+    }
+    return ExitCode::Usage;
+}

@@ -1,0 +1,64 @@
+#include "cli/register_commands.h"
+
+#include "cli/exit_codes.h"
+#include "cli/register_session.h"
+#include "link/link_texts.h"
+#include "link/system_serial_port.h"
+
+namespace {
+
+void PrintFailure(const RegisterSession& session, const QString& reason, QTextStream& err) {
+    const TPocitadloCounts& counts = session.Counts();
+    if (!reason.isEmpty()) {
+        err << reason << '\n';
+    }
+    err << counts.StatusText << '\n';
+    err << "Tx = " << counts.Tx << "  Rx = " << counts.Rx << "  Err = " << counts.Err << '\n';
+}
+
+std::function<void()> Request(RegisterSession& session, const CliArguments& arguments) {
+    if (arguments.Command == CliCommand::Read) {
+        return [&] { session.ReadRegisters(arguments.Start, arguments.Count); };
+    }
+    if (arguments.Values.size() == 1) {
+        return [&] { session.WriteRegister(arguments.Start, arguments.Values.front()); };
+    }
+    return [&] { session.WriteRegisters(arguments.Start, arguments.Values); };
+}
+
+void PrintAnswer(const CliArguments& arguments, const std::vector<quint16>& words,
+                 QTextStream& out) {
+    if (arguments.Command == CliCommand::Read) {
+        for (size_t i = 0; i < words.size(); ++i) {
+            out << arguments.Start + i << ' ' << words[i] << '\n';
+        }
+    } else if (arguments.Values.size() == 1) {
+        out << "Register " << arguments.Start << " written: " << arguments.Values.front() << '\n';
+    } else {
+        out << arguments.Values.size() << " registers written from " << arguments.Start << '\n';
+    }
+}
+
+}  // namespace
+
+int RunRegisterCommand(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
+    RegisterSession session(std::make_unique<SystemSerialPort>(), arguments.Link);
+    try {
+        session.Open();
+    } catch (const ESerialPortError& e) {
+        err << LinkTexts::ConnectionFailed << '\n' << e.what() << '\n';
+        return ExitCode::PortUnavailable;
+    }
+    try {
+        const auto words = session.Exchange(Request(session, arguments));
+        if (!words) {
+            PrintFailure(session, QString(), err);
+            return ExitCode::LinkFailure;
+        }
+        PrintAnswer(arguments, *words, out);
+    } catch (const std::exception& e) {
+        PrintFailure(session, QString::fromUtf8(e.what()), err);
+        return ExitCode::LinkFailure;
+    }
+    return ExitCode::Ok;
+}

@@ -1,0 +1,55 @@
+#include "cli/register_session.h"
+
+#include <QTimer>
+
+RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& linkOptions)
+    : TModbusKomunikator(std::move(port)), options(linkOptions) {
+    TCommSettings settings;
+    settings.PortName = options.Port;
+    settings.Parity = options.Parity;
+    settings.Stopbits = options.Stopbits;
+    settings.UserBaudRate = options.BaudRate;
+    SetSettings(settings);
+    SetSlaveAddress(options.Address);
+}
+
+std::optional<std::vector<quint16>> RegisterSession::Exchange(const std::function<void()>& send) {
+    for (int attempt = 0; attempt <= options.Retries; ++attempt) {
+        if (TryOnce(send)) {
+            return answerWords;
+        }
+    }
+    // Nothing more will be sent, so an unanswered last try is counted now.
+    SettleUnansweredRequest();
+    return std::nullopt;
+}
+
+bool RegisterSession::TryOnce(const std::function<void()>& send) {
+    judged = false;
+    accepted = false;
+    answerWords.clear();
+    send();
+
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    timeout.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(options.Timeout);
+    if (!judged) {
+        loop.exec();
+    }
+    return accepted;
+}
+
+bool RegisterSession::CheckAnswer(TCommFrame& answer) {
+    accepted = TModbusKomunikator::CheckAnswer(answer);
+    judged = true;
+    loop.quit();
+    return accepted;
+}
+
+void RegisterSession::DoRegisters(quint8 function, quint16 address,
+                                  std::span<const quint16> words) {
+    TModbusKomunikator::DoRegisters(function, address, words);
+    answerWords.assign(words.begin(), words.end());
+}

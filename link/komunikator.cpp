@@ -1,0 +1,160 @@
+#include "link/komunikator.h"
+
+#include "link/link_log.h"
+#include "link/link_texts.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray HexDump(const quint8* bytes, int count) {
+    return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex(' ').toUpper();
+}
+
+}  // namespace
+
+TKomunikator::TKomunikator(std::unique_ptr<SerialPort> serialPort) : port(std::move(serialPort)) {
+    SetSettings(TCommSettings{});
+    port->SetDataArrivalHandler([this](int bytesWaiting) { DataReceived(bytesWaiting); });
+}
+
+TKomunikator::~TKomunikator() { port->SetDataArrivalHandler(nullptr); }
+
+void TKomunikator::SetSettings(const TCommSettings& newSettings) {
+    settings = newSettings;
+    port->SetPortName(settings.PortName);
+    port->SetBaudRateCode(settings.BaudRate);
+    port->SetParity(settings.Parity);
+    port->SetDataBits(settings.Databits);
+    port->SetStopBits(settings.Stopbits);
+    port->SetFlowControl(settings.FlowControl);
+    SetUserBaudRate(settings.UserBaudRate);
+}
+
+void TKomunikator::SetPortName(const QString& name) {
+    port->SetPortName(name);
+    settings.PortName = name;
+}
+
+void TKomunikator::SetUserBaudRate(quint32 bitsPerSecond) {
+    port->SetBaudRateCode(TBaudRateCode::brUser);
+    port->SetUserBaudRate(bitsPerSecond);
+    settings.BaudRate = TBaudRateCode::brUser;
+    settings.UserBaudRate = bitsPerSecond;
+}
+
+bool TKomunikator::Active() const { return port->IsOpen(); }
+
+void TKomunikator::Open() {
+    if (port->IsOpen()) {
+        return;
+    }
+    counters.Reset();
+    expectedLength = 0;
+    try {
+        port->Open();
+    } catch (...) {
+        try {
+            port->Close();
+        } catch (const ESerialPortError&) {
+            // the open failure is the one worth reporting
+        }
+        counters.SetStatus(StatusCommunicationError);
+        throw;
+    }
+    qCInfo(lcLink) << "opened" << settings.PortName << settings.UserBaudRate << "Bd";
+    counters.SetStatus(StatusConnected);
+}
+
+void TKomunikator::Close() {
+    if (!port->IsOpen()) {
+        return;
+    }
+    port->Close();
+    qCInfo(lcLink) << "closed" << settings.PortName;
+    counters.SetStatus(StatusDisconnected);
+}
+
+void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
+    if (!port->IsOpen()) {
+        throw ECommError(LinkTexts::PortInactive);
+    }
+    SettleUnansweredRequest();
+    expectedLength = expected;
+    port->DiscardInput();
+    qCDebug(lcLinkFrames).noquote() << "tx" << HexDump(frame.Data.data(), frame.Length);
+    port->Write(frame.Data.data(), frame.Length);
+    counters.IncTx();
+}
+
+void TKomunikator::SettleUnansweredRequest() {
+    if (expectedLength == 0) {
+        return;
+    }
+    qCInfo(lcLink) << "no complete reply of" << expectedLength << "bytes";
+    counters.SetStatus(StatusTimeout);
+    counters.IncErr();
+    expectedLength = 0;
+}
+
+void TKomunikator::SetCountsHandler(TPocitadlo::ChangeHandler handler) {
+    counters.SetOnChange(std::move(handler));
+}
+
+bool TKomunikator::CheckAnswer(TCommFrame& answer) {
+    const bool complete = answer.Length >= expectedLength;
+    if (!complete) {
+        counters.SetStatus(StatusBytesMissing);
+    }
+    expectedLength = 0;
+    return complete;
+}
+
+void TKomunikator::DataReceived(int bytesWaiting) {
+    if (bytesWaiting <= 0) {
+        return;
+    }
+    if (bytesWaiting > expectedLength) {
+        // Unrequested or over-long: dropped unjudged, so the next send counts a timeout.
+        DropWaitingBytes();
+        return;
+    }
+    if (bytesWaiting < expectedLength) {
+        return;  // the rest is still on its way
+    }
+    TCommFrame answer;
+    if (!ReadAnswer(answer)) {
+        DropWaitingBytes();
+        return;
+    }
+    qCDebug(lcLinkFrames).noquote() << "rx" << HexDump(answer.Data.data(), answer.Length);
+    if (CheckAnswer(answer)) {
+        counters.IncRx();
+    } else {
+        counters.IncErr();
+    }
+}
+
+bool TKomunikator::ReadAnswer(TCommFrame& answer) {
+    const int waiting = port->BytesWaiting();
+    if (waiting > TCommFrame::Capacity) {
+        return false;  // never read past the buffer
+    }
+    answer.Length = waiting > 0 ? static_cast<quint16>(port->Read(answer.Data.data(), waiting)) : 0;
+    return true;
+}
+
+void TKomunikator::DropWaitingBytes() {
+    std::array<quint8, TCommFrame::Capacity> scratch;
+    int dropped = 0;
+    for (int waiting = port->BytesWaiting(); waiting > 0; waiting = port->BytesWaiting()) {
+        const int got = port->Read(scratch.data(), std::min<int>(waiting, scratch.size()));
+        if (got <= 0) {
+            break;
+        }
+        dropped += got;
+    }
+    qCDebug(lcLinkFrames) << "dropped" << dropped << "unexpected bytes";
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "link/comm_frame.h"
+#include "link/comm_settings.h"
+#include "link/link_counters.h"
+#include "link/serial_port.h"
+
+#include <memory>
+#include <stdexcept>
+
+// Raised when a request is sent on a closed link.
+class ECommError : public std::runtime_error {
+public:
+    explicit ECommError(const char* message) : std::runtime_error(message) {}
+};
+
+// A request/reply master on one serial port. It sends one request at a time with
+// the length of the reply it expects and judges the reply once exactly that many
+// bytes are waiting. It keeps no timer: a request without a complete reply is
+// counted as a timeout when the next request is sent.
+class TKomunikator {
+public:
+    explicit TKomunikator(std::unique_ptr<SerialPort> port);
+    virtual ~TKomunikator();
+
+    TKomunikator(const TKomunikator&) = delete;
+    TKomunikator& operator=(const TKomunikator&) = delete;
+
+    void SetSettings(const TCommSettings& newSettings);
+    TCommSettings GetSettings() const { return settings; }
+    void SetPortName(const QString& name);
+    QString GetPortName() const { return settings.PortName; }
+    void SetUserBaudRate(quint32 bitsPerSecond);
+
+    bool Active() const;
+    void Open();
+    void Close();
+
+    void SendFrame(const TCommFrame& frame, quint16 expectedLength);
+
+    // Counts the awaited reply as a timeout now instead of at the next send, for
+    // a caller that will send nothing more (a one-shot tool giving up).
+    void SettleUnansweredRequest();
+
+    void SetCountsHandler(TPocitadlo::ChangeHandler handler);
+    const TPocitadloCounts& Counts() const { return counters.Counts(); }
+    quint16 ExpectedLength() const { return expectedLength; }
+
+protected:
+    // Judges a complete reply; overrides call this first and build on its result.
+    virtual bool CheckAnswer(TCommFrame& answer);
+
+    TPocitadlo& Counters() { return counters; }
+
+private:
+    void DataReceived(int bytesWaiting);
+    // False when more bytes wait than the frame holds; nothing is read then.
+    bool ReadAnswer(TCommFrame& answer);
+    void DropWaitingBytes();
+
+    std::unique_ptr<SerialPort> port;
+    TCommSettings settings;
+    TPocitadlo counters;
+    quint16 expectedLength = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/comm_settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// A failure reported by the serial port (open, close or write), carrying the
+// system's reason.
+class ESerialPortError : public std::runtime_error {
+public:
+    explicit ESerialPortError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// What the link needs from a serial port. The data-arrival event is raised on
+// the user-interface thread when bytes arrive, and again at least every 200 ms
+// for as long as unread bytes are waiting.
+class SerialPort {
+public:
+    using DataArrivalHandler = std::function<void(int bytesWaiting)>;
+
+    virtual ~SerialPort() = default;
+
+    virtual void SetPortName(const QString& name) = 0;
+    virtual void SetBaudRateCode(TBaudRateCode code) = 0;
+    virtual void SetUserBaudRate(quint32 bitsPerSecond) = 0;
+    virtual void SetParity(TParity parity) = 0;
+    virtual void SetDataBits(TDataBits bits) = 0;
+    virtual void SetStopBits(TStopBits bits) = 0;
+    virtual void SetFlowControl(TFlowControl flow) = 0;
+
+    // Both raise ESerialPortError when the system refuses.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual int BytesWaiting() const = 0;
+    // Reads up to count waiting bytes; answers how many were read.
+    virtual int Read(quint8* buffer, int count) = 0;
+    // Raises ESerialPortError when the bytes cannot be taken.
+    virtual void Write(const quint8* data, int count) = 0;
+    virtual void DiscardInput() = 0;
+
+    void SetDataArrivalHandler(DataArrivalHandler handler) { onDataArrival = std::move(handler); }
+
+protected:
+    void RaiseDataArrival(int bytesWaiting) {
+        if (onDataArrival) {
+            onDataArrival(bytesWaiting);
+        }
+    }
+
+private:
+    DataArrivalHandler onDataArrival;
+};

@@ -1,0 +1,118 @@
+#include "link/system_serial_port.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Well inside the 200 ms within which waiting bytes must be announced again.
+constexpr auto RepeatInterval = 100ms;
+
+QSerialPort::Parity ToQt(TParity parity) {
+    switch (parity) {
+        case TParity::Odd: return QSerialPort::OddParity;
+        case TParity::Even: return QSerialPort::EvenParity;
+        case TParity::Mark: return QSerialPort::MarkParity;
+        case TParity::Space: return QSerialPort::SpaceParity;
+        case TParity::None: break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits ToQt(TStopBits bits) {
+    switch (bits) {
+        case TStopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
+        case TStopBits::Two: return QSerialPort::TwoStop;
+        case TStopBits::One: break;
+    }
+    return QSerialPort::OneStop;
+}
+
+QSerialPort::FlowControl ToQt(TFlowControl flow) {
+    switch (flow) {
+        case TFlowControl::RtsCts: return QSerialPort::HardwareControl;
+        case TFlowControl::XonXoff: return QSerialPort::SoftwareControl;
+        case TFlowControl::None: break;
+    }
+    return QSerialPort::NoFlowControl;
+}
+
+}  // namespace
+
+SystemSerialPort::SystemSerialPort() {
+    repeatTimer.setInterval(RepeatInterval);
+    QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { RaiseIfWaiting(); });
+    QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] { RaiseIfWaiting(); });
+}
+
+SystemSerialPort::~SystemSerialPort() {
+    repeatTimer.stop();
+    port.close();
+}
+
+void SystemSerialPort::SetPortName(const QString& name) { port.setPortName(name); }
+void SystemSerialPort::SetBaudRateCode(TBaudRateCode code) { baudRateCode = code; }
+void SystemSerialPort::SetUserBaudRate(quint32 bitsPerSecond) { userBaudRate = bitsPerSecond; }
+void SystemSerialPort::SetParity(TParity value) { parity = value; }
+void SystemSerialPort::SetDataBits(TDataBits bits) { dataBits = bits; }
+void SystemSerialPort::SetStopBits(TStopBits bits) { stopBits = bits; }
+void SystemSerialPort::SetFlowControl(TFlowControl flow) { flowControl = flow; }
+
+void SystemSerialPort::Open() {
+    if (!port.open(QIODevice::ReadWrite)) {
+        const QString reason = port.errorString();
+        port.clearError();
+        throw ESerialPortError(reason);
+    }
+    ApplySettings();
+    repeatTimer.start();
+}
+
+// Applied after opening: the system judges them only on an open port.
+void SystemSerialPort::ApplySettings() {
+    const quint32 bitRate =
+        baudRateCode == TBaudRateCode::brUser ? userBaudRate : StandardBitRate(baudRateCode);
+    const bool applied = port.setBaudRate(static_cast<qint32>(bitRate)) &&
+                         port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                         port.setParity(ToQt(parity)) && port.setStopBits(ToQt(stopBits)) &&
+                         port.setFlowControl(ToQt(flowControl));
+    if (!applied) {
+        const QString reason = port.errorString();
+        port.clearError();
+        port.close();
+        throw ESerialPortError(reason);
+    }
+}
+
+void SystemSerialPort::Close() {
+    repeatTimer.stop();
+    port.close();
+}
+
+bool SystemSerialPort::IsOpen() const { return port.isOpen(); }
+
+int SystemSerialPort::BytesWaiting() const { return static_cast<int>(port.bytesAvailable()); }
+
+int SystemSerialPort::Read(quint8* buffer, int count) {
+    const qint64 got = port.read(reinterpret_cast<char*>(buffer), count);
+    return got < 0 ? 0 : static_cast<int>(got);
+}
+
+void SystemSerialPort::Write(const quint8* data, int count) {
+    if (port.write(reinterpret_cast<const char*>(data), count) != count) {
+        const QString reason = port.errorString();
+        port.clearError();
+        throw ESerialPortError(reason);
+    }
+}
+
+void SystemSerialPort::DiscardInput() {
+    port.clear(QSerialPort::Input);  // the system's queue and the port's own buffer
+}
+
+void SystemSerialPort::RaiseIfWaiting() {
+    if (port.isOpen() && port.bytesAvailable() > 0) {
+        RaiseDataArrival(static_cast<int>(port.bytesAvailable()));
+    }
+}

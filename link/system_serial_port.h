@@ -1,0 +1,45 @@
+#pragma once
+
+#include "link/serial_port.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+// The serial port of the operating system. Settings take effect when the port is
+// opened. The data-arrival event follows readyRead and is repeated while unread
+// bytes wait, so a reader that left bytes in the queue hears of them again.
+class SystemSerialPort final : public SerialPort {
+public:
+    SystemSerialPort();
+    ~SystemSerialPort() override;
+
+    void SetPortName(const QString& name) override;
+    void SetBaudRateCode(TBaudRateCode code) override;
+    void SetUserBaudRate(quint32 bitsPerSecond) override;
+    void SetParity(TParity parity) override;
+    void SetDataBits(TDataBits bits) override;
+    void SetStopBits(TStopBits bits) override;
+    void SetFlowControl(TFlowControl flow) override;
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+
+    int BytesWaiting() const override;
+    int Read(quint8* buffer, int count) override;
+    void Write(const quint8* data, int count) override;
+    void DiscardInput() override;
+
+private:
+    void ApplySettings();
+    void RaiseIfWaiting();
+
+    QSerialPort port;
+    QTimer repeatTimer;
+    TBaudRateCode baudRateCode = TBaudRateCode::brUser;
+    quint32 userBaudRate = 0;
+    TParity parity = TParity::None;
+    TDataBits dataBits = TDataBits::Eight;
+    TStopBits stopBits = TStopBits::One;
+    TFlowControl flowControl = TFlowControl::None;
+};

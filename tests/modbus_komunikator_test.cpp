@@ -1,0 +1,211 @@
+#include "link/modbus_komunikator.h"
+#include "link/crc16.h"
+#include "tests/support/fake_serial_port.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+
+// A reply as the gateway sends it: the bytes and their CRC, low byte first.
+QByteArray WithCrc(QByteArray body) {
+    const quint16 crc = Crc16Modbus(std::span(reinterpret_cast<const quint8*>(body.constData()),
+                                              static_cast<size_t>(body.size())));
+    body.append(static_cast<char>(crc & 0xFF));
+    body.append(static_cast<char>(crc >> 8));
+    return body;
+}
+
+struct Delivered {
+    quint8 function;
+    quint16 address;
+    std::vector<quint16> words;
+};
+
+class RecordingModbus : public TModbusKomunikator {
+public:
+    using TModbusKomunikator::TModbusKomunikator;
+    std::vector<Delivered> delivered;
+
+protected:
+    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override {
+        TModbusKomunikator::DoRegisters(function, address, words);
+        delivered.push_back({function, address, {words.begin(), words.end()}});
+    }
+};
+
+class ModbusTest : public ::testing::Test {
+protected:
+    ModbusTest() {
+        auto owned = std::make_unique<FakeSerialPort>();
+        port = owned.get();
+        modbus = std::make_unique<RecordingModbus>(std::move(owned));
+        modbus->Open();
+    }
+
+    const TPocitadloCounts& Counts() const { return modbus->Counts(); }
+
+    FakeSerialPort* port;
+    std::unique_ptr<RecordingModbus> modbus;
+};
+
+// Reference values from the CRC catalogue and the Modbus serial-line guide, not
+// from our own function.
+TEST(Crc16Modbus, MatchesPublishedVectors) {
+    const QByteArray check("123456789");
+    EXPECT_EQ(Crc16Modbus(std::span(reinterpret_cast<const quint8*>(check.constData()), 9)),
+              0x4B37);
+    const QByteArray request = Hex("01030000000A");
+    EXPECT_EQ(Crc16Modbus(std::span(reinterpret_cast<const quint8*>(request.constData()), 6)),
+              0xCDC5);  // sent as C5 CD
+}
+
+TEST_F(ModbusTest, RequestFramesAreByteExact) {
+    modbus->ReadRegisters(1000, 70);
+    EXPECT_EQ(modbus->ExpectedLength(), 145);
+    modbus->WriteRegister(1010, 0x0905);
+    EXPECT_EQ(modbus->ExpectedLength(), 8);
+    ASSERT_EQ(port->written.size(), 2);
+    EXPECT_EQ(port->written[0], Hex("010303E800464448"));
+    EXPECT_EQ(port->written[1], Hex("010603F20905EE2E"));
+}
+
+TEST_F(ModbusTest, WriteOfTwentyWordsCarriesItsByteCount) {
+    std::vector<quint16> words(20);
+    for (int i = 0; i < 20; ++i)
+        words[i] = static_cast<quint16>(0x0100 * i + i);
+    modbus->SetSlaveAddress(7);
+    modbus->WriteRegisters(5780, words);
+    ASSERT_EQ(port->written.size(), 1);
+    const QByteArray& frame = port->written[0];
+    ASSERT_EQ(frame.size(), 49);
+    EXPECT_EQ(frame.left(7), Hex("07101694001428"));
+    EXPECT_EQ(frame.mid(7 + 2 * 19, 2), Hex("1313"));
+    EXPECT_EQ(frame, WithCrc(frame.left(47)));
+    EXPECT_EQ(modbus->ExpectedLength(), 8);
+}
+
+TEST_F(ModbusTest, TooManyWordsAreRefusedBeforeSending) {
+    const std::vector<quint16> words(128);
+    try {
+        modbus->WriteRegisters(0, words);
+        FAIL() << "the request should have been refused";
+    } catch (const EModbusCommError& e) {
+        EXPECT_STREQ(e.what(), "CRC Tx computing: too many registers to send.");
+    }
+    EXPECT_TRUE(port->written.isEmpty());
+    EXPECT_EQ(Counts().Tx, 0u);
+
+    TCommFrame frame;
+    frame.Length = 999;
+    EXPECT_THROW(TModbusKomunikator::AppendCRC(frame), EModbusCommError);
+    frame.Length = 998;
+    TModbusKomunikator::AppendCRC(frame);
+    EXPECT_EQ(frame.Length, 1000);
+    EXPECT_TRUE(TModbusKomunikator::CheckCRC(frame));
+}
+
+TEST_F(ModbusTest, AcceptedReadReplyCarriesTheRequestedStart) {
+    std::vector<std::pair<quint16, std::vector<quint16>>> answers;
+    modbus->SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+        answers.push_back({start, {words.begin(), words.end()}});
+    });
+    modbus->ReadRegisters(1000, 3);
+    EXPECT_EQ(modbus->PendingReadAddress(), 1000);
+    // The byte count says 2, but the words are counted from the length.
+    port->Deliver(
+        WithCrc(Hex("010302"
+                    "00D2"
+                    "0001"
+                    "FFFE")));
+
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 1000);
+    EXPECT_EQ(answers[0].second, (std::vector<quint16>{210, 1, 0xFFFE}));
+    EXPECT_EQ(modbus->PendingReadAddress(), -1);
+    EXPECT_EQ(Counts().Rx, 1u);
+    EXPECT_EQ(Counts().StatusText, "Connected - answer OK");
+}
+
+TEST_F(ModbusTest, CorruptedReplyIsACrcError) {
+    modbus->ReadRegisters(400, 1);
+    QByteArray reply = WithCrc(Hex("01030200FF"));
+    reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0x01);
+    port->Deliver(reply);
+    EXPECT_EQ(Counts().StatusText, "CRC error");
+    EXPECT_EQ(Counts().Err, 1u);
+    EXPECT_EQ(Counts().Rx, 0u);
+    EXPECT_EQ(modbus->PendingReadAddress(), 400);
+    EXPECT_TRUE(modbus->delivered.empty());
+}
+
+TEST_F(ModbusTest, WriteRepliesReachTheRegisterHandOver) {
+    modbus->WriteRegister(1010, 0x0F27);
+    port->Deliver(WithCrc(Hex("010603F20F27")));
+    modbus->WriteRegisters(400, std::vector<quint16>(10, 0xFF));
+    port->Deliver(WithCrc(Hex("01100190000A")));
+
+    ASSERT_EQ(modbus->delivered.size(), 2u);
+    EXPECT_EQ(modbus->delivered[0].function, 6);
+    EXPECT_EQ(modbus->delivered[0].address, 1010);
+    EXPECT_EQ(modbus->delivered[0].words, std::vector<quint16>{0x0F27});
+    EXPECT_EQ(modbus->delivered[1].function, 16);
+    EXPECT_EQ(modbus->delivered[1].address, 400);
+    EXPECT_TRUE(modbus->delivered[1].words.empty());
+    EXPECT_EQ(Counts().Rx, 2u);
+}
+
+TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
+    struct Case {
+        const char* name;
+        const char* body;  // 6 bytes, so that with the CRC it has a write reply's length
+    };
+    const Case cases[] = {
+        {"read reply with no read pending", "010304AABBCC"},
+        {"unknown function", "010403E80001"},
+        {"exception bit set", "018603E80001"},
+    };
+    for (const Case& c : cases) {
+        modbus->WriteRegister(1060, 1);
+        port->Deliver(WithCrc(Hex(c.body)));
+        EXPECT_EQ(Counts().StatusText, "Connected - answer OK") << c.name;
+    }
+    EXPECT_EQ(Counts().Err, 3u);
+    EXPECT_EQ(Counts().Rx, 0u);
+    EXPECT_TRUE(modbus->delivered.empty());
+}
+
+TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
+    modbus->ReadRegisters(6000, 1);
+    port->Deliver(WithCrc(Hex("018302")));
+    EXPECT_EQ(Counts().Err, 0u);
+    EXPECT_EQ(port->input.size(), 5);
+    modbus->ReadRegisters(6000, 1);
+    EXPECT_EQ(Counts().Err, 1u);
+    EXPECT_EQ(Counts().StatusText, "Timeout");
+    EXPECT_TRUE(port->input.isEmpty());
+}
+
+TEST_F(ModbusTest, ANewReadReplacesAnUnansweredOne) {
+    modbus->ReadRegisters(0, 1);
+    modbus->ReadRegisters(2000, 1);
+    port->Deliver(WithCrc(Hex("0103020007")));
+    ASSERT_EQ(modbus->delivered.size(), 1u);
+    EXPECT_EQ(modbus->delivered[0].address, 2000);
+}
+
+TEST(ModbusClosedLink, RequestsAreRefusedAndNothingChanges) {
+    auto owned = std::make_unique<FakeSerialPort>();
+    FakeSerialPort* port = owned.get();
+    TModbusKomunikator modbus(std::move(owned));
+    EXPECT_THROW(modbus.ReadRegisters(0, 100), ECommError);
+    EXPECT_THROW(modbus.WriteRegister(1010, 1), ECommError);
+    EXPECT_EQ(modbus.PendingReadAddress(), -1);
+    EXPECT_TRUE(port->written.isEmpty());
+}
+
+}  // namespace

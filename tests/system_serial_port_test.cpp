@@ -1,0 +1,86 @@
+#include "link/system_serial_port.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/qt_printers.h"
+
+#include <QElapsedTimer>
+#include "tests/support/wait.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct OpenPort {
+    PseudoTerminal line;
+    SystemSerialPort port;
+    std::vector<int> arrivals;
+
+    OpenPort() {
+        port.SetPortName(line.SlavePath());
+        port.SetUserBaudRate(115200);
+        port.SetDataArrivalHandler([this](int n) { arrivals.push_back(n); });
+        port.Open();
+    }
+};
+
+TEST(SystemSerialPort, MissingPortCannotBeOpened) {
+    SystemSerialPort port;
+    port.SetPortName("/dev/veltrosa-no-such-port");
+    port.SetUserBaudRate(115200);
+    try {
+        port.Open();
+        FAIL() << "opened a missing port";
+    } catch (const ESerialPortError& e) {
+        EXPECT_STRNE(e.what(), "");
+    }
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SystemSerialPort, WritesReachTheLineAndRepliesAreAnnounced) {
+    OpenPort p;
+    const quint8 request[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+    p.port.Write(request, sizeof request);
+    QByteArray seen;
+    ASSERT_TRUE(WaitUntil([&] {
+        seen += p.line.ReadFor(0ms);
+        return seen.size() >= 6;
+    }));
+    EXPECT_EQ(seen, QByteArray::fromHex("010300000001"));
+
+    p.line.Write(QByteArray::fromHex("01030200"));
+    ASSERT_TRUE(WaitUntil([&] { return !p.arrivals.empty() && p.arrivals.back() == 4; }));
+    quint8 got[4] = {};
+    EXPECT_EQ(p.port.Read(got, 4), 4);
+    EXPECT_EQ(got[3], 0x00);
+    EXPECT_EQ(p.port.BytesWaiting(), 0);
+}
+
+TEST(SystemSerialPort, WaitingBytesAreAnnouncedAgainUntilRead) {
+    OpenPort p;
+    p.line.Write(QByteArray::fromHex("0103"));
+    ASSERT_TRUE(WaitUntil([&] { return !p.arrivals.empty(); }));
+    // No new byte comes, yet the event repeats while the two bytes wait.
+    const size_t before = p.arrivals.size();
+    QTest::qWait(450);
+    EXPECT_GE(p.arrivals.size(), before + 2);
+    EXPECT_EQ(p.arrivals.back(), 2);
+
+    p.port.DiscardInput();
+    EXPECT_EQ(p.port.BytesWaiting(), 0);
+    const size_t afterDiscard = p.arrivals.size();
+    QTest::qWait(250);
+    EXPECT_EQ(p.arrivals.size(), afterDiscard);
+}
+
+TEST(SystemSerialPort, ClosesAndReopensWithTheSameSettings) {
+    OpenPort p;
+    p.port.Close();
+    EXPECT_FALSE(p.port.IsOpen());
+    p.port.Open();  // reopens with the same settings
+    EXPECT_TRUE(p.port.IsOpen());
+}
+
+}  // namespace
