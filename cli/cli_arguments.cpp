@@ -1,5 +1,7 @@
 #include "cli/cli_arguments.h"
 
+#include <QMap>
+
 #include <optional>
 
 namespace {
@@ -117,39 +119,46 @@ private:
         if (!value) {
             return false;
         }
+        return LinkOption(name, *value);
+    }
+
+    bool LinkOption(const QString& name, const QString& value) {
+        static const QMap<QString, TParity> parities = {
+            {"none", TParity::None}, {"odd", TParity::Odd}, {"even", TParity::Even}};
+        static const QMap<QString, TStopBits> stopbits = {{"1", TStopBits::One},
+                                                          {"2", TStopBits::Two}};
+        LinkOptions& link = result.Link;
         qint64 n = 0;
         if (name == QLatin1String("--port")) {
-            result.Link.Port = *value;
-            return !value->isEmpty() || Fail(QStringLiteral("--port needs a path"));
+            link.Port = value;
+            return !value.isEmpty() || Fail(QStringLiteral("--port needs a path"));
+        }
+        if (name == QLatin1String("--parity")) {
+            const auto parity = parities.constFind(value);
+            if (parity == parities.cend()) {
+                return Fail(QStringLiteral("--parity must be none, odd or even"));
+            }
+            link.Parity = *parity;
+            return true;
+        }
+        if (name == QLatin1String("--stopbits")) {
+            const auto bits = stopbits.constFind(value);
+            if (bits == stopbits.cend()) return Fail(QStringLiteral("--stopbits must be 1 or 2"));
+            link.Stopbits = *bits;
+            return true;
         }
         if (name == QLatin1String("--baud")) {
-            if (!Number(name, *value, 50, 4'000'000, n)) return false;
-            result.Link.BaudRate = static_cast<quint32>(n);
-        } else if (name == QLatin1String("--parity")) {
-            if (*value == QLatin1String("none"))
-                result.Link.Parity = TParity::None;
-            else if (*value == QLatin1String("odd"))
-                result.Link.Parity = TParity::Odd;
-            else if (*value == QLatin1String("even"))
-                result.Link.Parity = TParity::Even;
-            else
-                return Fail(QStringLiteral("--parity must be none, odd or even"));
-        } else if (name == QLatin1String("--stopbits")) {
-            if (*value == QLatin1String("1"))
-                result.Link.Stopbits = TStopBits::One;
-            else if (*value == QLatin1String("2"))
-                result.Link.Stopbits = TStopBits::Two;
-            else
-                return Fail(QStringLiteral("--stopbits must be 1 or 2"));
+            if (!Number(name, value, 50, 4'000'000, n)) return false;
+            link.BaudRate = static_cast<quint32>(n);
         } else if (name == QLatin1String("--address")) {
-            if (!Number(name, *value, 1, 247, n)) return false;
-            result.Link.Address = static_cast<quint8>(n);
+            if (!Number(name, value, 1, 247, n)) return false;
+            link.Address = static_cast<quint8>(n);
         } else if (name == QLatin1String("--timeout")) {
-            if (!Number(name, *value, 1, MaxTimeoutMs, n)) return false;
-            result.Link.Timeout = std::chrono::milliseconds(n);
+            if (!Number(name, value, 1, MaxTimeoutMs, n)) return false;
+            link.Timeout = std::chrono::milliseconds(n);
         } else if (name == QLatin1String("--retries")) {
-            if (!Number(name, *value, 0, MaxRetries, n)) return false;
-            result.Link.Retries = static_cast<int>(n);
+            if (!Number(name, value, 0, MaxRetries, n)) return false;
+            link.Retries = static_cast<int>(n);
         }
         return true;
     }

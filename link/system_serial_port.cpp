@@ -52,37 +52,38 @@ SystemSerialPort::~SystemSerialPort() {
 }
 
 void SystemSerialPort::SetPortName(const QString& name) { port.setPortName(name); }
-void SystemSerialPort::SetBaudRateCode(TBaudRateCode code) { baudRateCode = code; }
-void SystemSerialPort::SetUserBaudRate(quint32 bitsPerSecond) { userBaudRate = bitsPerSecond; }
-void SystemSerialPort::SetParity(TParity value) { parity = value; }
-void SystemSerialPort::SetDataBits(TDataBits bits) { dataBits = bits; }
-void SystemSerialPort::SetStopBits(TStopBits bits) { stopBits = bits; }
-void SystemSerialPort::SetFlowControl(TFlowControl flow) { flowControl = flow; }
+void SystemSerialPort::SetBaudRateCode(TBaudRateCode code) {
+    baudRateCode = code;
+    ApplyBaudRate();
+}
+void SystemSerialPort::SetUserBaudRate(quint32 bitsPerSecond) {
+    userBaudRate = bitsPerSecond;
+    ApplyBaudRate();
+}
+void SystemSerialPort::SetParity(TParity parity) { port.setParity(ToQt(parity)); }
+void SystemSerialPort::SetDataBits(TDataBits bits) {
+    port.setDataBits(static_cast<QSerialPort::DataBits>(bits));
+}
+void SystemSerialPort::SetStopBits(TStopBits bits) { port.setStopBits(ToQt(bits)); }
+void SystemSerialPort::SetFlowControl(TFlowControl flow) { port.setFlowControl(ToQt(flow)); }
 
+// QSerialPort keeps the settings of a closed port and applies them when it opens.
+void SystemSerialPort::ApplyBaudRate() {
+    const quint32 bitRate =
+        baudRateCode == TBaudRateCode::brUser ? userBaudRate : StandardBitRate(baudRateCode);
+    if (bitRate > 0) {
+        port.setBaudRate(static_cast<qint32>(bitRate));
+    }
+}
+
+// A setting the line cannot take makes the open fail.
 void SystemSerialPort::Open() {
     if (!port.open(QIODevice::ReadWrite)) {
         const QString reason = port.errorString();
         port.clearError();
         throw ESerialPortError(reason);
     }
-    ApplySettings();
     repeatTimer.start();
-}
-
-// Applied after opening: the system judges them only on an open port.
-void SystemSerialPort::ApplySettings() {
-    const quint32 bitRate =
-        baudRateCode == TBaudRateCode::brUser ? userBaudRate : StandardBitRate(baudRateCode);
-    const bool applied = port.setBaudRate(static_cast<qint32>(bitRate)) &&
-                         port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-                         port.setParity(ToQt(parity)) && port.setStopBits(ToQt(stopBits)) &&
-                         port.setFlowControl(ToQt(flowControl));
-    if (!applied) {
-        const QString reason = port.errorString();
-        port.clearError();
-        port.close();
-        throw ESerialPortError(reason);
-    }
 }
 
 void SystemSerialPort::Close() {

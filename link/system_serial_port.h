@@ -6,7 +6,7 @@
 #include <QTimer>
 
 // The serial port of the operating system. Settings take effect when the port is
-// opened. The data-arrival event follows readyRead and is repeated while unread
+// opened next. The data-arrival event follows readyRead and is repeated while unread
 // bytes wait, so a reader that left bytes in the queue hears of them again.
 class SystemSerialPort final : public SerialPort {
 public:
@@ -31,15 +31,11 @@ public:
     void DiscardInput() override;
 
 private:
-    void ApplySettings();
+    void ApplyBaudRate();
     void RaiseIfWaiting();
 
     QSerialPort port;
     QTimer repeatTimer;
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;
     quint32 userBaudRate = 0;
-    TParity parity = TParity::None;
-    TDataBits dataBits = TDataBits::Eight;
-    TStopBits stopBits = TStopBits::One;
-    TFlowControl flowControl = TFlowControl::None;
 };
