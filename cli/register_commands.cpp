@@ -26,16 +26,16 @@ std::function<void()> Request(RegisterSession& session, const CliArguments& argu
     return [&] { session.WriteRegisters(arguments.Start, arguments.Values); };
 }
 
-void PrintAnswer(const CliArguments& arguments, const std::vector<quint16>& words,
-                 QTextStream& out) {
+// A read's words, or the acknowledgement as the gateway echoed it.
+void PrintAnswer(const CliArguments& arguments, const RegisterAnswer& answer, QTextStream& out) {
     if (arguments.Command == CliCommand::Read) {
-        for (size_t i = 0; i < words.size(); ++i) {
-            out << arguments.Start + i << ' ' << words[i] << '\n';
+        for (size_t i = 0; i < answer.Words.size(); ++i) {
+            out << answer.Address + i << ' ' << answer.Words[i] << '\n';
         }
     } else if (arguments.Values.size() == 1) {
-        out << "Register " << arguments.Start << " written: " << arguments.Values.front() << '\n';
+        out << "Register " << answer.Address << " written: " << answer.Words.front() << '\n';
     } else {
-        out << arguments.Values.size() << " registers written from " << arguments.Start << '\n';
+        out << arguments.Values.size() << " registers written from " << answer.Address << '\n';
     }
 }
 
@@ -50,12 +50,12 @@ int RunRegisterCommand(const CliArguments& arguments, QTextStream& out, QTextStr
         return ExitCode::PortUnavailable;
     }
     try {
-        const auto words = session.Exchange(Request(session, arguments));
-        if (!words) {
+        const auto answer = session.Exchange(Request(session, arguments));
+        if (!answer) {
             PrintFailure(session, QString(), err);
             return ExitCode::LinkFailure;
         }
-        PrintAnswer(arguments, *words, out);
+        PrintAnswer(arguments, *answer, out);
     } catch (const std::exception& e) {
         PrintFailure(session, QString::fromUtf8(e.what()), err);
         return ExitCode::LinkFailure;

@@ -13,10 +13,10 @@ RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOpt
     SetSlaveAddress(options.Address);
 }
 
-std::optional<std::vector<quint16>> RegisterSession::Exchange(const std::function<void()>& send) {
+std::optional<RegisterAnswer> RegisterSession::Exchange(const std::function<void()>& send) {
     for (int attempt = 0; attempt <= options.Retries; ++attempt) {
         if (TryOnce(send)) {
-            return answerWords;
+            return answer;
         }
     }
     // Nothing more will be sent, so an unanswered last try is counted now.
@@ -27,7 +27,7 @@ std::optional<std::vector<quint16>> RegisterSession::Exchange(const std::functio
 bool RegisterSession::TryOnce(const std::function<void()>& send) {
     judged = false;
     accepted = false;
-    answerWords.clear();
+    answer = {};
     send();
 
     QTimer timeout;
@@ -51,5 +51,6 @@ bool RegisterSession::CheckAnswer(TCommFrame& answer) {
 void RegisterSession::DoRegisters(quint8 function, quint16 address,
                                   std::span<const quint16> words) {
     TModbusKomunikator::DoRegisters(function, address, words);
-    answerWords.assign(words.begin(), words.end());
+    answer.Address = address;
+    answer.Words.assign(words.begin(), words.end());
 }

@@ -9,15 +9,21 @@
 #include <optional>
 #include <vector>
 
+// An accepted reply: the register it names (for a read, the one asked for) and its words.
+struct RegisterAnswer {
+    quint16 Address = 0;
+    std::vector<quint16> Words;
+};
+
 // A Modbus master that asks one question at a time and waits for the answer in
 // the event loop, trying again after a timeout or a rejected reply.
 class RegisterSession : public TModbusKomunikator {
 public:
     RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& options);
 
-    // Runs send() once per try until a reply is accepted; answers the reply's
-    // words (empty for writes), or nothing when every try failed.
-    std::optional<std::vector<quint16>> Exchange(const std::function<void()>& send);
+    // Runs send() once per try until a reply is accepted; answers the reply, or
+    // nothing when every try failed.
+    std::optional<RegisterAnswer> Exchange(const std::function<void()>& send);
 
 protected:
     bool CheckAnswer(TCommFrame& answer) override;
@@ -30,5 +36,5 @@ private:
     QEventLoop loop;
     bool judged = false;
     bool accepted = false;
-    std::vector<quint16> answerWords;
+    RegisterAnswer answer;
 };

@@ -67,7 +67,7 @@ TEST_F(CliAgainstSlave, WritesOneValueWithFunctionSixAndManyWithSixteen) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(slave.Register(1060), 2);
     EXPECT_EQ(slave.RequestBytes().mid(1, 1), QByteArray("\x06"));
-    EXPECT_FALSE(run.out.isEmpty());
+    EXPECT_EQ(run.out, "Register 1060 written: 2\n");
 
     QStringList arguments{"write", "5000"};
     for (int i = 0; i < 100; ++i)
@@ -76,6 +76,7 @@ TEST_F(CliAgainstSlave, WritesOneValueWithFunctionSixAndManyWithSixteen) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(slave.Register(5000), 100);
     EXPECT_EQ(slave.Register(5099), 199);
+    EXPECT_EQ(run.out, "100 registers written from 5000\n");
 }
 
 TEST_F(CliAgainstSlave, ReplyInTwoPiecesIsAccepted) {

@@ -1,0 +1,110 @@
+#include "sim/sim_options.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace gw {
+
+namespace {
+
+std::optional<long> Number(const std::string& text, long low, long high) {
+    const auto n = ParseNumber(text);
+    if (!n || *n < low || *n > high) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::string DefaultLinkPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return std::string(runtime) + "/veltrosa-gw";
+    return "/tmp/veltrosa-gw";
+}
+
+std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    SimulatorOptions& o = parsed.simulator;
+    o.linkPath = DefaultLinkPath();
+    o.scenario = DefaultScenario();
+    bool scenarioGiven = false;
+    bool empty = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.action = SimAction::Help;
+            return parsed;
+        }
+        if (arg == "--version") {
+            parsed.action = SimAction::Version;
+            continue;
+        }
+        if (arg == "--empty") {
+            empty = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
+        if (i + 1 >= args.size()) return arg + " needs a value";
+        const std::string& value = args[++i];
+        if (arg == "--link") {
+            if (value.empty()) return "--link needs a path";
+            o.linkPath = value;
+        } else if (arg == "--address") {
+            const auto n = Number(value, 1, 247);
+            if (!n) return "--address must be 1 to 247";
+            o.unitAddress = static_cast<int>(*n);
+        } else if (arg == "--seed") {
+            const auto n = Number(value, 0, 4294967295L);
+            if (!n) return "--seed must be a number from 0 to 4294967295";
+            o.seed = static_cast<uint32_t>(*n);
+        } else if (arg == "--scenario") {
+            std::ifstream file(value);
+            if (!file) return "cannot read the scenario " + value;
+            std::stringstream text;
+            text << file.rdbuf();
+            std::string error;
+            auto scenario = ParseScenario(text.str(), error);
+            if (!scenario) return value + ": " + error;
+            o.scenario = *scenario;
+            scenarioGiven = true;
+        } else if (arg == "--line-speed") {
+            const auto n = Number(value, 0, 4'000'000);
+            if (!n) return "--line-speed must be a bit rate, or 0 for unpaced";
+            o.lineSpeed = static_cast<uint32_t>(*n);
+        } else if (arg == "--trace") {
+            o.tracePath = value;
+        } else if (arg == "--reboot-ms") {
+            const auto n = Number(value, 0, 600'000);
+            if (!n) return "--reboot-ms must be 0 to 600000";
+            o.rebootTime = std::chrono::milliseconds(*n);
+        } else if (arg == "--fault") {
+            o.faults.push_back(value);
+        } else {
+            return "unknown option '" + arg + "'";
+        }
+    }
+    if (empty && scenarioGiven) return "--scenario and --empty exclude each other";
+    if (empty) o.scenario = Scenario{};
+    return parsed;
+}
+
+std::string UsageText() {
+    return "Usage: veltrosa-gwsim [--link PATH] [--address 1] [--seed N] [--scenario FILE | --empty]\n"
+           "                      [--line-speed BAUD] [--trace FILE] [--reboot-ms 2000]\n"
+           "                      [--fault 'KIND ARGS' ...]\n"
+           "\n"
+           "A simulated gateway behind a pseudo-terminal. It prints the link's path on the\n"
+           "first line, then serves until SIGINT, SIGTERM or 'quit'. Default link:\n"
+           "$XDG_RUNTIME_DIR/veltrosa-gw, else /tmp/veltrosa-gw.\n"
+           "\n"
+           "Commands on stdin:\n"
+           "  teach ID EEP|none [MANUFACTURER]   a teach-in telegram\n"
+           "  telegram CH                        a telegram from the device on Rx channel CH\n"
+           "  send CH                            send Tx channel CH\n"
+           "  unplug, plug                       the console's side vanishes, comes back\n"
+           "  fault drop|corrupt|truncate|extra|busy SHARE\n"
+           "  fault delay MS SHARE, fault silent MS, fault off\n"
+           "  status, quit\n";
+}
+
+}  // namespace gw

@@ -1,0 +1,58 @@
+#pragma once
+
+// The simulated gateway as a whole: the console's line, the wire with its faults,
+// libmodbus and the gateway behind it, run by one loop until told to stop.
+
+#include "sim/console_line.h"
+#include "sim/gateway_model.h"
+#include "sim/modbus_server.h"
+#include "sim/trace.h"
+#include "sim/wire.h"
+
+#include <ctime>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace gw {
+
+struct SimulatorOptions {
+    std::string linkPath;
+    int unitAddress = 1;
+    uint32_t seed = 1;
+    Scenario scenario;
+    uint32_t lineSpeed = 0;
+    std::string tracePath;
+    std::chrono::milliseconds rebootTime{2000};
+    std::vector<std::string> faults;
+};
+
+class Simulator {
+public:
+    // Raises std::runtime_error when the link, a terminal or the trace cannot be made.
+    explicit Simulator(const SimulatorOptions& options);
+
+    const std::string& LinkPath() const { return line.LinkPath(); }
+
+    // Serves until stop becomes true (a signal) or "quit" is read.
+    void Run(const volatile bool& stop, std::ostream& out);
+
+private:
+    void Serve(const Request& request, Clock::time_point now);
+    std::string SpoilAndQueue(std::vector<uint8_t> reply, const Request& request);
+    void Command(const std::string& text, std::ostream& out, Clock::time_point now);
+    timespec Timeout(Clock::time_point now) const;
+
+    Clock::time_point start;
+    ConsoleLine line;
+    ModbusServer server;
+    GatewayModel model;
+    Wire wire;
+    Faults faults;
+    Trace trace;
+    bool quit = false;
+    std::string commandBuffer;
+    long requestsServed = 0;
+};
+
+}  // namespace gw

@@ -1,0 +1,35 @@
+#pragma once
+
+// One line per request and per reply, in milliseconds since the start:
+//   <ms> req <function> <start> <count>
+//   <ms> rep <function> <start> <count> <result>
+// result: ok, exc<N>, dropped, corrupted, truncated, extra or delayed.
+
+#include "sim/change_stacks.h"
+
+#include <cstdio>
+#include <string>
+
+namespace gw {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Raises std::runtime_error when the file cannot be written.
+    void Open(const std::string& path, Clock::time_point start);
+
+    void Request(Clock::time_point at, int function, int start, int count);
+    void Reply(Clock::time_point at, int function, int start, int count, const std::string& result);
+
+private:
+    double Milliseconds(Clock::time_point at) const;
+
+    std::FILE* file = nullptr;
+    Clock::time_point origin;
+};
+
+}  // namespace gw
