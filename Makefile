@@ -1,6 +1,8 @@
 # make test            install what is missing, build, run the whole suite
 # make test SANITIZE=1 the same with AddressSanitizer and UndefinedBehaviorSanitizer
 # make build           build only
+# make sim             start the simulated gateway (SIM_ARGS="--line-speed 115200 ...")
+# make bench           print the speed figures against their targets
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -12,7 +14,7 @@ endif
 
 JOBS ?= 2
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run sim bench clean
 
 all: build
 
@@ -32,6 +34,13 @@ run:
 	@echo "make run arrives with the console's main window; until then use" \
 	      "$(BUILD_DIR)/cli/veltrosa-cli (see README.md)." >&2
 	@exit 1
+
+# The simulated gateway on its default link, with an operator prompt on stdin.
+sim: build
+	@$(BUILD_DIR)/sim/veltrosa-gwsim $(SIM_ARGS)
+
+bench: build
+	@$(BUILD_DIR)/bench/sim_wire_bench
 
 clean:
 	rm -rf build build-sanitize

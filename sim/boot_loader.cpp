@@ -60,7 +60,8 @@ BootLoader::Outcome BootLoader::Restart() {
     const size_t expectedBlocks = length / BootBlockBytes + 1;
     if (!consistent || blocks.size() != expectedBlocks) return {BootCrcError, std::nullopt};
     std::vector<uint8_t> image;
-    for (const auto& block : blocks) image.insert(image.end(), block.begin(), block.end());
+    for (const auto& block : blocks)
+        image.insert(image.end(), block.begin(), block.end());
     image.resize(length);
     blocks.clear();
     if (image == installed) return {BootSame, std::nullopt};

@@ -21,7 +21,7 @@ public:
     void Block(std::span<const uint16_t, 111> words);
 
     struct Outcome {
-        uint16_t result;                 // 0x1100 .. 0x1103
+        uint16_t result;                  // 0x1100 .. 0x1103
         std::optional<uint16_t> version;  // the new version, when the image names one
     };
     // What a restart finds; the next restart starts afresh.

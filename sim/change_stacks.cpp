@@ -10,7 +10,8 @@ namespace {
 
 // Age in 10 ms units, at most 600 s.
 uint16_t Age(Clock::time_point since, Clock::time_point now) {
-    const auto tens = std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count() / 10;
+    const auto tens =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count() / 10;
     return static_cast<uint16_t>(std::clamp<long long>(tens, 0, 60000));
 }
 

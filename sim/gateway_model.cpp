@@ -24,13 +24,14 @@ bool Within(uint16_t start, uint16_t count, uint16_t low, uint16_t end) {
 bool IsChain(uint16_t option) { return option >= 101 && option <= 111; }
 
 bool ValidSetting(uint16_t address, uint16_t value) {
-    static constexpr uint16_t codes[] = {12, 18, 24, 48, 72, 96, 144, 192,
+    static constexpr uint16_t codes[] = {12,  18,  24,  48,  72,  96,   144,  192,
                                          288, 384, 560, 576, 768, 1152, 1280, 2304};
     switch (address) {
         case Com0Address:
         case Com1Address: return value >= 1 && value <= 247;
         case Com0Baud:
-        case Com1Baud: return std::find(std::begin(codes), std::end(codes), value) != std::end(codes);
+        case Com1Baud:
+            return std::find(std::begin(codes), std::end(codes), value) != std::end(codes);
         case Com0Stop:
         case Com1Stop: return value == 1 || value == 2;
         case Com0Parity:
@@ -66,16 +67,20 @@ void GatewayModel::Load(const Scenario& scenario, Clock::time_point now) {
     R(TransceiverApp) = 0x0208;
     R(TransceiverApi) = 0x0103;
     R(TeachCounter) = TeachNoData;
-    for (int k = 0; k < 4; ++k) R(TransceiverId0 + k) = scenario.transceiver[k];
+    for (int k = 0; k < 4; ++k)
+        R(TransceiverId0 + k) = scenario.transceiver[k];
     for (int n = 0; n < Channels; ++n) {
-        for (int k = 0; k < 4; ++k) R(RxId + RxWords * n + k) = 0xFF;
+        for (int k = 0; k < 4; ++k)
+            R(RxId + RxWords * n + k) = 0xFF;
         ResetChannel(n, now);
     }
-    for (const auto& [address, value] : scenario.service) R(address) = value;
+    for (const auto& [address, value] : scenario.service)
+        R(address) = value;
 
     for (const RxAssignment& a : scenario.rx) {
         const uint16_t base = RxId + RxWords * a.channel;
-        for (int k = 0; k < 4; ++k) R(base + k) = a.id[k];
+        for (int k = 0; k < 4; ++k)
+            R(base + k) = a.id[k];
         R(base + IRorg) = a.eep.rorg;
         R(base + IFunc) = a.eep.func;
         R(base + IType) = a.eep.type;
@@ -83,7 +88,8 @@ void GatewayModel::Load(const Scenario& scenario, Clock::time_point now) {
         RxRuntime& channel = rx[a.channel];
         channel.everySeconds = a.everySeconds;
         // First telegrams spread over the devices' intervals, as in a running building.
-        channel.next = now + milliseconds(std::uniform_int_distribution<int>(300, a.everySeconds * 1000)(rng));
+        channel.next =
+            now + milliseconds(std::uniform_int_distribution<int>(300, a.everySeconds * 1000)(rng));
         if (a.silentFor) {
             // Heard a while ago, then gone quiet.
             channel.silent = true;
@@ -104,7 +110,8 @@ void GatewayModel::Load(const Scenario& scenario, Clock::time_point now) {
 
 Id GatewayModel::RxIdOf(int n) const {
     Id id;
-    for (int k = 0; k < 4; ++k) id[k] = static_cast<uint8_t>(R(RxId + RxWords * n + k));
+    for (int k = 0; k < 4; ++k)
+        id[k] = static_cast<uint8_t>(R(RxId + RxWords * n + k));
     return id;
 }
 
@@ -118,13 +125,15 @@ bool GatewayModel::RxOccupied(int n) const { return RxIdOf(n) != Id{0xFF, 0xFF, 
 
 Id GatewayModel::TxDestination(int n) const {
     Id id;
-    for (int k = 0; k < 4; ++k) id[k] = static_cast<uint8_t>(R(Tx + TxWords * n + TDestination + k));
+    for (int k = 0; k < 4; ++k)
+        id[k] = static_cast<uint8_t>(R(Tx + TxWords * n + TDestination + k));
     return id;
 }
 
 bool GatewayModel::TxEmpty(int n) const {
     const uint16_t base = Tx + TxWords * n;
-    return std::all_of(image.begin() + base, image.begin() + base + 8, [](uint16_t w) { return w == 0; });
+    return std::all_of(image.begin() + base, image.begin() + base + 8,
+                       [](uint16_t w) { return w == 0; });
 }
 
 Clock::time_point GatewayModel::Jittered(Clock::time_point from, int secondsApart) {
@@ -148,10 +157,12 @@ void GatewayModel::Receive(int n, Clock::time_point now) {
     const Eep eep = RxEepOf(n);
     const Id id = RxIdOf(n);
     const bool decoded = IsSupported(eep);
-    const gw::Telegram telegram = decoded ? MakeTelegram(eep, rng) : MakeUndecodedTelegram(eep, rng);
+    const gw::Telegram telegram =
+        decoded ? MakeTelegram(eep, rng) : MakeUndecodedTelegram(eep, rng);
 
     const uint16_t data = RxData + RxWords * n;
-    for (int v = 0; v < 6; ++v) R(data + v) = decoded ? telegram.values[v] : 0;
+    for (int v = 0; v < 6; ++v)
+        R(data + v) = decoded ? telegram.values[v] : 0;
     R(data + DSignal) = static_cast<uint16_t>(std::uniform_int_distribution<int>(40, 95)(rng));
     R(data + DCounter) = static_cast<uint16_t>(R(data + DCounter) + 1);
     R(data + DSeconds) = 0;
@@ -187,8 +198,10 @@ void GatewayModel::RefreshRxData(Clock::time_point now) {
         const auto quiet = now - *channel.last;
         R(data + DSeconds) = static_cast<uint16_t>(
             std::min<long long>(std::chrono::duration_cast<seconds>(quiet).count(), 65535));
-        if (quiet > SilenceLimit) R(data + DError) = 7;
-        else R(data + DError) = IsSupported(RxEepOf(n)) ? 0 : 3;
+        if (quiet > SilenceLimit)
+            R(data + DError) = 7;
+        else
+            R(data + DError) = IsSupported(RxEepOf(n)) ? 0 : 3;
     }
 }
 
@@ -223,10 +236,12 @@ void GatewayModel::AnswerTelegramFrom(const Id& id, Clock::time_point now) {
 
 void GatewayModel::TeachIn(const TeachInDevice& device, Clock::time_point now) {
     Id current;
-    for (int k = 0; k < 4; ++k) current[k] = static_cast<uint8_t>(R(TeachId0 + k));
+    for (int k = 0; k < 4; ++k)
+        current[k] = static_cast<uint8_t>(R(TeachId0 + k));
     uint16_t& counter = R(TeachCounter);
     if (counter == TeachNoData || current != device.id) {
-        for (int k = 0; k < 4; ++k) R(TeachId0 + k) = device.id[k];
+        for (int k = 0; k < 4; ++k)
+            R(TeachId0 + k) = device.id[k];
         R(TeachRorg) = device.eep ? device.eep->rorg : 0xA5;
         R(TeachFunc) = device.eep ? device.eep->func : NotSupplied;
         R(TeachType) = device.eep ? device.eep->type : NotSupplied;
@@ -254,7 +269,8 @@ void GatewayModel::RunCommand(uint16_t command, Clock::time_point now) {
     const int n = command & 0xFF;
     const uint16_t base = RxId + RxWords * n;
     if ((command & 0xFF00) == DeleteRx) {
-        for (int k = 0; k < RxWords; ++k) R(base + k) = k < 4 ? 0xFF : 0;
+        for (int k = 0; k < RxWords; ++k)
+            R(base + k) = k < 4 ? 0xFF : 0;
         ResetChannel(n, now);
         return;
     }
@@ -263,7 +279,8 @@ void GatewayModel::RunCommand(uint16_t command, Clock::time_point now) {
         R(CommandStatus) = CommandRefused;
         return;
     }
-    for (int k = 0; k < 4; ++k) R(base + k) = R(TeachId0 + k) & 0xFF;
+    for (int k = 0; k < 4; ++k)
+        R(base + k) = R(TeachId0 + k) & 0xFF;
     R(base + IRorg) = R(TeachRorg) & 0xFF;
     R(base + IFunc) = R(TeachFunc) & 0xFF;
     R(base + IType) = R(TeachType) & 0xFF;
@@ -277,7 +294,8 @@ void GatewayModel::FinishRestart(Clock::time_point now) {
     stacks.Clear();
     chained.clear();
     R(TeachCounter) = TeachNoData;
-    for (int n = 0; n < Channels; ++n) ResetChannel(n, now);
+    for (int n = 0; n < Channels; ++n)
+        ResetChannel(n, now);
     ScheduleTeachIns(now);
 }
 
@@ -326,7 +344,8 @@ Clock::time_point GatewayModel::NextEvent() const {
     for (int n = 0; n < Channels; ++n) {
         if (RxOccupied(n) && !rx[n].silent) next = std::min(next, rx[n].next);
     }
-    for (const ChainedSend& send : chained) next = std::min(next, send.due);
+    for (const ChainedSend& send : chained)
+        next = std::min(next, send.due);
     if (!teachIns.empty() && teachEverySeconds > 0) {
         next = std::min(next, nextTeachTime);
         if (teachRepeat) next = std::min(next, *teachRepeat);
@@ -343,7 +362,8 @@ int GatewayModel::CheckRead(uint16_t start, uint16_t count) const {
     return served ? 0 : IllegalAddress;
 }
 
-int GatewayModel::CheckWrite(uint8_t function, uint16_t start, std::span<const uint16_t> values) const {
+int GatewayModel::CheckWrite(uint8_t function, uint16_t start,
+                             std::span<const uint16_t> values) const {
     const auto count = static_cast<uint16_t>(values.size());
     if (Covers(start, count, BootBlock) || Covers(start, count, BootErase)) {
         if (function == 16 && start == BootErase && count == 1) {
@@ -389,13 +409,15 @@ void GatewayModel::AfterRead(uint16_t start, uint16_t count) {
     if (Covers(start, count, TeachCounter) && R(TeachCounter) == 0) R(TeachCounter) = 1;
 }
 
-void GatewayModel::AfterWrite(uint8_t function, uint16_t start, uint16_t count, Clock::time_point now) {
+void GatewayModel::AfterWrite(uint8_t function, uint16_t start, uint16_t count,
+                              Clock::time_point now) {
     if (start == BootErase && count == 1) {
         boot.Erase();
         return;
     }
     if (start == BootBlock && count == BootBlockWords) {
-        boot.Block(std::span<const uint16_t, BootBlockWords>(image.data() + BootBlock, BootBlockWords));
+        boot.Block(
+            std::span<const uint16_t, BootBlockWords>(image.data() + BootBlock, BootBlockWords));
         return;
     }
     if (Covers(start, count, Command)) RunCommand(R(Command), now);
@@ -430,9 +452,11 @@ bool GatewayModel::Send(int channel, Clock::time_point now) {
 std::string GatewayModel::Status(Clock::time_point now) const {
     std::ostringstream out;
     int occupied = 0;
-    for (int n = 0; n < Channels; ++n) occupied += RxOccupied(n) ? 1 : 0;
+    for (int n = 0; n < Channels; ++n)
+        occupied += RxOccupied(n) ? 1 : 0;
     int defined = 0;
-    for (int n = 0; n < Channels; ++n) defined += TxEmpty(n) ? 0 : 1;
+    for (int n = 0; n < Channels; ++n)
+        defined += TxEmpty(n) ? 0 : 1;
     out << "rx channels in use " << occupied << ", tx channels defined " << defined << '\n'
         << "rx stack " << stacks.ReceivedCount() << ", tx stack " << stacks.SentCount() << '\n'
         << "teach-in counter " << R(TeachCounter) << ", software version " << R(SwVersion)

@@ -29,8 +29,8 @@ constexpr int IRorg = 4, IFunc = 5, IType = 6;
 constexpr int TSource = 0, TDestination = 4, TRorg = 8, TValue1 = 11, TLearn = 18, TSend = 19;
 
 // Current-change words (offsets from 900)
-constexpr int CRxChannel = 0, CRxData = 1, CRxId = 11, CRxStack = 18, CRxAge = 19,
-              CRxOverflow = 20, CRxRaw = 30;
+constexpr int CRxChannel = 0, CRxData = 1, CRxId = 11, CRxStack = 18, CRxAge = 19, CRxOverflow = 20,
+              CRxRaw = 30;
 constexpr int CTxChannel = 60, CTxSource = 61, CTxDestination = 65, CTxEep = 69, CTxValues = 72,
               CTxLearn = 79, CTxStack = 80, CTxAge = 81;
 constexpr uint16_t NoEntry = 255;
@@ -42,8 +42,8 @@ constexpr uint16_t SwVersion = 1000, Com0Address = 1001, Com0Baud = 1002, Com1Ad
                    TeachId0 = 1012, TeachRorg = 1016, TeachFunc = 1017, TeachType = 1018,
                    TeachManufacturer = 1019, TeachSignal = 1020, TeachCounter = 1021,
                    TransceiverId0 = 1024, TransceiverApp = 1028, TransceiverApi = 1029,
-                   Com0Counters = 1030, Com1Counters = 1040, UsbCounters = 1050,
-                   Com0Delay = 1053, Com1Delay = 1054, Repeater = 1060;
+                   Com0Counters = 1030, Com1Counters = 1040, UsbCounters = 1050, Com0Delay = 1053,
+                   Com1Delay = 1054, Repeater = 1060;
 
 constexpr uint16_t TeachNoData = 65534, NotSupplied = 9999, TeachCounterLimit = 65000;
 

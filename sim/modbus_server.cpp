@@ -2,22 +2,24 @@
 
 #include <modbus/modbus.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <stdexcept>
-#include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace gw {
 
-ModbusServer::ModbusServer(int unitAddress, int registerCount) : query(MODBUS_RTU_MAX_ADU_LENGTH) {
+ModbusServer::ModbusServer(int unitAddress, int registerCount)
+    : unit(unitAddress), query(MODBUS_RTU_MAX_ADU_LENGTH) {
     char name[256] = {};
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error(std::string("cannot open a pseudo-terminal: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("cannot open a pseudo-terminal: ") +
+                                 std::strerror(errno));
     }
     termios tio{};
     tcgetattr(slave, &tio);
@@ -45,7 +47,13 @@ ModbusServer::~ModbusServer() {
 
 uint16_t* ModbusServer::Registers() { return mapping->tab_registers; }
 
-ModbusServer::Verdict ModbusServer::Receive(const std::vector<uint8_t>& frame, ParsedRequest& parsed) {
+ModbusServer::Verdict ModbusServer::Receive(const std::vector<uint8_t>& frame,
+                                            ParsedRequest& parsed) {
+    // On a bus libmodbus would take the next frame for the other unit's reply and
+    // skip it; on this point-to-point line there is none, so others' requests stop here.
+    if (frame.empty() || (frame[0] != unit && frame[0] != MODBUS_BROADCAST_ADDRESS)) {
+        return Verdict::NotForUs;
+    }
     if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
         return Verdict::Damaged;
     }
@@ -69,7 +77,8 @@ ModbusServer::Verdict ModbusServer::Receive(const std::vector<uint8_t>& frame, P
             parsed.count = field;
             const int bytes = query[h + 5];
             for (int i = 0; i + 1 < bytes && h + 7 + i < queryLength; i += 2) {
-                parsed.values.push_back(static_cast<uint16_t>(query[h + 6 + i] << 8 | query[h + 7 + i]));
+                parsed.values.push_back(
+                    static_cast<uint16_t>(query[h + 6 + i] << 8 | query[h + 7 + i]));
             }
             break;
         }

@@ -16,8 +16,8 @@ namespace gw {
 struct ParsedRequest {
     uint8_t function = 0;
     uint16_t start = 0;
-    uint16_t count = 0;               // 1 for a single-register write
-    std::vector<uint16_t> values;     // the values of a write
+    uint16_t count = 0;            // 1 for a single-register write
+    std::vector<uint16_t> values;  // the values of a write
 };
 
 class ModbusServer {
@@ -40,6 +40,7 @@ public:
 private:
     std::vector<uint8_t> Collect(int length);
 
+    int unit;
     int master = -1;
     int slave = -1;
     _modbus* context = nullptr;

@@ -70,7 +70,8 @@ teach-every 20
 std::vector<std::string> Words(std::string_view line) {
     std::istringstream stream{std::string(line.substr(0, line.find('#')))};
     std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
     return words;
 }
 
@@ -97,7 +98,8 @@ public:
             if (!InRange(reg, Service, Service + ServiceServed - 1) || !InRange(value, 0, 65535)) {
                 return "bad register or value";
             }
-            scenario.service.emplace_back(static_cast<uint16_t>(*reg), static_cast<uint16_t>(*value));
+            scenario.service.emplace_back(static_cast<uint16_t>(*reg),
+                                          static_cast<uint16_t>(*value));
             return {};
         }
         if (what == "rx" && w.size() >= 4) return Rx(w);
@@ -126,9 +128,12 @@ private:
             if (i + 1 >= w.size()) return "missing number after " + w[i];
             auto n = ParseNumber(w[i + 1]);
             if (!InRange(n, 1, 86400)) return "bad number after " + w[i];
-            if (w[i] == "every") rx.everySeconds = static_cast<int>(*n);
-            else if (w[i] == "silent") rx.silentFor = static_cast<int>(*n);
-            else return "unknown word " + w[i];
+            if (w[i] == "every")
+                rx.everySeconds = static_cast<int>(*n);
+            else if (w[i] == "silent")
+                rx.silentFor = static_cast<int>(*n);
+            else
+                return "unknown word " + w[i];
         }
         scenario.rx.push_back(rx);
         return {};

@@ -1,5 +1,6 @@
 #include "sim/sim_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,7 +44,13 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             empty = true;
             continue;
         }
+        static const std::vector<std::string> valued = {"--link",      "--address",    "--seed",
+                                                        "--scenario",  "--line-speed", "--trace",
+                                                        "--reboot-ms", "--fault"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
+        if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
+            return "unknown option '" + arg + "'";
+        }
         if (i + 1 >= args.size()) return arg + " needs a value";
         const std::string& value = args[++i];
         if (arg == "--link") {
@@ -79,8 +86,6 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             o.rebootTime = std::chrono::milliseconds(*n);
         } else if (arg == "--fault") {
             o.faults.push_back(value);
-        } else {
-            return "unknown option '" + arg + "'";
         }
     }
     if (empty && scenarioGiven) return "--scenario and --empty exclude each other";
@@ -89,7 +94,8 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
 }
 
 std::string UsageText() {
-    return "Usage: veltrosa-gwsim [--link PATH] [--address 1] [--seed N] [--scenario FILE | --empty]\n"
+    return "Usage: veltrosa-gwsim [--link PATH] [--address 1] [--seed N] [--scenario FILE | "
+           "--empty]\n"
            "                      [--line-speed BAUD] [--trace FILE] [--reboot-ms 2000]\n"
            "                      [--fault 'KIND ARGS' ...]\n"
            "\n"

@@ -2,13 +2,13 @@
 
 #include <modbus/modbus.h>
 
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <ostream>
-#include <poll.h>
-#include <time.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace gw {
 
@@ -39,7 +39,8 @@ void Simulator::Run(const volatile bool& stop, std::ostream& out) {
     while (!stop && !quit) {
         Clock::time_point now = Clock::now();
         model.Advance(now);
-        while (auto request = wire.TakeRequest(now)) Serve(*request, now);
+        while (auto request = wire.TakeRequest(now))
+            Serve(*request, now);
         const std::vector<uint8_t> due = wire.Due(now);
         line.Write(due.data(), due.size());
 
@@ -69,7 +70,8 @@ void Simulator::Run(const volatile bool& stop, std::ostream& out) {
 timespec Simulator::Timeout(Clock::time_point now) const {
     Clock::time_point next = std::min(model.NextEvent(), now + 50ms);
     if (auto wireNext = wire.NextEvent()) next = std::min(next, *wireNext);
-    const auto ns = std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
+    const auto ns = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
     return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
@@ -162,8 +164,8 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
         TeachInDevice device;
         const auto parsedId = ParseId(id);
         const auto parsedEep = ParseEep(eep);
-        const auto parsedManufacturer = manufacturer.empty() ? std::optional<long>(9999)
-                                                             : ParseNumber(manufacturer);
+        const auto parsedManufacturer =
+            manufacturer.empty() ? std::optional<long>(9999) : ParseNumber(manufacturer);
         const bool ok = parsedId && (eep == "none" || parsedEep) && parsedManufacturer &&
                         *parsedManufacturer >= 0 && *parsedManufacturer <= 65535;
         if (ok) {
@@ -185,8 +187,9 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
             done(false, e.what());
         }
     } else if (verb == "fault") {
-        done(faults.Configure(rest, now), "usage: fault drop|corrupt|truncate|extra|busy SHARE, "
-                                          "fault delay MS SHARE, fault silent MS, fault off");
+        done(faults.Configure(rest, now),
+             "usage: fault drop|corrupt|truncate|extra|busy SHARE, "
+             "fault delay MS SHARE, fault silent MS, fault off");
     } else {
         done(false, "unknown command " + verb);
     }

@@ -16,13 +16,16 @@ std::vector<uint8_t> FromAir(std::initializer_list<uint8_t> onAir) {
     return {std::rbegin(onAir), std::rend(onAir)};
 }
 
-uint16_t Tenths(double value) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 10))); }
+uint16_t Tenths(double value) {
+    return static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 10)));
+}
 
 Telegram Temperature(std::mt19937& rng) {
     const double celsius = Uniform(rng, 180, 260) / 10.0;
     Telegram t;
     t.values[0] = Tenths(celsius);
-    t.dataBytes = FromAir({0x00, 0x00, static_cast<uint8_t>(255 - std::lround(celsius * 255 / 40)), 0x08});
+    t.dataBytes =
+        FromAir({0x00, 0x00, static_cast<uint8_t>(255 - std::lround(celsius * 255 / 40)), 0x08});
     return t;
 }
 
@@ -40,10 +43,11 @@ Telegram Occupancy(const Eep& eep, std::mt19937& rng) {
     const bool motion = Uniform(rng, 0, 3) == 0;
     const int decivolts = Uniform(rng, 28, 34);
     Telegram t;
-    t.values = {static_cast<uint16_t>(motion ? 1 : 0), static_cast<uint16_t>(decivolts), 1, 0, 0, 0};
+    t.values = {
+        static_cast<uint16_t>(motion ? 1 : 0), static_cast<uint16_t>(decivolts), 1, 0, 0, 0};
     if (eep.type == 0x03) t.values[2] = static_cast<uint16_t>(Uniform(rng, 50, 900));
-    t.dataBytes = FromAir({static_cast<uint8_t>(decivolts * 5), 0x00,
-                           static_cast<uint8_t>(motion ? 200 : 20), 0x09});
+    t.dataBytes = FromAir(
+        {static_cast<uint8_t>(decivolts * 5), 0x00, static_cast<uint8_t>(motion ? 200 : 20), 0x09});
     return t;
 }
 
@@ -63,10 +67,15 @@ Telegram VolatileCompound(std::mt19937& rng) {
     const int compound = Uniform(rng, 0, 3) == 0 ? Uniform(rng, 0, 26) : 1;
     const int scale = Uniform(rng, 0, 3);
     Telegram t;
-    t.values = {static_cast<uint16_t>(concentration), static_cast<uint16_t>(compound),
-                static_cast<uint16_t>(scale), 0, 0, 0};
-    t.dataBytes = FromAir({static_cast<uint8_t>(concentration >> 8), static_cast<uint8_t>(concentration),
-                           static_cast<uint8_t>(compound), static_cast<uint8_t>(0x08 | scale)});
+    t.values = {static_cast<uint16_t>(concentration),
+                static_cast<uint16_t>(compound),
+                static_cast<uint16_t>(scale),
+                0,
+                0,
+                0};
+    t.dataBytes =
+        FromAir({static_cast<uint8_t>(concentration >> 8), static_cast<uint8_t>(concentration),
+                 static_cast<uint8_t>(compound), static_cast<uint8_t>(0x08 | scale)});
     return t;
 }
 
@@ -83,13 +92,15 @@ Telegram Currents(const Eep& eep, std::mt19937& rng) {
         bits = (bits << 12) | static_cast<uint64_t>(current);
         used += 12;
     }
-    for (int c = channels; c < 4; ++c) t.values[c] = 0;
+    for (int c = channels; c < 4; ++c)
+        t.values[c] = 0;
     t.values[4] = static_cast<uint16_t>(divisor);
     t.values[5] = 0;  // no power failure
     const int bytes = RawByteCount(eep);
     bits <<= (bytes * 8 - used);
     std::vector<uint8_t> onAir(bytes);
-    for (int i = 0; i < bytes; ++i) onAir[i] = static_cast<uint8_t>(bits >> (8 * (bytes - 1 - i)));
+    for (int i = 0; i < bytes; ++i)
+        onAir[i] = static_cast<uint8_t>(bits >> (8 * (bytes - 1 - i)));
     t.dataBytes.assign(onAir.rbegin(), onAir.rend());
     return t;
 }
@@ -100,11 +111,16 @@ Telegram Actuator(std::mt19937& rng) {
     if (Uniform(rng, 0, 3) == 0) {
         const uint32_t energy = static_cast<uint32_t>(Uniform(rng, 1000, 250000));
         const int unit = 1;  // Wh
-        t.values = {7, static_cast<uint16_t>(energy & 0xFFFF), static_cast<uint16_t>(energy >> 16), 0,
-                    static_cast<uint16_t>(unit), 0};
-        t.dataBytes = FromAir({0x07, static_cast<uint8_t>(unit << 5), static_cast<uint8_t>(energy >> 24),
-                               static_cast<uint8_t>(energy >> 16), static_cast<uint8_t>(energy >> 8),
-                               static_cast<uint8_t>(energy)});
+        t.values = {7,
+                    static_cast<uint16_t>(energy & 0xFFFF),
+                    static_cast<uint16_t>(energy >> 16),
+                    0,
+                    static_cast<uint16_t>(unit),
+                    0};
+        t.dataBytes =
+            FromAir({0x07, static_cast<uint8_t>(unit << 5), static_cast<uint8_t>(energy >> 24),
+                     static_cast<uint8_t>(energy >> 16), static_cast<uint8_t>(energy >> 8),
+                     static_cast<uint8_t>(energy)});
     } else {
         const int output = Uniform(rng, 0, 1) * 100;
         t.values = {4, static_cast<uint16_t>(output), 0, 0, 0, 0};
@@ -137,7 +153,8 @@ Telegram Contact(std::mt19937& rng) {
 bool IsSupported(const Eep& e) {
     switch (e.rorg) {
         case 0xA5:
-            if (e.func == 0x02) return (e.type >= 0x01 && e.type <= 0x0B) || (e.type >= 0x10 && e.type <= 0x1B);
+            if (e.func == 0x02)
+                return (e.type >= 0x01 && e.type <= 0x0B) || (e.type >= 0x10 && e.type <= 0x1B);
             if (e.func == 0x04) return e.type >= 0x01 && e.type <= 0x03;
             if (e.func == 0x07) return e.type >= 0x01 && e.type <= 0x03;
             if (e.func == 0x09) return e.type == 0x04 || e.type == 0x05;
@@ -167,7 +184,8 @@ Telegram MakeTelegram(const Eep& e, std::mt19937& rng) {
 Telegram MakeUndecodedTelegram(const Eep& eep, std::mt19937& rng) {
     Telegram t;
     t.dataBytes.resize(static_cast<size_t>(RawByteCount(eep)));
-    for (uint8_t& b : t.dataBytes) b = static_cast<uint8_t>(Uniform(rng, 0, 255));
+    for (uint8_t& b : t.dataBytes)
+        b = static_cast<uint8_t>(Uniform(rng, 0, 255));
     return t;
 }
 
@@ -193,12 +211,14 @@ std::array<uint16_t, 10> RawBlock(const std::array<uint8_t, 4>& id, const Eep& e
             uint16_t& word = words[3 + j / 2];
             if (j == 12) word = 0;
             word = static_cast<uint16_t>(j % 2 ? (word & 0x00FF) | (telegram.dataBytes[j] << 8)
-                                                : (word & 0xFF00) | telegram.dataBytes[j]);
+                                               : (word & 0xFF00) | telegram.dataBytes[j]);
         }
     } else {
-        for (int k = 0; k < 4; ++k) words[k] = id[k];
+        for (int k = 0; k < 4; ++k)
+            words[k] = id[k];
         words[4] = eep.rorg;
-        for (int j = 0; j < count; ++j) words[5 + j] = telegram.dataBytes[j];
+        for (int j = 0; j < count; ++j)
+            words[5 + j] = telegram.dataBytes[j];
         words[9] = telegram.status;
     }
     return words;

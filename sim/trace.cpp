@@ -12,7 +12,8 @@ Trace::~Trace() {
 
 void Trace::Open(const std::string& path, Clock::time_point start) {
     file = std::fopen(path.c_str(), "w");
-    if (!file) throw std::runtime_error("cannot write the trace " + path + ": " + std::strerror(errno));
+    if (!file)
+        throw std::runtime_error("cannot write the trace " + path + ": " + std::strerror(errno));
     origin = start;
 }
 
@@ -26,9 +27,11 @@ void Trace::Request(Clock::time_point at, int function, int start, int count) {
     std::fflush(file);
 }
 
-void Trace::Reply(Clock::time_point at, int function, int start, int count, const std::string& result) {
+void Trace::Reply(Clock::time_point at, int function, int start, int count,
+                  const std::string& result) {
     if (!file) return;
-    std::fprintf(file, "%.3f rep %d %d %d %s\n", Milliseconds(at), function, start, count, result.c_str());
+    std::fprintf(file, "%.3f rep %d %d %d %s\n", Milliseconds(at), function, start, count,
+                 result.c_str());
     std::fflush(file);
 }
 

@@ -25,8 +25,14 @@ std::chrono::nanoseconds Wire::CharacterTime() const {
 std::optional<size_t> Wire::FrameLength() const {
     if (pending.size() < 2) return std::nullopt;
     switch (pending[1]) {
-        case 1: case 2: case 3: case 4: case 5: case 6: return 8;
-        case 15: case 16:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6: return 8;
+        case 15:
+        case 16:
             if (pending.size() < 7) return std::nullopt;
             return 9 + static_cast<size_t>(pending[6]);
         default: return std::nullopt;  // unknown: cut at the next silence
@@ -48,12 +54,15 @@ std::optional<Request> Wire::TakeRequest(Clock::time_point now) {
     const auto length = FrameLength();
     const auto gap = std::max<Clock::duration>(MinimumGap, CharacterTime() * 4);
     size_t take = 0;
-    if (length && pending.size() >= *length) take = *length;
-    else if (now - lastByte >= gap) take = pending.size();
+    if (length && pending.size() >= *length)
+        take = *length;
+    else if (now - lastByte >= gap)
+        take = pending.size();
     if (take == 0) return std::nullopt;
     const Clock::time_point arrived = firstByte + CharacterTime() * static_cast<long>(take);
     if (arrived > now) return std::nullopt;  // still on the wire
-    Request request{{pending.begin(), pending.begin() + static_cast<long>(take)}, firstRead, arrived};
+    Request request{
+        {pending.begin(), pending.begin() + static_cast<long>(take)}, firstRead, arrived};
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
     firstByte = arrived;
     firstRead = lastByte;
@@ -117,11 +126,16 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
     if (kind == "delay" && (!(in >> ms) || ms < 0)) return false;
     double share = -1;
     if (!(in >> share) || share < 0 || share > 1) return false;
-    if (kind == "drop") drop = share;
-    else if (kind == "corrupt") corrupt = share;
-    else if (kind == "truncate") truncate = share;
-    else if (kind == "extra") extra = share;
-    else if (kind == "busy") busy = share;
+    if (kind == "drop")
+        drop = share;
+    else if (kind == "corrupt")
+        corrupt = share;
+    else if (kind == "truncate")
+        truncate = share;
+    else if (kind == "extra")
+        extra = share;
+    else if (kind == "busy")
+        busy = share;
     else if (kind == "delay") {
         delayed = share;
         delay = std::chrono::milliseconds(ms);
@@ -132,9 +146,9 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
 }
 
 Faults::Kind Faults::Draw() {
-    const std::pair<double, Kind> order[] = {{busy, Kind::Busy},         {drop, Kind::Drop},
-                                             {corrupt, Kind::Corrupt},   {truncate, Kind::Truncate},
-                                             {extra, Kind::Extra},       {delayed, Kind::Delay}};
+    const std::pair<double, Kind> order[] = {{busy, Kind::Busy},       {drop, Kind::Drop},
+                                             {corrupt, Kind::Corrupt}, {truncate, Kind::Truncate},
+                                             {extra, Kind::Extra},     {delayed, Kind::Delay}};
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     for (const auto& [share, kind] : order) {
         if (share > 0 && chance(rng) < share) return kind;

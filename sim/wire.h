@@ -47,8 +47,8 @@ private:
 
     uint32_t bitsPerSecond;
     std::vector<uint8_t> pending;  // console bytes not yet a whole request
-    Clock::time_point firstByte;  // when the first pending byte is on the wire
-    Clock::time_point firstRead;  // when it came from the console
+    Clock::time_point firstByte;   // when the first pending byte is on the wire
+    Clock::time_point firstRead;   // when it came from the console
     Clock::time_point lastByte;
     std::deque<std::pair<Clock::time_point, uint8_t>> outgoing;
     Clock::time_point lineFreeAt;

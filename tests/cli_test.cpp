@@ -1,28 +1,12 @@
 // veltrosa-cli as a technician runs it, against libmodbus's slave on a
 // pseudo-terminal.
+#include "tests/support/cli_process.h"
 #include "tests/support/modbus_slave.h"
 #include "tests/support/qt_printers.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VELTROSA_CLI_PATH), arguments);
-    process.waitForFinished(30'000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 class CliAgainstSlave : public ::testing::Test {
 protected:

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// veltrosa-gwsim (VELTROSA_GWSIM_PATH) running for one test, with its link and
+// trace in a folder of its own; stopped with SIGTERM at the end.
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList& arguments = {});
+    ~SimProcess();
+
+    QString Link() const { return dir.filePath("gw"); }
+    QString TracePath() const { return dir.filePath("trace"); }
+    QString FirstLine() const { return firstLine; }
+    // Sends an operator command and answers the simulator's reply line(s).
+    QString Command(const QString& text);
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+    QString firstLine;
+};
