@@ -53,6 +53,16 @@ public:
             return QStringLiteral("a command is missing");
         }
         const QString command = positional.takeFirst();
+        if (command == QLatin1String("decode")) {
+            result.Command = CliCommand::Decode;
+            return Decode() ? std::variant<CliArguments, QString>(result) : error;
+        }
+        if (command == QLatin1String("profiles")) {
+            result.Command = CliCommand::Profiles;
+            if (!positional.isEmpty()) return QStringLiteral("profiles takes no arguments");
+            return result;
+        }
+        if (result.Tx) return QStringLiteral("--tx belongs to decode and profiles");
         if (command == QLatin1String("read")) {
             result.Command = CliCommand::Read;
             if (!Read()) return error;
@@ -108,6 +118,10 @@ private:
         }
         if (name == QLatin1String("--version")) {
             if (informational != CliCommand::Help) informational = CliCommand::Version;
+            return true;
+        }
+        if (name == QLatin1String("--tx")) {
+            result.Tx = true;
             return true;
         }
         static const QStringList valued = {"--port",    "--baud",    "--parity", "--stopbits",
@@ -181,6 +195,20 @@ private:
         return true;
     }
 
+    // The EEP text is judged when the command runs, with the system's own message.
+    bool Decode() {
+        if (positional.size() < 2 || positional.size() > 8) {
+            return Fail(QStringLiteral("decode needs an EEP and one to seven values"));
+        }
+        result.Eep = positional[0];
+        for (qsizetype i = 1; i < positional.size(); ++i) {
+            qint64 value = 0;
+            if (!Number(QStringLiteral("W%1").arg(i), positional[i], 0, 65535, value)) return false;
+            result.Values.push_back(static_cast<quint16>(value));
+        }
+        return true;
+    }
+
     bool Write() {
         if (positional.size() < 2) {
             return Fail(QStringLiteral("write needs REGISTER and at least one VALUE"));
@@ -224,10 +252,16 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
+        "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"
+        "       veltrosa-cli profiles [--tx]\n"
         "\n"
-        "Reads or writes holding registers of the gateway over Modbus RTU.\n"
+        "read and write reach holding registers of the gateway over Modbus RTU.\n"
         "read prints one line per register: <register> <value>, in decimal.\n"
         "write sends one value with function 6 and up to 100 with function 16.\n"
+        "decode prints the seven value texts that value registers W1 .. W7 stand for\n"
+        "on a channel of that EEP (received, or sent with --tx).\n"
+        "profiles lists the profiles a receive (or, with --tx, a transmit) channel\n"
+        "can take: EEP, RORG, FUNC and TYPE titles and the TYPE icon, tab-separated.\n"
         "Numbers are decimal, or hexadecimal with 0x.\n"
         "\n"
         "Options:\n"
@@ -238,6 +272,7 @@ QString UsageText() {
         "  --address N             unit address 1 to 247 (default 1)\n"
         "  --timeout MS            wait for each reply up to MS milliseconds (default 1000)\n"
         "  --retries N             ask again up to N more times (default 2)\n"
+        "  --tx                    decode and profiles: the transmit side\n"
         "  -h, --help              show this text\n"
         "  --version               show the version\n"
         "\n"

@@ -21,14 +21,16 @@ struct LinkOptions {
     int Retries = 2;
 };
 
-enum class CliCommand { Help, Version, Read, Write };
+enum class CliCommand { Help, Version, Read, Write, Decode, Profiles };
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
     LinkOptions Link;
     quint16 Start = 0;            // read: first register; write: the register
     quint16 Count = 0;            // read: number of registers
-    std::vector<quint16> Values;  // write: the values, one register each
+    std::vector<quint16> Values;  // write: one value per register; decode: W1 .. W7
+    QString Eep;                  // decode: the profile as typed
+    bool Tx = false;              // decode, profiles: the transmit side
 };
 
 // The parsed arguments, or the reason they are wrong.

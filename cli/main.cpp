@@ -1,5 +1,6 @@
 #include "cli/cli_arguments.h"
 #include "cli/exit_codes.h"
+#include "cli/profile_commands.h"
 #include "cli/register_commands.h"
 #include "veltrosa_version.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
             return ExitCode::Ok;
         case CliCommand::Read:
         case CliCommand::Write: return RunRegisterCommand(arguments, out, err);
+        case CliCommand::Decode: return RunDecode(arguments, out, err);
+        case CliCommand::Profiles: return RunProfiles(arguments, out);
     }
     return ExitCode::Usage;
 }

@@ -4,6 +4,8 @@
 #include "tests/support/modbus_slave.h"
 #include "tests/support/qt_printers.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +130,45 @@ TEST(Cli, WrongArgumentsAreAUsageError) {
     for (int i = 0; i < 101; ++i)
         tooMany << "1";
     EXPECT_EQ(RunCli(tooMany + port).exitCode, 64);
+}
+
+TEST(Cli, DecodeShowsTheSevenValueTexts) {
+    CliRun run = RunCli({"decode", "A5-04-01", "210", "455", "1"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QString::fromUtf8("21.0°C\n45.5%\n1\n\n\n\n\n"));
+
+    run = RunCli({"decode", "--tx", "A5-20-01", "215", "210", "1"});
+    EXPECT_EQ(run.out, QString::fromUtf8("21.5°C\n21.0°C\n1\n0\n0\n0\n0\n"));
+
+    run = RunCli({"decode", "D2-01-12", "7", "34464", "1", "2", "1"}, {"LC_ALL=de_DE.UTF-8"});
+    EXPECT_EQ(run.out, "CMD 0x07\n100000Wh\n2\n\n\n\n\n");
+    run = RunCli({"decode", "A5-02-05", "235"}, {"LC_ALL=de_DE.UTF-8"});
+    EXPECT_TRUE(run.out.startsWith(QString::fromUtf8("23,5°C\n")));
+
+    run = RunCli({"decode", "A5-2-05", "235"});
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.err, "Invalid rorg-func-type string.\n");
+    EXPECT_EQ(RunCli({"decode", "A5-02-05"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"decode", "A5-02-05", "1", "2", "3", "4", "5", "6", "7", "8"}).exitCode, 64);
+}
+
+TEST(Cli, ProfilesListEveryTypeInCatalogueOrder) {
+    CliRun run = RunCli({"profiles"});
+    EXPECT_EQ(run.exitCode, 0);
+    const QStringList rx = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rx.size(), 292);
+    EXPECT_EQ(rx.first().section('\t', 0, 0), "F6-01-01");
+    EXPECT_TRUE(
+        rx.contains(QString::fromUtf8("A5-09-05\t4BS Telegram\tGas Sensor\tVOC Sensor\t10")));
+    EXPECT_EQ(rx.filter(QRegularExpression("^D2-06-20\t")).size(), 2);
+
+    run = RunCli({"profiles", "--tx"});
+    const QStringList tx = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(tx.size(), 65);
+    EXPECT_EQ(tx.first(),
+              "F6-02-01\tRPS Telegram\tRocker Switch, 2 Rocker\t"
+              "Light and Blind Control - Application Style 1\t14");
+    EXPECT_EQ(tx.last(), "D4-00-00\tUTE Telegram\tNot used\tNot used\t0");
 }
 
 TEST(Cli, HelpAndVersion) {

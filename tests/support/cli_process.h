@@ -11,8 +11,14 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun RunCli(const QStringList& arguments) {
+inline CliRun RunCli(const QStringList& arguments, const QStringList& environment = {}) {
     QProcess process;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        process.setProcessEnvironment(env);
+    }
     process.start(QStringLiteral(VELTROSA_CLI_PATH), arguments);
     process.waitForFinished(30'000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

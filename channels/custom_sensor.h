@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDomElement>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <span>
+
+// What the tool knows about one of the gateway's Rx or Tx positions: the common
+// part of every channel record.
+class TCustomSensor {
+public:
+    using Handler = std::function<void(TCustomSensor&)>;
+
+    // Block kinds that LoadBlock understands (the communicator's reads).
+    enum BlockKind : int {
+        RxDataBlock = 0,
+        RxIdBlock = 1,
+        RxRawBlock = 2,
+        RxChangeBlock = 3,
+        TeachInBlock = 4,
+        TxBlock = 5,
+        TxChangeBlock = 6,
+    };
+
+    explicit TCustomSensor(int channel);  // Channel and Index both the given number
+    TCustomSensor(int channel, int position);
+    virtual ~TCustomSensor() = default;
+    TCustomSensor(const TCustomSensor&) = delete;
+    TCustomSensor& operator=(const TCustomSensor&) = delete;
+
+    int Channel = 0;
+    int Index = 0;
+    QString Description;
+    QString IDNumber;
+    int RorgImageIndex = -1;
+    int ProfileImageIndex = -1;
+    bool Free = true;
+    bool NotifyEnabled = true;
+    Handler OnChange;
+    QDateTime LastTelegramTime;  // local time; null until a telegram is noted
+    Handler OnTelegram;
+
+    virtual void Clear();
+    virtual void SetIDNumber(const QString& text);
+    virtual void LoadBlock(int kind, std::span<const quint16> words) = 0;
+    // Never raises: false when the node could not be read whole.
+    virtual bool ReadFromXml(const QDomElement& node);
+    virtual void Assign(const TCustomSensor& source);
+    // A new, cleared record of the same class.
+    virtual std::unique_ptr<TCustomSensor> Create(int channel) const = 0;
+    virtual int Kind() const { return 0; }
+    virtual bool WriteToXml(QDomElement& node) const;
+    virtual void EnableNotify() { SetNotifyEnabled(true); }
+
+    void SetNotifyEnabled(bool on);
+    void DoChange();
+    void DoTelegram();
+    void SetReceivedAgo(qint64 milliseconds);
+    void Reset();
+
+    void AssignAndNotify(const TCustomSensor& source);
+    void LoadBlockAndNotify(int kind, std::span<const quint16> words);
+    void ReadFromXmlAndNotify(const QDomElement& node);
+    void ReadDescriptionFromXml(const QDomElement& node);
+
+protected:
+    // The elements every record writes first and reads first.
+    bool ReadBaseFromXml(const QDomElement& node);
+    void WriteBaseToXml(QDomElement& node) const;
+};

@@ -1,0 +1,18 @@
+#include "channels/record_clock.h"
+
+namespace RecordClock {
+
+namespace {
+
+std::function<QDateTime()>& Current() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+}  // namespace
+
+QDateTime Now() { return Current() ? Current()() : QDateTime::currentDateTime(); }
+
+void Set(std::function<QDateTime()> clock) { Current() = std::move(clock); }
+
+}  // namespace RecordClock

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDomElement>
+#include <QString>
+
+// The child elements of a channel node, each holding one value as text.
+namespace XmlFields {
+
+// The text of the first child with that name; empty when there is none.
+QString Text(const QDomElement& node, const QString& name);
+// The child's text as a decimal integer; 0 when absent or not an integer.
+qint64 Integer(const QDomElement& node, const QString& name);
+// Sets the first child with that name to the text, adding the child when missing.
+void Write(QDomElement& node, const QString& name, const QString& text);
+
+}  // namespace XmlFields
