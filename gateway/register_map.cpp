@@ -111,6 +111,7 @@ Request TxRead(int block) {
 }
 Request CurrentChangesRead() { return Read(CurrentChangesStart, CurrentChangesLength); }
 Request ServiceRead() { return Read(ServiceStart, ServiceLength); }
+Request ServiceFirstRead() { return Read(ServiceStart, BlockLength); }
 
 Request RxIdWrite(int channel) { return WriteMany(RxIdAddress(channel), RxWordsPerChannel); }
 Request RxIdBlockWrite(int block) {

@@ -253,6 +253,8 @@ Request RxRawRead(int block);
 Request TxRead(int block);
 Request CurrentChangesRead();
 Request ServiceRead();
+// The first read after connecting takes a hundred registers from the service block's start.
+Request ServiceFirstRead();
 
 // Writes.
 Request RxIdWrite(int channel);

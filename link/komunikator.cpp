@@ -18,6 +18,7 @@ QByteArray HexDump(const quint8* bytes, int count) {
 TKomunikator::TKomunikator(std::unique_ptr<SerialPort> serialPort) : port(std::move(serialPort)) {
     SetSettings(TCommSettings{});
     port->SetDataArrivalHandler([this](int bytesWaiting) { DataReceived(bytesWaiting); });
+    port->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
 }
 
 TKomunikator::~TKomunikator() { port->SetDataArrivalHandler(nullptr); }
@@ -75,6 +76,19 @@ void TKomunikator::Close() {
     port->Close();
     qCInfo(lcLink) << "closed" << settings.PortName;
     counters.SetStatus(StatusDisconnected);
+}
+
+void TKomunikator::LineLost(const QString& reason) {
+    if (!port->IsOpen()) return;
+    qCWarning(lcLink) << "line lost:" << reason;
+    try {
+        port->Close();
+    } catch (const ESerialPortError&) {
+        // the device is gone already
+    }
+    expectedLength = 0;
+    counters.SetStatus(StatusCommunicationError);
+    if (onLineLost) onLineLost(reason);
 }
 
 void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {

@@ -43,6 +43,11 @@ public:
     void SettleUnansweredRequest();
 
     void SetCountsHandler(TPocitadlo::ChangeHandler handler);
+    // Told when the port's device went away while the link was open; the link is
+    // closed by then, with the status "Disconnected - communication error".
+    void SetLineLostHandler(SerialPort::LineLostHandler handler) {
+        onLineLost = std::move(handler);
+    }
     const TPocitadloCounts& Counts() const { return counters.Counts(); }
     quint16 ExpectedLength() const { return expectedLength; }
 
@@ -51,6 +56,9 @@ protected:
     virtual bool CheckAnswer(TCommFrame& answer);
 
     TPocitadlo& Counters() { return counters; }
+
+    // The device is gone: writing on would only fail, so the link closes.
+    virtual void LineLost(const QString& reason);
 
 private:
     void DataReceived(int bytesWaiting);
@@ -62,4 +70,5 @@ private:
     TCommSettings settings;
     TPocitadlo counters;
     quint16 expectedLength = 0;
+    SerialPort::LineLostHandler onLineLost;
 };

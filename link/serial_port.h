@@ -20,6 +20,7 @@ public:
 class SerialPort {
 public:
     using DataArrivalHandler = std::function<void(int bytesWaiting)>;
+    using LineLostHandler = std::function<void(const QString& reason)>;
 
     virtual ~SerialPort() = default;
 
@@ -44,6 +45,8 @@ public:
     virtual void DiscardInput() = 0;
 
     void SetDataArrivalHandler(DataArrivalHandler handler) { onDataArrival = std::move(handler); }
+    // Raised when the device behind an open port goes away (a USB adapter pulled out).
+    void SetLineLostHandler(LineLostHandler handler) { onLineLost = std::move(handler); }
 
 protected:
     void RaiseDataArrival(int bytesWaiting) {
@@ -51,7 +54,11 @@ protected:
             onDataArrival(bytesWaiting);
         }
     }
+    void RaiseLineLost(const QString& reason) {
+        if (onLineLost) onLineLost(reason);
+    }
 
 private:
     DataArrivalHandler onDataArrival;
+    LineLostHandler onLineLost;
 };

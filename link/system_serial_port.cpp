@@ -44,6 +44,11 @@ SystemSerialPort::SystemSerialPort() {
     repeatTimer.setInterval(RepeatInterval);
     QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { RaiseIfWaiting(); });
     QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] { RaiseIfWaiting(); });
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port,
+                     [this](QSerialPort::SerialPortError error) {
+                         if (error == QSerialPort::ResourceError && port.isOpen())
+                             RaiseLineLost(port.errorString());
+                     });
 }
 
 SystemSerialPort::~SystemSerialPort() {

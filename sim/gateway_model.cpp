@@ -67,8 +67,9 @@ void GatewayModel::Load(const Scenario& scenario, Clock::time_point now) {
     R(TransceiverApp) = 0x0208;
     R(TransceiverApi) = 0x0103;
     R(TeachCounter) = TeachNoData;
+    // The console shows 1024 .. 1027 in order as the ID text: most significant first.
     for (int k = 0; k < 4; ++k)
-        R(TransceiverId0 + k) = scenario.transceiver[k];
+        R(TransceiverId0 + k) = scenario.transceiver[3 - k];
     for (int n = 0; n < Channels; ++n) {
         for (int k = 0; k < 4; ++k)
             R(RxId + RxWords * n + k) = 0xFF;

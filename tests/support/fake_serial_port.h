@@ -33,6 +33,8 @@ public:
     void Deliver(const QByteArray& bytes);
     // Raises the arrival event announcing a count, whatever is really waiting.
     void Announce(int bytesWaiting) { RaiseDataArrival(bytesWaiting); }
+    // The device goes away, as a USB adapter pulled out.
+    void Lose(const QString& reason) { RaiseLineLost(reason); }
 
     void SetPortName(const QString& name) override { portName = name; }
     void SetBaudRateCode(TBaudRateCode code) override { baudRateCode = code; }

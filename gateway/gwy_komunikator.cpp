@@ -1,0 +1,466 @@
+#include "gateway/gwy_komunikator.h"
+
+#include "channels/channels_numbering.h"
+#include "channels/rx_sensor.h"
+#include "channels/sensor_list.h"
+#include "channels/tx_sensor.h"
+#include "gateway/read_table.h"
+#include "gateway/register_map.h"
+#include "link/link_log.h"
+#include "link/link_texts.h"
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using namespace GatewayMap;
+using ChannelsNumbering::IndexToChannel;
+
+namespace {
+
+constexpr auto UnansweredInterval = 500ms;  // the pause after a request that got no reply
+constexpr quint32 SaveDelayMs = 500;
+constexpr quint32 RewriteDelayMs = 2000;
+constexpr quint32 BitTimesPerInterval = 2'880'000;
+constexpr auto ShortestInterval = 100ms;
+
+bool IsRead(quint8 function) { return function == TModbusKomunikator::ReadHoldingRegisters; }
+
+bool IsWrite(quint8 function) {
+    return function == TModbusKomunikator::WriteSingleRegister ||
+           function == TModbusKomunikator::WriteMultipleRegisters;
+}
+
+bool IsRxDataBlock(quint16 start) { return AreaOf(start) == Area::RxData; }
+
+}  // namespace
+
+TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port)
+    : TModbusKomunikator(std::move(port)) {
+    // A precise timer keeps the request starts on their cadence over hours.
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1000ms);
+    QObject::connect(&timer, &QTimer::timeout, [this] { TimerTick(); });
+    timer.start();  // the first tick finds the port closed and stops it
+    SetBaudIndex(UsbBaudPosition);
+    ResetCycle();
+}
+
+TGWYKomunikator::~TGWYKomunikator() { timer.stop(); }
+
+void TGWYKomunikator::Connect() {
+    Open();
+    ResetCycle();
+    timer.start();
+}
+
+void TGWYKomunikator::Disconnect() {
+    timer.stop();
+    Close();
+}
+
+void TGWYKomunikator::LineLost(const QString& reason) {
+    timer.stop();
+    TModbusKomunikator::LineLost(reason);
+}
+
+void TGWYKomunikator::SetBaudIndex(int position) {
+    const quint32 bitRate = BitRateOfCode(BaudCodeAt(position));
+    if (bitRate == 0) return;  // no such position: a zero speed would stop the clock
+    SetUserBaudRate(bitRate);
+    baudIndex = position;
+    baseInterval = std::max<std::chrono::milliseconds>(
+        std::chrono::milliseconds(BitTimesPerInterval / bitRate), ShortestInterval);
+    SetInterval(baseInterval);
+}
+
+void TGWYKomunikator::SetParityIndex(int index) {
+    static constexpr TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
+    if (index < 0 || index > 2) return;
+    parityIndex = index;
+    TCommSettings settings = GetSettings();
+    settings.Parity = parities[index];
+    SetSettings(settings);
+}
+
+void TGWYKomunikator::SetStopbitsIndex(int index) {
+    if (index < 0 || index > 1) return;
+    stopbitsIndex = index;
+    TCommSettings settings = GetSettings();
+    settings.Stopbits = index == 0 ? TStopBits::One : TStopBits::Two;
+    SetSettings(settings);
+}
+
+quint32 TGWYKomunikator::GetBaudRate() const { return BitRateOfCode(BaudCodeAt(baudIndex)); }
+
+void TGWYKomunikator::BaudRateList(QStringList& list, int port) {
+    if (port < 0 || port > 2) return;
+    for (quint16 code : BaudCodes)
+        list << BaudCodeText(code);
+}
+
+void TGWYKomunikator::AddressList(QStringList& list, int port) {
+    if (port == 2) {
+        list << QStringLiteral("1");  // the USB port answers to address 1 only
+    } else if (port == 0 || port == 1) {
+        for (int address = MinUnitAddress; address <= MaxUnitAddress; ++address) {
+            list << QString::number(address);
+        }
+    }
+}
+
+void TGWYKomunikator::ParityList(QStringList& list, int port) {
+    if (port >= 0 && port <= 2)
+        list << QStringLiteral("NONE") << QStringLiteral("ODD") << QStringLiteral("EVEN");
+}
+
+void TGWYKomunikator::StopbitsList(QStringList& list, int port) {
+    if (port >= 0 && port <= 2) list << QStringLiteral("One") << QStringLiteral("Two");
+}
+
+int TGWYKomunikator::IndexOfBaudRate(int code) {
+    return code < 0 || code > 0xFFFF ? -1 : BaudCodePosition(static_cast<quint16>(code));
+}
+
+int TGWYKomunikator::BaudRateOfIndex(int position) { return BaudCodeAt(position); }
+
+void TGWYKomunikator::ResetCycle() {
+    SetInterval(baseInterval);
+    state = InitialRead;
+    savedState = InitialRead;
+    step = 0;
+    awaiting = false;
+    slowed = false;
+    jobsDone = 0;
+    jobsReported = 0;
+    jobs.clear();
+}
+
+// Only a real change touches the timer: setting its interval restarts it, which
+// would shift the cadence by the time the tick took.
+void TGWYKomunikator::SetInterval(std::chrono::milliseconds interval) {
+    if (timer.intervalAsDuration() != interval) timer.setInterval(interval);
+}
+
+void TGWYKomunikator::TimerTick() {
+    if (!Active()) {
+        timer.stop();
+        return;
+    }
+    if (awaiting) {
+        // No accepted reply since the last tick: wait one slow tick, then ask again.
+        awaiting = false;
+        slowed = true;
+        SetInterval(UnansweredInterval);
+        return;
+    }
+    if (state == WriteJobs && jobsDone >= static_cast<int>(jobs.size())) state = savedState;
+    try {
+        switch (state) {
+            case InitialRead: SendRead(ReadTable::InitialRead[step]); break;
+            case CyclicRead: SendRead(ReadTable::CyclicRead[step]); break;
+            case Drain: SendRead(ReadTable::Drain[step]); break;
+            default: SendJob(); break;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcLink) << "tick:" << e.what();
+        if (onError) onError(QString::fromUtf8(e.what()));
+        return;
+    }
+    awaiting = true;
+}
+
+void TGWYKomunikator::SendRead(const Request& request) {
+    SetInterval(baseInterval);
+    ReadRegisters(request.Start, request.Count);
+}
+
+void TGWYKomunikator::SendJob() {
+    const TMessage& job = jobs[static_cast<size_t>(jobsDone)];
+    if (job.Func == WriteSingleRegister) {
+        WriteRegister(job.Address, job.Data.front());
+    } else {
+        WriteRegisters(job.Address, job.Data);
+    }
+    if (job.Delay > 0) SetInterval(std::chrono::milliseconds(job.Delay));
+}
+
+bool TGWYKomunikator::CheckAnswer(TCommFrame& answer) {
+    if (!TModbusKomunikator::CheckAnswer(answer)) return false;
+    if (slowed) {
+        slowed = false;
+        SetInterval(baseInterval);
+    }
+    const quint8 function = answer.Data[1];
+    if (state == WriteJobs) {
+        if (!IsWrite(function)) return true;  // not the reply awaited: the request stays open
+        AcknowledgeJob();
+    } else {
+        if (!IsRead(function)) return true;
+        AdvanceRead();
+    }
+    awaiting = false;
+    return true;
+}
+
+void TGWYKomunikator::AdvanceRead() {
+    switch (state) {
+        case InitialRead:
+            if (++step == static_cast<int>(ReadTable::InitialRead.size())) {
+                state = CyclicRead;
+                step = 0;
+            }
+            break;
+        case CyclicRead:
+            // The change stack is read again until it shows both stacks empty.
+            if (ReadTable::CyclicRead[step].Start != CurrentChangesStart || changeStackEmpty)
+                ++step;
+            if (step == static_cast<int>(ReadTable::CyclicRead.size())) {
+                state = Drain;
+                step = 0;
+            }
+            break;
+        case Drain:
+            if (step == 0) {
+                if (changeStackEmpty) step = 1;
+            } else {
+                state = CyclicRead;
+                step = 0;
+            }
+            break;
+        default: break;
+    }
+}
+
+void TGWYKomunikator::AcknowledgeJob() {
+    ++jobsDone;
+    if (currentProgressHandler) {
+        const TMessage& job = jobs[static_cast<size_t>(jobsReported)];
+        const int percent = jobsDone * 100 / static_cast<int>(jobs.size());
+        for (const Progress& progress : progressHandlers) {
+            try {
+                progress.handler(job, percent);
+            } catch (...) {
+                // a failing handler must not stop the others or the writes
+            }
+        }
+    }
+    ++jobsReported;
+    if (jobsDone == static_cast<int>(jobs.size())) {
+        jobs.clear();
+        jobsDone = jobsReported = step = 0;
+        state = savedState;
+    }
+}
+
+void TGWYKomunikator::DoRegisters(quint8 function, quint16 address,
+                                  std::span<const quint16> words) {
+    TModbusKomunikator::DoRegisters(function, address, words);
+    if (!IsRead(function)) return;
+    if (address == CurrentChangesStart && words.size() > ChangeWord::TxChannel) {
+        changeStackEmpty =
+            words[ChangeWord::RxChannel] == NoChange && words[ChangeWord::TxChannel] == NoChange;
+    }
+    SwitchNotification(address, false);
+    Distribute(address, words);
+    SwitchNotification(address, true);
+}
+
+// Records report one change per group of blocks, not one per block.
+void TGWYKomunikator::SwitchNotification(quint16 start, bool on) {
+    if (!RxList) return;
+    const bool lastRx = start == RxRawRead(RxBlockCount - 1).Start;
+    const bool lastTx = start == TxRead(TxBlockCount - 1).Start;
+    if (state == InitialRead) {
+        if (!on && (start == RxDataRead(0).Start || start == RxIdRead(0).Start))
+            RxList->DisableAllNotify();
+        if (!on && start == TxRead(0).Start && TxList) TxList->DisableAllNotify();
+        if (on && lastRx) RxList->EnableAllNotify();
+        if (on && lastTx && TxList) TxList->EnableAllNotify();
+    } else if (state == CyclicRead) {
+        if (!on && IsRxDataBlock(start)) RxList->DisableAllNotify();
+        if (on && AreaOf(start) == Area::RxRaw) RxList->EnableAllNotify();
+    }
+}
+
+void TGWYKomunikator::Distribute(quint16 start, std::span<const quint16> words) {
+    const Area area = AreaOf(start);
+    if (area == Area::CurrentChanges && start == CurrentChangesStart) {
+        ApplyChanges(words);
+        return;
+    }
+    int kind = -1;
+    TSensorList* list = RxList;
+    switch (area) {
+        case Area::RxData: kind = TCustomSensor::RxDataBlock; break;
+        case Area::RxId: kind = TCustomSensor::RxIdBlock; break;
+        case Area::RxRaw: kind = TCustomSensor::RxRawBlock; break;
+        case Area::Tx:
+            kind = TCustomSensor::TxBlock;
+            list = TxList;
+            break;
+        default: return;  // the service block goes to OnReadAnswer only
+    }
+    if (!list) return;
+    for (const ChannelGroup& group : ChannelGroups(start, static_cast<int>(words.size()))) {
+        if (group.Channel >= list->Count()) break;
+        list->GetSensor(group.Channel)
+            ->LoadBlockAndNotify(kind, words.subspan(static_cast<size_t>(group.Offset),
+                                                     static_cast<size_t>(group.Length)));
+    }
+}
+
+// The older of the two reported telegrams goes first, so the newer ends on top.
+void TGWYKomunikator::ApplyChanges(std::span<const quint16> words) {
+    if (words.size() <= ChangeWord::TxAge) return;
+    const quint16 rx = words[ChangeWord::RxChannel];
+    const quint16 tx = words[ChangeWord::TxChannel];
+    auto applyRx = [&] {
+        if (rx < ChannelCount && RxList && rx < RxList->Count()) {
+            RxList->GetSensor(rx)->LoadBlockAndNotify(TCustomSensor::RxChangeBlock, words);
+        }
+    };
+    auto applyTx = [&] {
+        if (tx < ChannelCount && TxList && tx < TxList->Count()) {
+            TxList->GetSensor(tx)->LoadBlockAndNotify(TCustomSensor::TxChangeBlock, words);
+        }
+    };
+    if (rx != NoChange && tx != NoChange) {
+        if (words[ChangeWord::TxAge] >= words[ChangeWord::RxAge]) {
+            applyTx();
+            applyRx();
+        } else {
+            applyRx();
+            applyTx();
+        }
+    } else if (rx != NoChange) {
+        applyRx();
+    } else if (tx != NoChange) {
+        applyTx();
+    }
+}
+
+void TGWYKomunikator::EnterJobMode() {
+    if (state == WriteJobs) return;  // the new jobs join the running ones
+    jobs.clear();
+    jobsDone = jobsReported = 0;
+    savedState = state;
+    state = WriteJobs;
+}
+
+void TGWYKomunikator::Queue(quint8 function, quint16 address, std::vector<quint16> data,
+                            quint32 delay, const QString& text) {
+    TMessage job(function, static_cast<int>(data.size()), address);
+    job.Data = std::move(data);
+    job.Delay = delay;
+    job.Text = text;
+    jobs.push_back(std::move(job));
+}
+
+void TGWYKomunikator::SendData(quint16 value, quint16 address) {
+    if (!Active()) throw ECommError(LinkTexts::PortInactive);
+    EnterJobMode();
+    Queue(WriteSingleRegister, address, {value}, 0,
+          QStringLiteral("Data sent. (address: %1; data: %2)").arg(address).arg(value));
+}
+
+void TGWYKomunikator::RemoveRxChannel(int channel) {
+    EnterJobMode();
+    Queue(WriteSingleRegister, CommandWrite().Start, {DeleteRxCommand(channel)}, 0,
+          QStringLiteral("Rx channel %1 removed.").arg(IndexToChannel(channel)));
+}
+
+void TGWYKomunikator::SaveNewRxChannel(const TNewRxEnOcSensor& record) {
+    timer.stop();
+    EnterJobMode();
+    const int n = record.Index;
+    const QString saving = QStringLiteral("Saving Rx channel %1 ...").arg(record.Channel);
+    Queue(WriteSingleRegister, CommandWrite().Start, {StoreTeachInCommand(n)}, 0, saving);
+    Queue(WriteSingleRegister, RxFuncWrite(n).Start,
+          {record.RegisterWord(TRxEnOcSensor::IdGroup, RxIdWord::Func)}, 0, saving);
+    Queue(WriteSingleRegister, RxTypeWrite(n).Start,
+          {record.RegisterWord(TRxEnOcSensor::IdGroup, RxIdWord::Type)}, 0,
+          QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
+    timer.start();
+}
+
+namespace {
+
+std::vector<quint16> RxIdWords(const TRxEnOcSensor& record) {
+    std::vector<quint16> words;
+    for (int k = 0; k < RxWordsPerChannel; ++k)
+        words.push_back(record.RegisterWord(TRxEnOcSensor::IdGroup, k));
+    return words;
+}
+
+}  // namespace
+
+void TGWYKomunikator::SaveRxChannel(const TRxEnOcSensor& record) {
+    timer.stop();
+    EnterJobMode();
+    Queue(WriteMultipleRegisters, RxIdWrite(record.Index).Start, RxIdWords(record), SaveDelayMs,
+          QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
+    timer.start();
+}
+
+void TGWYKomunikator::RewriteRxChannels(const TSensorList& records) {
+    timer.stop();
+    EnterJobMode();
+    savedState = InitialRead;  // a full read follows, so the tool shows what the gateway took
+    for (int block = 0; block < RxBlockCount; ++block) {
+        std::vector<quint16> words;
+        for (int n = block * RxChannelsPerBlock; n < (block + 1) * RxChannelsPerBlock; ++n) {
+            const auto ids = RxIdWords(*records.Get<TRxEnOcSensor>(n));
+            words.insert(words.end(), ids.begin(), ids.end());
+        }
+        const int first = block * RxChannelsPerBlock;
+        Queue(WriteMultipleRegisters, RxIdBlockWrite(block).Start, std::move(words), RewriteDelayMs,
+              QStringLiteral("Rx channels %1 to %2 rewritten.")
+                  .arg(IndexToChannel(first))
+                  .arg(IndexToChannel(first + RxChannelsPerBlock - 1)));
+    }
+    timer.start();
+}
+
+void TGWYKomunikator::RemoveTxChannel(int channel) {
+    timer.stop();
+    EnterJobMode();
+    Queue(WriteMultipleRegisters, TxWrite(channel).Start,
+          std::vector<quint16>(TxWordsPerChannel, 0), SaveDelayMs,
+          QStringLiteral("Tx channel %1 removed.").arg(IndexToChannel(channel)));
+    timer.start();
+}
+
+void TGWYKomunikator::SaveTxChannel(const TTxEnOcSensor& record) {
+    timer.stop();
+    EnterJobMode();
+    const auto words = record.TxWords();
+    Queue(WriteMultipleRegisters, TxWrite(record.Index).Start, {words.begin(), words.end()},
+          SaveDelayMs, QStringLiteral("Tx channel %1 saved.").arg(record.Channel));
+    timer.start();
+}
+
+void TGWYKomunikator::RewriteTxChannels(const TSensorList& records) {
+    timer.stop();
+    EnterJobMode();
+    savedState = InitialRead;
+    for (int block = 0; block < TxBlockCount; ++block) {
+        std::vector<quint16> words;
+        for (int n = block * TxChannelsPerBlock; n < (block + 1) * TxChannelsPerBlock; ++n) {
+            const auto tx = records.Get<TTxEnOcSensor>(n)->TxWords();
+            words.insert(words.end(), tx.begin(), tx.end());
+        }
+        const int first = block * TxChannelsPerBlock;
+        Queue(WriteMultipleRegisters, TxBlockWrite(block).Start, std::move(words), RewriteDelayMs,
+              QStringLiteral("Tx channels %1 to %2 rewritten.")
+                  .arg(IndexToChannel(first))
+                  .arg(IndexToChannel(first + TxChannelsPerBlock - 1)));
+    }
+    timer.start();
+}
+
+void TGWYKomunikator::AddProgressHandler(ProgressHandler handler, const void* owner) {
+    currentProgressHandler = handler;
+    const bool known = std::any_of(progressHandlers.begin(), progressHandlers.end(),
+                                   [owner](const Progress& p) { return p.owner == owner; });
+    if (!known) progressHandlers.push_back({owner, std::move(handler)});
+}
