@@ -41,6 +41,7 @@ sim: build
 
 bench: build
 	@$(BUILD_DIR)/bench/sim_wire_bench
+	@bench/monitor_cadence.sh $(BUILD_DIR) 60
 
 clean:
 	rm -rf build build-sanitize

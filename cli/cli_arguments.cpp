@@ -69,8 +69,17 @@ public:
         } else if (command == QLatin1String("write")) {
             result.Command = CliCommand::Write;
             if (!Write()) return error;
+        } else if (command == QLatin1String("monitor")) {
+            result.Command = CliCommand::Monitor;
+            if (!positional.isEmpty()) return QStringLiteral("monitor takes no arguments");
+        } else if (command == QLatin1String("rx") || command == QLatin1String("tx") ||
+                   command == QLatin1String("set")) {
+            if (!Job(command)) return error;
         } else {
             return QStringLiteral("unknown command '%1'").arg(command);
+        }
+        if (result.Command != CliCommand::Monitor && (result.Json || result.Seconds)) {
+            return QStringLiteral("--json and --seconds belong to monitor");
         }
         if (result.Link.Port.isEmpty()) {
             return QStringLiteral("--port is missing");
@@ -124,8 +133,12 @@ private:
             result.Tx = true;
             return true;
         }
-        static const QStringList valued = {"--port",    "--baud",    "--parity", "--stopbits",
-                                           "--address", "--timeout", "--retries"};
+        if (name == QLatin1String("--json")) {
+            result.Json = true;
+            return true;
+        }
+        static const QStringList valued = {"--port",    "--baud",    "--parity",  "--stopbits",
+                                           "--address", "--timeout", "--retries", "--seconds"};
         if (!valued.contains(name)) {
             return Fail(QStringLiteral("unknown option '%1'").arg(name));
         }
@@ -170,6 +183,9 @@ private:
         } else if (name == QLatin1String("--timeout")) {
             if (!Number(name, value, 1, MaxTimeoutMs, n)) return false;
             link.Timeout = std::chrono::milliseconds(n);
+        } else if (name == QLatin1String("--seconds")) {
+            if (!Number(name, value, 1, 7 * 24 * 3600, n)) return false;
+            result.Seconds = std::chrono::seconds(n);
         } else if (name == QLatin1String("--retries")) {
             if (!Number(name, value, 0, MaxRetries, n)) return false;
             link.Retries = static_cast<int>(n);
@@ -192,6 +208,44 @@ private:
         }
         result.Start = static_cast<quint16>(start);
         result.Count = static_cast<quint16>(count);
+        return true;
+    }
+
+    // rx assign CH ID EEP, rx remove CH, tx send CH, set REGISTER VALUE: the ID and
+    // EEP texts are judged when the command runs, with the system's own messages.
+    bool Job(const QString& command) {
+        const QString verb = command == QLatin1String("set") ? QString() : positional.value(0);
+        if (!verb.isEmpty()) positional.removeFirst();
+        qint64 n = 0;
+        if (command == QLatin1String("set")) {
+            result.Command = CliCommand::Set;
+            if (positional.size() != 2) return Fail(QStringLiteral("set needs REGISTER and VALUE"));
+            qint64 value = 0;
+            if (!Number(QStringLiteral("REGISTER"), positional[0], 0, 65535, n) ||
+                !Number(QStringLiteral("VALUE"), positional[1], 0, 65535, value)) {
+                return false;
+            }
+            result.Start = static_cast<quint16>(n);
+            result.Values = {static_cast<quint16>(value)};
+            return true;
+        }
+        if (command == QLatin1String("rx") && verb == QLatin1String("assign")) {
+            result.Command = CliCommand::RxAssign;
+            if (positional.size() != 3)
+                return Fail(QStringLiteral("rx assign needs CH, ID and EEP"));
+            result.Id = positional[1];
+            result.Eep = positional[2];
+        } else if (command == QLatin1String("rx") && verb == QLatin1String("remove")) {
+            result.Command = CliCommand::RxRemove;
+            if (positional.size() != 1) return Fail(QStringLiteral("rx remove needs CH"));
+        } else if (command == QLatin1String("tx") && verb == QLatin1String("send")) {
+            result.Command = CliCommand::TxSend;
+            if (positional.size() != 1) return Fail(QStringLiteral("tx send needs CH"));
+        } else {
+            return Fail(QStringLiteral("%1 takes assign, remove (rx) or send (tx)").arg(command));
+        }
+        if (!Number(QStringLiteral("CH"), positional[0], 0, 39, n)) return false;
+        result.Channel = static_cast<int>(n);
         return true;
     }
 
@@ -252,12 +306,19 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
+        "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json]\n"
+        "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
+        "                    set REGISTER VALUE   --port PATH [options]\n"
         "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"
         "       veltrosa-cli profiles [--tx]\n"
         "\n"
         "read and write reach holding registers of the gateway over Modbus RTU.\n"
         "read prints one line per register: <register> <value>, in decimal.\n"
         "write sends one value with function 6 and up to 100 with function 16.\n"
+        "monitor runs the console's read cycle, prints each telegram as the gateway\n"
+        "reports it and, after S seconds or at Ctrl+C, every channel.\n"
+        "rx, tx and set queue the console's own write job, wait for the gateway's\n"
+        "acknowledgement (up to --timeout) and print the job's text.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"
         "on a channel of that EEP (received, or sent with --tx).\n"
         "profiles lists the profiles a receive (or, with --tx, a transmit) channel\n"
@@ -272,6 +333,8 @@ QString UsageText() {
         "  --address N             unit address 1 to 247 (default 1)\n"
         "  --timeout MS            wait for each reply up to MS milliseconds (default 1000)\n"
         "  --retries N             ask again up to N more times (default 2)\n"
+        "  --seconds S             monitor: stop after S seconds (default: at Ctrl+C)\n"
+        "  --json                  monitor: one JSON object per line\n"
         "  --tx                    decode and profiles: the transmit side\n"
         "  -h, --help              show this text\n"
         "  --version               show the version\n"

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -21,16 +22,32 @@ struct LinkOptions {
     int Retries = 2;
 };
 
-enum class CliCommand { Help, Version, Read, Write, Decode, Profiles };
+enum class CliCommand {
+    Help,
+    Version,
+    Read,
+    Write,
+    Decode,
+    Profiles,
+    Monitor,
+    RxAssign,
+    RxRemove,
+    TxSend,
+    Set,
+};
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
     LinkOptions Link;
-    quint16 Start = 0;            // read: first register; write: the register
-    quint16 Count = 0;            // read: number of registers
-    std::vector<quint16> Values;  // write: one value per register; decode: W1 .. W7
-    QString Eep;                  // decode: the profile as typed
-    bool Tx = false;              // decode, profiles: the transmit side
+    quint16 Start = 0;                            // read: first register; write: the register
+    quint16 Count = 0;                            // read: number of registers
+    std::vector<quint16> Values;                  // write: one value per register; decode: W1 .. W7
+    QString Eep;                                  // decode: the profile as typed
+    bool Tx = false;                              // decode, profiles: the transmit side
+    int Channel = 0;                              // rx, tx: the channel
+    QString Id;                                   // rx assign: the device ID as typed
+    bool Json = false;                            // monitor: JSON lines
+    std::optional<std::chrono::seconds> Seconds;  // monitor: how long to run
 };
 
 // The parsed arguments, or the reason they are wrong.

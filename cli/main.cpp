@@ -1,5 +1,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/exit_codes.h"
+#include "cli/job_commands.h"
+#include "cli/monitor_command.h"
 #include "cli/profile_commands.h"
 #include "cli/register_commands.h"
 #include "veltrosa_version.h"
@@ -32,6 +34,11 @@ int main(int argc, char* argv[]) {
         case CliCommand::Write: return RunRegisterCommand(arguments, out, err);
         case CliCommand::Decode: return RunDecode(arguments, out, err);
         case CliCommand::Profiles: return RunProfiles(arguments, out);
+        case CliCommand::Monitor: return RunMonitor(arguments, out, err);
+        case CliCommand::RxAssign:
+        case CliCommand::RxRemove:
+        case CliCommand::TxSend:
+        case CliCommand::Set: return RunJob(arguments, out, err);
     }
     return ExitCode::Usage;
 }

@@ -1,6 +1,7 @@
 #include "cli/register_commands.h"
 
 #include "cli/exit_codes.h"
+#include "cli/gateway_session.h"
 #include "cli/register_session.h"
 #include "link/link_texts.h"
 #include "link/system_serial_port.h"
@@ -8,12 +9,10 @@
 namespace {
 
 void PrintFailure(const RegisterSession& session, const QString& reason, QTextStream& err) {
-    const TPocitadloCounts& counts = session.Counts();
     if (!reason.isEmpty()) {
         err << reason << '\n';
     }
-    err << counts.StatusText << '\n';
-    err << "Tx = " << counts.Tx << "  Rx = " << counts.Rx << "  Err = " << counts.Err << '\n';
+    PrintLinkFailure(session, err);
 }
 
 std::function<void()> Request(RegisterSession& session, const CliArguments& arguments) {

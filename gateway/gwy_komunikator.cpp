@@ -162,6 +162,8 @@ void TGWYKomunikator::TimerTick() {
             default: SendJob(); break;
         }
     } catch (const std::exception& e) {
+        // A line lost while sending has been reported already, and closed the link.
+        if (!Active()) return;
         qCWarning(lcLink) << "tick:" << e.what();
         if (onError) onError(QString::fromUtf8(e.what()));
         return;

@@ -70,13 +70,19 @@ std::optional<Request> Wire::TakeRequest(Clock::time_point now) {
     return request;
 }
 
+// Bytes leave in chunks of about a millisecond, as a USB serial adapter hands them
+// on; each chunk leaves when its last byte is through the wire, so the reply ends
+// exactly on time.
 void Wire::Queue(const std::vector<uint8_t>& reply, Clock::time_point from) {
-    Clock::time_point at = std::max(from, lineFreeAt);
-    for (uint8_t byte : reply) {
-        at += CharacterTime();
-        outgoing.emplace_back(at, byte);
+    const Clock::time_point start = std::max(from, lineFreeAt);
+    const auto character = CharacterTime();
+    const size_t chunk =
+        character.count() > 0 ? std::max<size_t>(1, 1ms / character) : reply.size();
+    for (size_t i = 0; i < reply.size(); ++i) {
+        const size_t chunkEnd = std::min(reply.size(), (i / chunk + 1) * chunk);
+        outgoing.emplace_back(start + character * static_cast<long>(chunkEnd), reply[i]);
     }
-    lineFreeAt = at;
+    lineFreeAt = start + character * static_cast<long>(reply.size());
 }
 
 std::vector<uint8_t> Wire::Due(Clock::time_point now) {

@@ -1,0 +1,204 @@
+#include "cli/monitor_command.h"
+
+#include "channels/rx_sensor.h"
+#include "channels/sensor_list.h"
+#include "channels/strings_formatting.h"
+#include "channels/tx_sensor.h"
+#include "cli/exit_codes.h"
+#include "cli/gateway_session.h"
+#include "cli/json_line.h"
+#include "files/telegram_log_row.h"
+#include "gateway/register_map.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void Interrupt(int) { interrupted = 1; }
+
+QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }
+
+QString Filled(const QStringList& texts) {
+    QStringList filled = texts;
+    filled.removeAll(QString());
+    return filled.join(QStringLiteral("; "));
+}
+
+// What the monitor prints: JSON lines, or a table for a person.
+class MonitorPrinter {
+public:
+    MonitorPrinter(QTextStream& out, bool json) : out(out), json(json) {}
+
+    QString transceiverId;
+
+    void Service(std::span<const quint16> block) {
+        using namespace GatewayMap::Service;
+        const QString software = StringsFormatting::VersionText(block[WordOf(SoftwareVersion)]);
+        const QString hardware = StringsFormatting::VersionText(block[WordOf(HardwareVersion)]);
+        if (json) {
+            Line(JsonLine()
+                     .Add("event", "service")
+                     .Add("sw_version", software)
+                     .Add("hw_version", hardware)
+                     .Add("transceiver_id", transceiverId)
+                     .Text());
+        } else {
+            Line(QStringLiteral("Gateway %1 (hardware %2), transceiver %3")
+                     .arg(software, hardware, transceiverId));
+        }
+    }
+
+    void Telegram(const TCustomSensor& record) {
+        const TelegramLogRow row = MakeTelegramLogRow(record, transceiverId);
+        if (json) {
+            Line(JsonLine()
+                     .Add("event", "telegram")
+                     .Add("channel", qint64(row.Channel))
+                     .Add("direction", row.Direction)
+                     .Add("time", row.Time)
+                     .Add("id", row.Id)
+                     .Add("rorg", row.Rorg)
+                     .Add("data_hex", row.DataHex)
+                     .Add("type", row.Type)
+                     .Add("values", row.Values)
+                     .Add("counter", qint64(row.Counter))
+                     .Add("signal_dbm", qint64(row.SignalDbm))
+                     .Add("error", qint64(row.Error.toInt()))
+                     .Text());
+        } else {
+            Line(QStringLiteral("%1  %2 %3  %4  %5  %6  [%7]  %8  #%9  %10 dBm  error %11")
+                     .arg(row.Time, row.Direction)
+                     .arg(row.Channel, 2)
+                     .arg(row.Id, row.Type, row.Rorg, row.DataHex, row.Values)
+                     .arg(row.Counter)
+                     .arg(row.SignalDbm)
+                     .arg(row.Error));
+        }
+    }
+
+    void Snapshot(const TRxEnOcSensor& r) {
+        if (json) {
+            Line(JsonLine()
+                     .Add("event", "snapshot")
+                     .Add("direction", "rx")
+                     .Add("channel", qint64(r.Channel))
+                     .Add("free", r.Free)
+                     .Add("id", r.IDNumber)
+                     .Add("eep", r.DeviceType)
+                     .Add("values", Texts(r.ValueTexts))
+                     .Add("counter", qint64(r.Counter))
+                     .Add("delay_s", qint64(r.Delay_s))
+                     .Add("signal_dbm", qint64(r.Signal_dBm))
+                     .Add("signal_bars", qint64(r.SignalBars))
+                     .Add("error", qint64(r.Error))
+                     .Add("error_text", r.GetErrorText())
+                     .Add("raw_id", r.RawID)
+                     .Add("raw_rorg", r.RawRorg)
+                     .Add("data_bytes", r.DataBytes)
+                     .Text());
+        } else {
+            Line(
+                QStringLiteral("Rx %1  %2  %3  %4  #%5  %6 s  %7 dBm (%8/5)  %9  raw %10 %11 [%12]")
+                    .arg(r.Channel, 2)
+                    .arg(r.Free ? QStringLiteral("free       ") : r.IDNumber, r.DeviceType,
+                         Filled(Texts(r.ValueTexts)))
+                    .arg(r.Counter)
+                    .arg(r.Delay_s)
+                    .arg(r.Signal_dBm)
+                    .arg(r.SignalBars)
+                    .arg(r.GetErrorText(), r.RawID, r.RawRorg, Filled(r.DataBytes)));
+        }
+    }
+
+    void Snapshot(const TTxEnOcSensor& t) {
+        if (json) {
+            Line(JsonLine()
+                     .Add("event", "snapshot")
+                     .Add("direction", "tx")
+                     .Add("channel", qint64(t.Channel))
+                     .Add("free", t.Free)
+                     .Add("id", t.IDNumber)
+                     .Add("destination_id", t.DestinationID)
+                     .Add("eep", t.DeviceType)
+                     .Add("values", Texts(t.ValueTexts))
+                     .Add("lrn", qint64(t.LRN))
+                     .Add("send", qint64(t.Send))
+                     .Text());
+        } else {
+            Line(QStringLiteral("Tx %1  %2 -> %3  %4  %5  learn %6  send %7")
+                     .arg(t.Channel, 2)
+                     .arg(t.IDNumber, t.DestinationID, t.DeviceType, Filled(Texts(t.ValueTexts)))
+                     .arg(t.LRN)
+                     .arg(t.Send));
+        }
+    }
+
+private:
+    void Line(const QString& text) { out << text << Qt::endl; }
+
+    QTextStream& out;
+    bool json;
+};
+
+}  // namespace
+
+int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
+    auto gateway = MakeGatewaySession(arguments.Link, err);
+    if (!gateway) return ExitCode::Usage;
+    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
+    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
+    gateway->RxList = rx.get();
+    gateway->TxList = tx.get();
+
+    MonitorPrinter printer(out, arguments.Json);
+    for (TSensorList* list : {rx.get(), tx.get()}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            list->GetSensor(i)->OnTelegram = [&printer](TCustomSensor& record) {
+                printer.Telegram(record);
+            };
+        }
+    }
+    bool serviceShown = false;
+    gateway->SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+        if (start != GatewayMap::ServiceStart) return;
+        printer.transceiverId = TransceiverIdText(words);
+        if (!serviceShown) printer.Service(words);
+        serviceShown = true;
+    });
+    gateway->SetErrorHandler([&err](const QString& message) { err << message << Qt::endl; });
+    bool lineLost = false;
+    gateway->SetLineLostHandler([&](const QString& reason) {
+        err << reason << Qt::endl;
+        lineLost = true;
+        QCoreApplication::quit();
+    });
+    if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
+
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (interrupted) QCoreApplication::quit();
+    });
+    watch.start(100);
+    if (arguments.Seconds) QTimer::singleShot(*arguments.Seconds, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+
+    const bool heard = gateway->Counts().Rx > 0;
+    gateway->Disconnect();
+    for (int i = 0; i < rx->Count(); ++i)
+        printer.Snapshot(*rx->Get<TRxEnOcSensor>(i));
+    for (int i = 0; i < tx->Count(); ++i)
+        printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
+    if (lineLost || !heard) {
+        gateway->SettleUnansweredRequest();
+        PrintLinkFailure(*gateway, err);
+        return ExitCode::LinkFailure;
+    }
+    return ExitCode::Ok;
+}

@@ -1,0 +1,201 @@
+// The console's communicator and records run headless by veltrosa-cli against the
+// simulated gateway: the read cycle, telegrams, write jobs, faults and a lost line.
+#include "gateway/read_table.h"
+#include "tests/support/cli_process.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A monitor run in the background while the test works the simulator.
+class Monitor {
+public:
+    Monitor(const SimProcess& sim, int seconds, QStringList extra = {}) {
+        process.start(QStringLiteral(VELTROSA_CLI_PATH),
+                      QStringList{"monitor", "--json", "--port", sim.Link(), "--seconds",
+                                  QString::number(seconds)} +
+                          extra);
+        process.waitForStarted();
+    }
+    ~Monitor() {
+        if (process.state() != QProcess::NotRunning) process.kill();
+        process.waitForFinished();
+    }
+    int Finish() {
+        process.waitForFinished(60'000);
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty()) events.push_back(QJsonDocument::fromJson(line).object());
+        }
+        err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    }
+    std::vector<QJsonObject> Events(const QString& kind) const {
+        std::vector<QJsonObject> found;
+        for (const auto& e : events) {
+            if (e["event"].toString() == kind) found.push_back(e);
+        }
+        return found;
+    }
+    QJsonObject Snapshot(const QString& direction, int channel) const {
+        for (const auto& e : Events("snapshot")) {
+            if (e["direction"] == direction && e["channel"].toInt() == channel) return e;
+        }
+        return {};
+    }
+
+    QProcess process;
+    std::vector<QJsonObject> events;
+    QString err;
+};
+
+// The request starts and counts in the simulator's trace, in order.
+std::vector<std::pair<int, int>> TracedReads(const SimProcess& sim) {
+    QFile file(sim.TracePath());
+    file.open(QIODevice::ReadOnly);
+    std::vector<std::pair<int, int>> reads;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f[1] == "req" && f[2] == "3")
+            reads.push_back({f[3].toInt(), f[4].toInt()});
+    }
+    return reads;
+}
+
+TEST(Monitor, ReadsTheGatewayInTheCycleOrder) {
+    SimProcess sim({"--empty"});
+    Monitor monitor(sim, 5);  // 50 ticks of 100 ms
+    ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();
+    const auto reads = TracedReads(sim);
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& r : ReadTable::InitialRead)
+        expected.push_back({r.Start, r.Count});
+    for (const auto& r : ReadTable::CyclicRead)
+        expected.push_back({r.Start, r.Count});
+    for (const auto& r : ReadTable::Drain)
+        expected.push_back({r.Start, r.Count});
+    expected.push_back({0, 100});
+    ASSERT_GE(reads.size(), expected.size());
+    EXPECT_EQ(std::vector(reads.begin(), reads.begin() + static_cast<long>(expected.size())),
+              expected);
+    EXPECT_EQ(monitor.Events("snapshot").size(), 80u);
+}
+
+TEST(Monitor, ReportsServiceTelegramsAndEveryChannel) {
+    SimProcess sim({"--seed", "11"});
+    Monitor monitor(sim, 4);
+    QThread::msleep(1500);
+    EXPECT_EQ(sim.Command("telegram 0"), "ok");
+    EXPECT_EQ(sim.Command("telegram 2"), "ok");
+    EXPECT_EQ(sim.Command("send 4"), "ok");
+    ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();
+
+    const auto service = monitor.Events("service");
+    ASSERT_EQ(service.size(), 1u);
+    EXPECT_EQ(service[0]["sw_version"], "V2.15");
+    EXPECT_EQ(service[0]["hw_version"], "V1.02");
+    EXPECT_EQ(service[0]["transceiver_id"], "01-8A-2B-3C");
+
+    // The forced telegrams come in the order the gateway's stack gives them.
+    std::vector<int> rxChannels;
+    QJsonObject sent;
+    for (const auto& t : monitor.Events("telegram")) {
+        if (t["direction"] == "Rx") rxChannels.push_back(t["channel"].toInt());
+        if (t["direction"] == "Tx" && t["channel"].toInt() == 4) sent = t;
+    }
+    const auto zero = std::find(rxChannels.begin(), rxChannels.end(), 0);
+    ASSERT_NE(zero, rxChannels.end());
+    EXPECT_NE(std::find(zero, rxChannels.end(), 2), rxChannels.end());
+    EXPECT_EQ(sent["id"], "01-8A-2B-40");
+    EXPECT_EQ(sent["type"], "D5-00-01");
+
+    const QJsonObject first = monitor.Snapshot("rx", 0);
+    EXPECT_EQ(first["id"], "01-80-11-01");
+    EXPECT_EQ(first["eep"], "A5-02-05");
+    EXPECT_EQ(first["raw_id"], "01-80-11-01");
+    EXPECT_EQ(first["raw_rorg"], "A5");
+    EXPECT_EQ(first["error"].toInt(), 0);
+    EXPECT_TRUE(first["values"].toArray()[0].toString().endsWith(QString::fromUtf8("°C")));
+    EXPECT_TRUE(monitor.Snapshot("rx", 6)["free"].toBool());
+    EXPECT_EQ(monitor.Snapshot("rx", 21)["error_text"],
+              "(7) - Timeout (10 minutes without received data)");
+    EXPECT_EQ(monitor.Snapshot("rx", 22)["error"].toInt(), 3);
+    EXPECT_EQ(monitor.Snapshot("tx", 0)["destination_id"], "05-10-20-01");
+    EXPECT_EQ(monitor.Snapshot("tx", 2)["send"].toInt(), 3);
+}
+
+CliRun Job(const SimProcess& sim, QStringList arguments) {
+    return RunCli(arguments << "--port" << sim.Link() << "--timeout"
+                            << "3000");
+}
+
+TEST(Monitor, WriteJobsAreAcknowledged) {
+    SimProcess sim({"--empty"});
+    CliRun run = Job(sim, {"rx", "assign", "12", "01-8A-2B-3C", "A5-02-05"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Rx channel 12 saved.\n");
+    EXPECT_EQ(RunCli({"read", "--port", sim.Link(), "520", "7"}).out,
+              "520 60\n521 43\n522 138\n523 1\n524 165\n525 2\n526 5\n");
+
+    run = Job(sim, {"rx", "remove", "12"});
+    EXPECT_EQ(run.out, "Rx channel 12 removed.\n");
+    EXPECT_EQ(RunCli({"read", "--port", sim.Link(), "520", "1"}).out, "520 255\n");
+
+    run = Job(sim, {"set", "1060", "2"});
+    EXPECT_EQ(run.out, "Data sent. (address: 1060; data: 2)\n");
+    run = Job(sim, {"tx", "send", "0"});
+    EXPECT_EQ(run.out, "Data sent. (address: 5019; data: 1)\n");
+
+    run = Job(sim, {"set", "1060", "9"});  // refused by the gateway: never acknowledged
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("Timeout")) << run.err.toStdString();
+    EXPECT_EQ(Job(sim, {"rx", "assign", "1", "01-8A", "A5-02-05"}).err,
+              "Invalid ID number string.\n");
+}
+
+TEST(Monitor, SurvivesAFaultBurst) {
+    SimProcess sim({"--seed", "4"});
+    EXPECT_EQ(sim.Command("fault drop 0.2"), "ok");
+    EXPECT_EQ(sim.Command("fault corrupt 0.15"), "ok");
+    EXPECT_EQ(sim.Command("fault busy 0.1"), "ok");
+    EXPECT_EQ(sim.Command("fault truncate 0.1"), "ok");
+    Monitor monitor(sim, 6);
+    QThread::msleep(3000);
+    EXPECT_EQ(sim.Command("fault off"), "ok");
+    ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();
+    EXPECT_EQ(monitor.Snapshot("rx", 27)["id"], "01-80-11-1C");  // the whole gateway was read
+    EXPECT_EQ(monitor.Snapshot("tx", 4)["eep"], "D5-00-01");
+}
+
+TEST(Monitor, UnpluggedLineEndsTheRun) {
+    SimProcess sim;
+    Monitor monitor(sim, 20);
+    QThread::msleep(1500);
+    EXPECT_EQ(sim.Command("unplug"), "ok");
+    EXPECT_EQ(monitor.Finish(), 2);
+    EXPECT_TRUE(monitor.err.contains("Disconnected - communication error"))
+        << monitor.err.toStdString();
+    EXPECT_EQ(monitor.Events("snapshot").size(), 80u);
+}
+
+TEST(Monitor, MissingPortAndWrongSpeed) {
+    EXPECT_EQ(
+        RunCli({"monitor", "--port", "/dev/veltrosa-no-such-port", "--seconds", "1"}).exitCode, 3);
+    EXPECT_EQ(RunCli({"monitor", "--port", "/dev/null", "--baud", "9601"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"monitor", "extra", "--port", "/dev/null"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"rx", "paint", "1", "--port", "/dev/null"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"tx", "send", "40", "--port", "/dev/null"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"read", "0", "1", "--json", "--port", "/dev/null"}).exitCode, 64);
+}
+
+}  // namespace
