@@ -1,0 +1,1 @@
+# Help opener, about dialog and picture lists, with their resources.
