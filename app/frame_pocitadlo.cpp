@@ -1,0 +1,59 @@
+#include "app/frame_pocitadlo.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+
+QColor StatusTextColor(quint8 status, const QPalette& palette) {
+    const auto rgb = StatusColor(status);
+    return rgb ? QColor::fromRgb(*rgb) : palette.color(QPalette::WindowText);
+}
+
+namespace {
+
+QLabel* CounterLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    // Laid out for the widest value, so the panel does not jump as counts grow.
+    label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Rx = 1000000000")));
+    return label;
+}
+
+void Colour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Frame_Pocitadlo1"));
+    setAccessibleName(tr("Link counters"));
+    Label_Tx = CounterLabel(QStringLiteral("Label_Tx"), this);
+    Label_Rx = CounterLabel(QStringLiteral("Label_Rx"), this);
+    Label_Error = CounterLabel(QStringLiteral("Label_Error"), this);
+    Lb_CommStatus = new QLabel(this);
+    Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
+    Colour(Label_Rx, Qt::blue);
+    Colour(Label_Error, Qt::red);
+    Label_Tx->setAccessibleName(tr("Requests sent"));
+    Label_Rx->setAccessibleName(tr("Replies accepted"));
+    Label_Error->setAccessibleName(tr("Errors"));
+    Lb_CommStatus->setAccessibleName(tr("Link status"));
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Label_Tx, 0, 0);
+    layout->addWidget(Label_Error, 0, 1);
+    layout->addWidget(Label_Rx, 1, 0);
+    layout->addWidget(Lb_CommStatus, 2, 0, 1, 2);
+    // Empty until the link has something to say.
+}
+
+void TFrame_Pocitadlo::ShowCounts(const TPocitadloCounts& counts) {
+    Label_Tx->setText(QStringLiteral("Tx = %1").arg(counts.Tx));
+    Label_Rx->setText(QStringLiteral("Rx = %1").arg(counts.Rx));
+    Label_Error->setText(QStringLiteral("Err = %1").arg(counts.Err));
+    Lb_CommStatus->setText(counts.StatusText);
+    Colour(Lb_CommStatus, StatusTextColor(counts.Status, palette()));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "link/link_counters.h"
+
+#include <QLabel>
+#include <QWidget>
+
+// The link counters as the communication view shows them: requests, replies,
+// errors and the status text in its colour.
+class TFrame_Pocitadlo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame_Pocitadlo(QWidget* parent = nullptr);
+
+    void ShowCounts(const TPocitadloCounts& counts);
+
+    QLabel* Label_Tx;
+    QLabel* Label_Rx;
+    QLabel* Label_Error;
+    QLabel* Lb_CommStatus;
+};
+
+// The colour in which a status text is shown, the window text colour where the
+// status has none of its own.
+QColor StatusTextColor(quint8 status, const QPalette& palette);
