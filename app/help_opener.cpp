@@ -1,0 +1,89 @@
+#include "app/help_opener.h"
+
+#include "channels/supported_profiles.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <utility>
+
+namespace {
+
+const QString HelpFolderName = QStringLiteral("Help");
+const QString DocumentResourceType = QStringLiteral("TEXT");
+
+THelpOpener::DocumentOpener DesktopOpener() {
+    // Whether a program is registered for the file type is the desktop's concern;
+    // when there is none, nothing is shown.
+    return [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+THelpOpener::ErrorReporter ErrorBox(QWidget* owner) {
+    return [owner = QPointer<QWidget>(owner)](const QString& message) {
+        QMessageBox::critical(owner, QGuiApplication::applicationDisplayName(), message);
+    };
+}
+
+QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension) {
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + defaultExtension : fileName;
+}
+
+}  // namespace
+
+THelpOpener::THelpOpener(QWidget* owner, DocumentOpener openDocument, ErrorReporter reportError)
+    : m_openDocument(openDocument ? std::move(openDocument) : DesktopOpener()),
+      m_reportError(reportError ? std::move(reportError) : ErrorBox(owner)),
+      m_baseFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
+    // Without a data folder there is nothing to create and, above all, nothing to
+    // remove at the end: an empty path would name the working directory.
+    if (m_baseFolder.isEmpty()) return;
+    m_helpFolder = m_baseFolder + QLatin1Char('/') + HelpFolderName;
+    QDir().mkpath(m_helpFolder);
+}
+
+THelpOpener::~THelpOpener() {
+    // Documents still open in another program go with the rest where the system
+    // allows it; what cannot be deleted stays, silently.
+    if (!m_baseFolder.isEmpty()) QDir(m_baseFolder).removeRecursively();
+}
+
+bool THelpOpener::OpenDocument(const HelpDocument& document) {
+    return OpenDocument(QString::fromUtf8(document.FileName),
+                        QString::fromUtf8(document.ResourceName),
+                        QString::fromUtf8(document.DefaultExtension));
+}
+
+bool THelpOpener::OpenDocument(const QString& fileName, const QString& resourceName,
+                               const QString& defaultExtension) {
+    if (m_helpFolder.isEmpty()) {
+        m_reportError(QStringLiteral("The application data folder is not known."));
+        return false;
+    }
+    QByteArray text;
+    try {
+        text = LoadResourceText(resourceName, DocumentResourceType);
+    } catch (const EResourceError& error) {
+        m_reportError(QString::fromStdString(error.what()));
+        return false;
+    }
+    const QString path =
+        m_helpFolder + QLatin1Char('/') + WithDefaultExtension(fileName, defaultExtension);
+    if (!WriteDocument(path, text)) return false;
+    m_openDocument(path);
+    return true;
+}
+
+bool THelpOpener::WriteDocument(const QString& path, const QByteArray& text) {
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                         file.write("\r\n", 2) == 2 && file.commit();
+    if (!written) m_reportError(file.errorString());
+    return written;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// One document that the program carries as a "TEXT" resource and writes into the
+// help folder when the user asks for it.
+struct HelpDocument {
+    const char* FileName;
+    const char* ResourceName;
+    const char* DefaultExtension;
+};
+
+// The documents of the Help menu. The manuals are plain HTML files, which every
+// Linux desktop opens in its browser.
+namespace HelpDocuments {
+inline constexpr HelpDocument AppManual{"Veltrosa_AppManualEN", "AppManual_EN", ".html"};
+inline constexpr HelpDocument GatewayManual{"Veltrosa_GWYManualEN", "GWYManual_EN", ".html"};
+inline constexpr HelpDocument ChangeLog{"CHANGELOG", "CHANGELOG", ".txt"};
+}  // namespace HelpDocuments
+
+// Writes an embedded document into the help folder under the user's application
+// data folder and hands it to the desktop's "open" action. One instance lives for
+// the whole run: it creates the folders when it is created and removes the base
+// folder, with whatever is in it, when it is destroyed.
+class THelpOpener {
+public:
+    // Receives the path of a written document.
+    using DocumentOpener = std::function<void(const QString& path)>;
+    // Receives the text of a failure.
+    using ErrorReporter = std::function<void(const QString& message)>;
+
+    // Empty functions stand for the desktop's "open" action and an error box
+    // owned by `owner`.
+    explicit THelpOpener(QWidget* owner = nullptr, DocumentOpener openDocument = {},
+                         ErrorReporter reportError = {});
+    ~THelpOpener();
+
+    THelpOpener(const THelpOpener&) = delete;
+    THelpOpener& operator=(const THelpOpener&) = delete;
+
+    // Writes the resource's bytes and CR LF to the help folder under the file name
+    // (with the default extension when it has none), replacing an earlier copy,
+    // and opens it. A failure is reported and answers false.
+    bool OpenDocument(const QString& fileName, const QString& resourceName,
+                      const QString& defaultExtension);
+    bool OpenDocument(const HelpDocument& document);
+
+    const QString& BaseFolder() const { return m_baseFolder; }
+    const QString& HelpFolder() const { return m_helpFolder; }
+
+private:
+    bool WriteDocument(const QString& path, const QByteArray& text);
+
+    DocumentOpener m_openDocument;
+    ErrorReporter m_reportError;
+    QString m_baseFolder;
+    QString m_helpFolder;
+};
