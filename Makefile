@@ -30,10 +30,9 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run:
-	@echo "make run arrives with the console's main window; until then use" \
-	      "$(BUILD_DIR)/cli/veltrosa-cli (see README.md)." >&2
-	@exit 1
+# The simulated gateway and the console, ready to connect to it.
+run: build
+	@scripts/run-console $(BUILD_DIR)
 
 # The simulated gateway on its default link, with an operator prompt on stdin.
 sim: build
@@ -42,6 +41,7 @@ sim: build
 bench: build
 	@$(BUILD_DIR)/bench/sim_wire_bench
 	@bench/monitor_cadence.sh $(BUILD_DIR) 60
+	@bench/console_startup_memory.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build build-sanitize

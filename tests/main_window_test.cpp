@@ -1,5 +1,11 @@
 #include "app/frame_pocitadlo.h"
+#include "app/main_form.h"
+#include "channels/rx_sensor.h"
+#include "tests/support/fake_gateway.h"
 #include "tests/support/qt_printers.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,288 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     panel.ShowCounts(counts);
     EXPECT_EQ(panel.Lb_CommStatus->palette().color(QPalette::WindowText),
               panel.palette().color(QPalette::WindowText));
+}
+
+// The main window on the in-memory port, its settings in a folder of the test's own.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    }
+
+    void Open(const QString& commandLinePort = {}) {
+        form.reset();
+        form = std::make_unique<TMainForm>(module, commandLinePort, [this] {
+            auto owned = std::make_unique<FakeSerialPort>();
+            port = owned.get();
+            gateway = std::make_unique<FakeGateway>(*port);
+            return owned;
+        });
+        form->ShowError = [this](const QString& text, const QString& detail) {
+            errors.push_back({text, detail});
+        };
+        frame = form->dlgCommunicationSettings->Frame_Komunikace1;
+        frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
+        frame->RefreshPorts();
+    }
+    void Close() { form.reset(); }
+    void TickAndAnswer() {
+        form->Komunikator().TimerTick();
+        gateway->Answer();
+    }
+
+    QTemporaryDir settingsDir;
+    TDataModule1 module;
+    std::unique_ptr<TMainForm> form;
+    FakeSerialPort* port = nullptr;
+    std::unique_ptr<FakeGateway> gateway;
+    TFrame_Komunikace* frame = nullptr;
+    std::vector<std::pair<QString, QString>> errors;
+};
+
+TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
+    Open("/dev/ttyUSB0");
+    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
+    EXPECT_TRUE(module.Act_Connect->isEnabled());
+    EXPECT_FALSE(module.Act_Disconnect->isEnabled());
+
+    module.Act_Connect->trigger();
+    EXPECT_TRUE(form->Komunikator().Active());
+    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected");
+    EXPECT_TRUE(frame->ChB_Connect->isChecked());
+    EXPECT_FALSE(frame->AfPortComboBox1->isEnabled());
+    EXPECT_FALSE(module.Act_Connect->isEnabled());
+
+    TickAndAnswer();  // the service block comes first
+    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected - answer OK");
+    EXPECT_EQ(form->Lb_CommStatus->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Tx->text(), "Tx = 1");
+    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Rx->text(), "Rx = 1");
+    EXPECT_EQ(form->ProgressPanel->text(), "Service data updated.");
+    EXPECT_EQ(form->dlgCommunicationSettings->Lb_ProgressInfo->text(), "Service data updated.");
+
+    frame->ChB_Connect->click();  // the box disconnects as the menu does
+    EXPECT_FALSE(form->Komunikator().Active());
+    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected");
+    EXPECT_EQ(form->ProgressPanel->text(), "");
+    EXPECT_TRUE(frame->AfPortComboBox1->isEnabled());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
+    Open();
+    port->openFailure = "Permission denied";
+    frame->ChB_Connect->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    EXPECT_TRUE(errors[0].second.startsWith("Permission denied"));
+    EXPECT_TRUE(errors[0].second.contains("dialout"));
+    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_TRUE(module.Act_Connect->isEnabled());
+    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected - communication error");
+}
+
+TEST_F(MainWindowTest, UnsavedChangesQuestion) {
+    Open();
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool saveConfirmed;
+        bool connects;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::Yes, false, false},  // the save dialog was cancelled
+        {QMessageBox::Yes, true, true},
+        {QMessageBox::No, false, true},
+    };
+    for (const Case& c : cases) {
+        module.SetModified(true);
+        int asked = 0;
+        module.AskQuestion = [&](QWidget*, const QString& question) {
+            ++asked;
+            EXPECT_EQ(question, "Save changes to XML file?");
+            return c.answer;
+        };
+        module.SaveConfiguration = [&] { return c.saveConfirmed; };
+        module.Act_Connect->trigger();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(form->Komunikator().Active(), c.connects) << int(c.answer);
+        EXPECT_EQ(frame->ChB_Connect->isChecked(), c.connects);
+        EXPECT_EQ(module.Modified(), !c.connects);
+        if (c.connects) module.Act_Disconnect->trigger();
+    }
+}
+
+TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
+    Open();
+    frame->ChoosePort("/dev/ttyS0");
+    frame->ChooseBaud(5);
+    frame->ChooseAddress(4);
+    frame->ChooseParity(2);
+    frame->ChooseStopbits(1);
+    form->PageControl1->setCurrentIndex(1);
+    Close();
+    {
+        QSettings settings;
+        EXPECT_EQ(settings.value("CommSetting/ComNum").toString(), "/dev/ttyS0");
+        EXPECT_EQ(settings.value("CommSetting/BR_Index").toInt(), 5);
+        EXPECT_EQ(settings.value("Main/TableIndex").toInt(), 1);
+        EXPECT_TRUE(settings.contains("Main/Width"));
+    }
+    Open();
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
+    EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
+    EXPECT_EQ(form->Komunikator().SlaveAddress(), 5);
+    EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::Even);
+    EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::Two);
+    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
+    {
+        QSettings settings;
+        settings.setValue("CommSetting/ComNum", "/dev/ttyUSB0");
+        settings.setValue("CommSetting/BR_Index", 5);
+        settings.setValue("CommSetting/Parity_Index", 2);  // after the gap: not read
+    }
+    Open();
+    EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
+    EXPECT_EQ(frame->ComboBox_BaudRate->currentText(), "9.6 kBd");
+    EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
+    EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, UsbPreset) {
+    Open();
+    EXPECT_TRUE(frame->ChB_USB->isChecked());  // the defaults are the USB port's settings
+    frame->ChooseBaud(5);
+    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    frame->ChooseBaud(13);
+    EXPECT_TRUE(frame->ChB_USB->isChecked());
+
+    frame->ChooseBaud(5);
+    frame->ChooseAddress(4);
+    frame->ChooseParity(2);
+    frame->ChooseStopbits(1);
+    frame->ChB_USB->click();
+    EXPECT_TRUE(frame->ChB_USB->isChecked());
+    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    EXPECT_EQ(frame->ComboBox_Addr->currentIndex(), 0);
+    EXPECT_EQ(frame->Cb_Parity->currentIndex(), 0);
+    EXPECT_EQ(frame->Cb_Stopbit->currentIndex(), 0);
+    EXPECT_EQ(form->Komunikator().GetBaudRate(), 115200u);
+    EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
+    EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
+    EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::One);
+
+    frame->ChB_USB->click();  // clearing the box changes nothing else
+    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+}
+
+TEST_F(MainWindowTest, PortListKeepsTheChosenPortOrTakesTheFirst) {
+    Open();
+    frame->ChoosePort("/dev/ttyUSB0");
+    frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
+    frame->RefreshPorts();
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");  // until the user chooses
+    frame->ListPorts = [] { return QStringList{}; };
+    frame->RefreshPorts();
+    EXPECT_EQ(frame->AfPortComboBox1->currentIndex(), -1);
+}
+
+TEST_F(MainWindowTest, RawViewRows) {
+    Open();
+    const RxRawModel* model = form->dlgRxChannelsRAW->Model;
+    auto cell = [&](int row, int column) {
+        return model->data(model->index(row, column), Qt::DisplayRole).toString();
+    };
+    auto* heard = form->RxList().Get<TRxEnOcSensor>(3);
+    auto* unheard = form->RxList().Get<TRxEnOcSensor>(4);
+    for (auto* record : {heard, unheard}) {
+        record->Description = "Office";
+        record->LoadBlock(TCustomSensor::RxIdBlock,
+                          std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0});
+        record->LoadBlock(
+            TCustomSensor::RxRawBlock,
+            std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
+    }
+    heard->Counter = 5;
+    heard->Error = 0;
+    heard->ErrorText = heard->GetErrorText();
+
+    heard->DoChange();  // the link is closed: only number and description
+    EXPECT_EQ(cell(3, RxRawModel::ChannelColumn), "3");
+    EXPECT_EQ(cell(3, RxRawModel::DescriptionColumn), "Office");
+    EXPECT_EQ(cell(3, RxRawModel::IdColumn), "");
+
+    module.Act_Connect->trigger();
+    heard->DoChange();
+    unheard->DoChange();
+    EXPECT_EQ(cell(3, RxRawModel::IdColumn), "01-28-0E-0A");
+    EXPECT_EQ(cell(3, RxRawModel::RorgColumn), "A5");
+    EXPECT_EQ(cell(3, RxRawModel::DataColumn), "08; 28; 0E; 0A");
+    EXPECT_EQ(cell(3, RxRawModel::ErrorColumn), "(0) - OK");
+    EXPECT_EQ(model->data(model->index(3, RxRawModel::TypeColumn), Qt::UserRole).toInt(), 1);
+    EXPECT_FALSE(model->data(model->index(3, RxRawModel::TypeColumn), Qt::DecorationRole).isNull());
+    EXPECT_EQ(cell(4, RxRawModel::IdColumn), "01-28-0E-0A");  // assigned, nothing heard yet
+    EXPECT_EQ(cell(4, RxRawModel::RorgColumn), "");
+    EXPECT_EQ(cell(4, RxRawModel::DataColumn), "");
+
+    heard->LoadBlock(TCustomSensor::RxIdBlock,
+                     std::vector<quint16>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
+    heard->DoChange();  // the device was removed
+    EXPECT_EQ(cell(3, RxRawModel::IdColumn), "");
+    EXPECT_EQ(cell(3, RxRawModel::DescriptionColumn), "Office");
+}
+
+TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
+    Open();
+    const std::pair<quint16, const char*> cases[] = {
+        {0, "Rx data reading..."},
+        {900, "Rx data reading..."},
+        {2200, "Rx data reading..."},
+        {2300, "Rx data updated."},
+        {400, "Rx configuration reading..."},
+        {700, "Rx configuration read."},
+        {1000, "Service data updated."},
+        {5600, "Tx configuration reading..."},
+        {5700, "Tx configuration read."},
+        {1375, ""},
+    };
+    for (const auto& [start, text] : cases) {
+        form->ReadAnswer(start, {});
+        EXPECT_EQ(form->ProgressPanel->text(), text) << start;
+    }
+    TMessage job(6, 1, 1010);
+    job.Text = "Rx channel 7 removed.";
+    form->JobProgress(job, 100);
+    EXPECT_EQ(form->ProgressPanel->text(), "Rx channel 7 removed.");
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
+    Open();
+    for (const char* name :
+         {"iSpdBtn_Connect", "iSpdBtn_Disconnect", "Lb_CommStatus", "PageControl1",
+          "AfPortComboBox1", "ComboBox_BaudRate", "ComboBox_Addr", "Cb_Parity", "Cb_Stopbit",
+          "ChB_USB", "ChB_Connect", "grid_RxChannels", "Lb_ProgressInfo"}) {
+        const QWidget* widget = form->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << name;
+    }
+    EXPECT_EQ(form->iSpdBtn_Connect->accessibleName(), "Connect");
+    EXPECT_EQ(form->PageControl1->tabText(0), "Communication");
+    EXPECT_EQ(module.Act_Connect->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(module.LoadXML->statusTip(),
+              "Loads gateway configuration from XML file (Ctrl+O) (Drag and drop a file onto the "
+              "application window.)");
+    EXPECT_EQ(module.LoadXML->toolTip(), "Load XML");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "app/communication_view.h"
+
+#include "app/view_title.h"
+
+#include <QVBoxLayout>
+
+TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dlgCommunicationSettings"));
+    Frame_Komunikace1 = new TFrame_Komunikace(this);
+    Lb_ProgressInfo = new QLabel(this);
+    Lb_ProgressInfo->setObjectName(QStringLiteral("Lb_ProgressInfo"));
+    Lb_ProgressInfo->setAccessibleName(tr("Progress"));
+    ProtocolLogo = new QLabel(this);
+    ProtocolLogo->setObjectName(QStringLiteral("ProtocolLogo"));
+    ProtocolLogo->setToolTip(tr("Gateway EnOcean/Modbus"));
+
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(524);
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(MakeViewTitle(tr("Communication Settings"), panel));
+    column->addWidget(Frame_Komunikace1);
+    column->addWidget(Lb_ProgressInfo);
+    column->addStretch();
+    column->addWidget(ProtocolLogo);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(panel);
+    layout->addStretch();
+}
+
+// A fresh look at the tab starts without an old progress text.
+void TdlgCommunicationSettings::showEvent(QShowEvent* event) {
+    Lb_ProgressInfo->clear();
+    QWidget::showEvent(event);
+}

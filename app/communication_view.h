@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/frame_komunikace.h"
+
+#include <QLabel>
+#include <QWidget>
+
+// The "Communication" tab: the link choices, the counters and the progress of the
+// read cycle and the write jobs.
+class TdlgCommunicationSettings : public QWidget {
+    Q_OBJECT
+public:
+    explicit TdlgCommunicationSettings(QWidget* parent = nullptr);
+
+    void AssignKomunikator(TGWYKomunikator* komunikator) { Frame_Komunikace1->Bind(komunikator); }
+
+    TFrame_Komunikace* Frame_Komunikace1;
+    QLabel* Lb_ProgressInfo;
+    QLabel* ProtocolLogo;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

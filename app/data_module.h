@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAction>
+#include <QMessageBox>
+#include <QObject>
+
+#include <functional>
+
+// The console's commands, with their shortcuts and hints, and the question about
+// unsaved channel configuration.
+class TDataModule1 : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataModule1(QObject* parent = nullptr);
+
+    QAction* Act_Connect;
+    QAction* Act_Disconnect;
+    QAction* Act_UpgradeFW;
+    QAction* LoadXML;
+    QAction* SaveXML;
+    QAction* SaveLog;
+
+    // Set by the views when channel configuration changed and is not saved to a file.
+    void SetModified(bool modified) { this->modified = modified; }
+    bool Modified() const { return modified; }
+
+    // Asks "Save changes to XML file?" when there are unsaved changes: Yes saves
+    // (and passes when the save was confirmed), No passes, Cancel stops. Passing
+    // clears the flag.
+    bool QuerySaveChanges(QWidget* parent);
+
+    // How the question is asked; tests answer it themselves.
+    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& question)>
+        AskQuestion;
+    // What Yes does: the configuration's save dialog and save; true when confirmed.
+    std::function<bool()> SaveConfiguration;
+
+    // The part of a hint that the status bar shows: after "|", or all of it.
+    static QString LongHint(const QString& hint);
+    // The part a tooltip shows: before "|", or all of it.
+    static QString ShortHint(const QString& hint);
+
+private:
+    QAction* MakeAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+                        const QString& hint);
+
+    bool modified = false;
+};

@@ -1,0 +1,208 @@
+#include "app/frame_komunikace.h"
+
+#include "gateway/gwy_komunikator.h"
+#include "gateway/register_map.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int UsbBaudPosition = GatewayMap::UsbBaudPosition;
+constexpr auto PortRescanInterval = 10s;
+
+QComboBox* ChoiceList(const QString& name, const QString& accessibleName, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setEditable(false);
+    return list;
+}
+
+}  // namespace
+
+QStringList SystemSerialPorts() {
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports << info.systemLocation();
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& link :
+         byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        ports << link.absoluteFilePath();
+    }
+    return ports;
+}
+
+TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
+    : QWidget(parent), ListPorts(SystemSerialPorts) {
+    setObjectName(QStringLiteral("Frame_Komunikace1"));
+    AfPortComboBox1 = ChoiceList(QStringLiteral("AfPortComboBox1"), tr("COM port"), this);
+    SpeedButton_ReScan = new QToolButton(this);
+    SpeedButton_ReScan->setObjectName(QStringLiteral("SpeedButton_ReScan"));
+    SpeedButton_ReScan->setText(QStringLiteral("↻"));
+    SpeedButton_ReScan->setToolTip(tr("Scan for available ports"));
+    SpeedButton_ReScan->setAccessibleName(tr("Scan for available ports"));
+    ComboBox_BaudRate = ChoiceList(QStringLiteral("ComboBox_BaudRate"), tr("Baud rate"), this);
+    ComboBox_Addr = ChoiceList(QStringLiteral("ComboBox_Addr"), tr("Address"), this);
+    Cb_Parity = ChoiceList(QStringLiteral("Cb_Parity"), tr("Parity"), this);
+    Cb_Stopbit = ChoiceList(QStringLiteral("Cb_Stopbit"), tr("Stopbits"), this);
+    ChB_USB = new QCheckBox(QStringLiteral("USB"), this);
+    ChB_USB->setObjectName(QStringLiteral("ChB_USB"));
+    ChB_USB->setAccessibleName(QStringLiteral("USB"));
+    ChB_Connect = new QCheckBox(tr("Connected"), this);
+    ChB_Connect->setObjectName(QStringLiteral("ChB_Connect"));
+    ChB_Connect->setAccessibleName(tr("Connected"));
+    Frame_Pocitadlo1 = new TFrame_Pocitadlo(this);
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(PortRescanInterval);
+
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(AfPortComboBox1, 1);
+    portRow->addWidget(SpeedButton_ReScan);
+    auto* form = new QFormLayout;
+    form->addRow(tr("COM port:"), portRow);
+    form->addRow(tr("Baud rate:"), ComboBox_BaudRate);
+    form->addRow(tr("Address:"), ComboBox_Addr);
+    form->addRow(tr("Parity:"), Cb_Parity);
+    form->addRow(tr("Stopbits:"), Cb_Stopbit);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(ChB_USB);
+    boxes->addWidget(ChB_Connect);
+    boxes->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(boxes);
+    layout->addWidget(Frame_Pocitadlo1);
+
+    connect(AfPortComboBox1, &QComboBox::activated, this,
+            [this](int index) { ChoosePort(AfPortComboBox1->itemText(index)); });
+    connect(ComboBox_BaudRate, &QComboBox::activated, this, &TFrame_Komunikace::ChooseBaud);
+    connect(ComboBox_Addr, &QComboBox::activated, this, &TFrame_Komunikace::ChooseAddress);
+    connect(Cb_Parity, &QComboBox::activated, this, &TFrame_Komunikace::ChooseParity);
+    connect(Cb_Stopbit, &QComboBox::activated, this, &TFrame_Komunikace::ChooseStopbits);
+    connect(ChB_USB, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked) ApplyUsbPreset();
+    });
+    connect(ChB_Connect, &QCheckBox::clicked, this, &TFrame_Komunikace::ConnectBoxClicked);
+    connect(SpeedButton_ReScan, &QToolButton::clicked, this, [this] {
+        RefreshPorts();
+        AfPortComboBox1->showPopup();
+    });
+    connect(Timer_Update, &QTimer::timeout, this, [this] {
+        if (!ChB_Connect->isChecked()) RefreshPorts();
+    });
+    Timer_Update->start();
+}
+
+void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
+    komunikator = gateway;
+    QStringList entries;
+    TGWYKomunikator::BaudRateList(entries, 0);
+    ComboBox_BaudRate->addItems(entries);
+    entries.clear();
+    TGWYKomunikator::AddressList(entries, 0);
+    ComboBox_Addr->addItems(entries);
+    entries.clear();
+    TGWYKomunikator::ParityList(entries, 0);
+    Cb_Parity->addItems(entries);
+    entries.clear();
+    TGWYKomunikator::StopbitsList(entries, 0);
+    Cb_Stopbit->addItems(entries);
+
+    ChB_Connect->setChecked(gateway->Active());
+    RefreshPorts();
+    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findText(gateway->GetPortName()));
+    ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
+    ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
+    Cb_Parity->setCurrentIndex(gateway->ParityIndex());
+    Cb_Stopbit->setCurrentIndex(gateway->StopbitsIndex());
+    UpdateUsbBox();
+}
+
+void TFrame_Komunikace::AddKnownPort(const QString& port) {
+    if (!port.isEmpty() && !knownPorts.contains(port)) knownPorts << port;
+}
+
+void TFrame_Komunikace::RefreshPorts() {
+    const QString chosen = AfPortComboBox1->currentText();
+    QStringList ports = ListPorts ? ListPorts() : QStringList();
+    for (const QString& known : knownPorts) {
+        if (!ports.contains(known) && QFileInfo::exists(known)) ports << known;
+    }
+    AfPortComboBox1->clear();
+    AfPortComboBox1->addItems(ports);
+    // The chosen port stays chosen while it is there; otherwise the first one.
+    const int index = AfPortComboBox1->findText(chosen);
+    AfPortComboBox1->setCurrentIndex(index >= 0 ? index : (ports.isEmpty() ? -1 : 0));
+}
+
+void TFrame_Komunikace::ChoosePort(const QString& port) {
+    AddKnownPort(port);
+    if (AfPortComboBox1->findText(port) < 0) AfPortComboBox1->addItem(port);
+    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findText(port));
+    if (komunikator) komunikator->SetPortName(port);
+}
+
+void TFrame_Komunikace::ChooseBaud(int position) {
+    ComboBox_BaudRate->setCurrentIndex(position);
+    UpdateUsbBox();
+    if (komunikator) komunikator->SetBaudIndex(position);
+}
+
+void TFrame_Komunikace::ChooseAddress(int position) {
+    ComboBox_Addr->setCurrentIndex(position);
+    UpdateUsbBox();
+    if (komunikator) komunikator->SetSlaveAddress(static_cast<quint8>(position + 1));
+}
+
+void TFrame_Komunikace::ChooseParity(int position) {
+    Cb_Parity->setCurrentIndex(position);
+    UpdateUsbBox();
+    if (komunikator) komunikator->SetParityIndex(position);
+}
+
+void TFrame_Komunikace::ChooseStopbits(int position) {
+    Cb_Stopbit->setCurrentIndex(position);
+    UpdateUsbBox();
+    if (komunikator) komunikator->SetStopbitsIndex(position);
+}
+
+void TFrame_Komunikace::SetUsbChecked(bool checked) {
+    ChB_USB->setChecked(checked);
+    if (checked) ApplyUsbPreset();
+}
+
+// The gateway's USB port: 115.2 kBd, address 1, no parity, one stop bit.
+void TFrame_Komunikace::ApplyUsbPreset() {
+    ChooseBaud(UsbBaudPosition);
+    ChooseAddress(0);
+    ChooseParity(0);
+    ChooseStopbits(0);
+}
+
+void TFrame_Komunikace::UpdateUsbBox() {
+    ChB_USB->setChecked(ComboBox_BaudRate->currentIndex() == UsbBaudPosition &&
+                        ComboBox_Addr->currentIndex() == 0 && Cb_Parity->currentIndex() == 0 &&
+                        Cb_Stopbit->currentIndex() == 0);
+}
+
+void TFrame_Komunikace::SetConnected(bool connected) {
+    ChB_Connect->setChecked(connected);
+    AfPortComboBox1->setEnabled(!connected);
+}
+
+void TFrame_Komunikace::ConnectBoxClicked(bool checked) {
+    AfPortComboBox1->setEnabled(!checked);
+    if (checked) {
+        emit ConnectRequested();
+    } else {
+        emit DisconnectRequested();
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/frame_pocitadlo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+class TGWYKomunikator;
+
+// The link choices: the PC's serial port, speed, unit address, parity and stop
+// bits, the USB preset, the "Connected" box and the link counters. Every choice
+// reaches the communicator at once.
+class TFrame_Komunikace : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame_Komunikace(QWidget* parent = nullptr);
+
+    QComboBox* AfPortComboBox1;
+    QToolButton* SpeedButton_ReScan;
+    QComboBox* ComboBox_BaudRate;
+    QComboBox* ComboBox_Addr;
+    QComboBox* Cb_Parity;
+    QComboBox* Cb_Stopbit;
+    QCheckBox* ChB_USB;
+    QCheckBox* ChB_Connect;
+    TFrame_Pocitadlo* Frame_Pocitadlo1;
+    QTimer* Timer_Update;
+
+    // Where the port names come from; tests give their own.
+    std::function<QStringList()> ListPorts;
+    // A port always listed: the one named on the command line or remembered.
+    void AddKnownPort(const QString& port);
+
+    void Bind(TGWYKomunikator* komunikator);
+    void RefreshPorts();
+
+    // As if the user had chosen: the communicator and the USB box follow.
+    void ChoosePort(const QString& port);
+    void ChooseBaud(int position);
+    void ChooseAddress(int position);
+    void ChooseParity(int position);
+    void ChooseStopbits(int position);
+    void SetUsbChecked(bool checked);
+    // The link state as the main window sets it; the port list follows.
+    void SetConnected(bool connected);
+
+signals:
+    void ConnectRequested();
+    void DisconnectRequested();
+
+private:
+    void UpdateUsbBox();
+    void ConnectBoxClicked(bool checked);
+    void ApplyUsbPreset();
+
+    TGWYKomunikator* komunikator = nullptr;
+    QStringList knownPorts;
+};
+
+// The system's serial ports, with the stable /dev/serial/by-id names where present.
+QStringList SystemSerialPorts();

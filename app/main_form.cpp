@@ -1,0 +1,348 @@
+#include "app/main_form.h"
+
+#include "app/about_dialog.h"
+#include "app/help_opener.h"
+#include "app/picture_lists.h"
+#include "channels/rx_sensor.h"
+#include "channels/tx_sensor.h"
+#include "gateway/register_map.h"
+#include "link/link_texts.h"
+#include "link/system_serial_port.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace {
+
+constexpr int StartWidth = 1372;
+constexpr int StartHeight = 766;
+
+// The text that follows a reply from each start register.
+QString ProgressTextFor(quint16 start) {
+    using namespace GatewayMap;
+    if (start == ServiceStart) return QStringLiteral("Service data updated.");
+    if (start == RxRawRead(RxBlockCount - 1).Start) return QStringLiteral("Rx data updated.");
+    if (start == RxIdRead(RxBlockCount - 1).Start) return QStringLiteral("Rx configuration read.");
+    if (start == TxRead(TxBlockCount - 1).Start) return QStringLiteral("Tx configuration read.");
+    switch (AreaOf(start)) {
+        case Area::RxData:
+        case Area::RxRaw:
+        case Area::CurrentChanges: return QStringLiteral("Rx data reading...");
+        case Area::RxId: return QStringLiteral("Rx configuration reading...");
+        case Area::Tx: return QStringLiteral("Tx configuration reading...");
+        default: return QString();
+    }
+}
+
+QToolButton* CommandButton(QAction* action, const QString& name, const QIcon& icon,
+                           QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    action->setIcon(icon);
+    button->setDefaultAction(action);
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAccessibleName(action->text());
+    return button;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortFactory ports,
+                     QWidget* parent)
+    : QMainWindow(parent), dataModule(module) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Veltrosa"));
+    ShowError = [this](const QString& text, const QString& detail) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+        box.setDetailedText(detail);
+        box.exec();
+    };
+    PlaceWindow();
+    BuildTopBar();
+    BuildTabs();
+    BuildMenus();
+    BuildStatusBar();
+
+    komunikator =
+        std::make_unique<TGWYKomunikator>(ports ? ports() : std::make_unique<SystemSerialPort>());
+    komunikator->SetBaudIndex(GatewayMap::UsbBaudPosition);
+    komunikator->SetSlaveAddress(1);
+    komunikator->SetCountsHandler(
+        [this](const TPocitadloCounts& counts) { ShowLinkState(counts); });
+    komunikator->SetOnReadAnswer(
+        [this](quint16 start, std::span<const quint16> words) { ReadAnswer(start, words); });
+    komunikator->AddProgressHandler(
+        [this](const TMessage& job, int percent) { JobProgress(job, percent); }, this);
+    komunikator->SetErrorHandler([this](const QString& message) { ShowTickError(message); });
+    komunikator->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
+
+    if (!commandLinePort.isEmpty()) komunikator->SetPortName(commandLinePort);
+    dlgCommunicationSettings->Frame_Komunikace1->AddKnownPort(commandLinePort);
+    dlgCommunicationSettings->AssignKomunikator(komunikator.get());
+    dlgRxChannelsRAW->Bind(komunikator.get());
+    CreateRecords();
+
+    helpOpener = std::make_unique<THelpOpener>(this);
+    aboutBox = new TdlgAboutKelvora(this);
+
+    SetConnectedState(false);
+    Lb_CommStatus->clear();
+    ReadSettings();
+    if (!commandLinePort.isEmpty())
+        dlgCommunicationSettings->Frame_Komunikace1->ChoosePort(commandLinePort);
+}
+
+TMainForm::~TMainForm() {
+    komunikator->SetCountsHandler(nullptr);
+    komunikator.reset();  // closes the port
+    rxList.reset();
+    txList.reset();
+    WriteSettings();
+}
+
+void TMainForm::PlaceWindow() {
+    resize(StartWidth, StartHeight);
+    const QRect work =
+        screen() ? screen()->availableGeometry() : QRect(0, 0, StartWidth, StartHeight);
+    if (StartHeight < work.height() && StartWidth < work.width()) {
+        move(work.center() - rect().center());
+        placedState = Qt::WindowNoState;
+    } else {
+        placedState = Qt::WindowMaximized;
+    }
+}
+
+void TMainForm::ShowPlaced() {
+    setWindowState(placedState);
+    show();
+}
+
+void TMainForm::BuildTopBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("TopBar"));
+    bar->setMovable(false);
+    bar->setFixedHeight(48);
+    iSpdBtn_Connect = CommandButton(dataModule.Act_Connect, QStringLiteral("iSpdBtn_Connect"),
+                                    CommandIcon(ConnectCommandPicture), bar);
+    iSpdBtn_Disconnect =
+        CommandButton(dataModule.Act_Disconnect, QStringLiteral("iSpdBtn_Disconnect"),
+                      CommandIcon(DisconnectCommandPicture), bar);
+    Lb_CommStatus = new QLabel(bar);
+    Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
+    Lb_CommStatus->setAccessibleName(tr("Link status"));
+    Lb_CommStatus->setFixedWidth(256);
+    Lb_CommStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* logo = new QLabel(bar);
+    logo->setObjectName(QStringLiteral("Frame_Logo"));
+    logo->setPixmap(AppLogo().scaledToHeight(40, Qt::SmoothTransformation));
+    bar->addWidget(iSpdBtn_Connect);
+    bar->addWidget(iSpdBtn_Disconnect);
+    bar->addWidget(Lb_CommStatus);
+    bar->addWidget(spacer);
+    bar->addWidget(logo);
+    addToolBar(Qt::TopToolBarArea, bar);
+    connect(dataModule.Act_Connect, &QAction::triggered, this, [this] {
+        RunUserAction([this] {
+            if (dataModule.QuerySaveChanges(this)) {
+                ConnectGateway();
+            } else {
+                DisconnectGateway();
+            }
+        });
+    });
+    connect(dataModule.Act_Disconnect, &QAction::triggered, this,
+            [this] { RunUserAction([this] { DisconnectGateway(); }); });
+}
+
+void TMainForm::BuildTabs() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setAccessibleName(tr("Views"));
+    QFont bold = PageControl1->tabBar()->font();
+    bold.setBold(true);
+    PageControl1->tabBar()->setFont(bold);
+    dlgCommunicationSettings = new TdlgCommunicationSettings(PageControl1);
+    dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
+    dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
+    PageControl1->addTab(dlgCommunicationSettings, tr("Communication"));
+    PageControl1->widget(0)->setProperty("tabName", QStringLiteral("TbSh_CommunicationSettings"));
+    PageControl1->addTab(dlgRxChannelsRAW, tr("Rx Channels Raw"));
+    PageControl1->widget(1)->setProperty("tabName", QStringLiteral("TbSh_RxChannelsHEX"));
+    PageControl1->setCurrentIndex(0);
+    setCentralWidget(PageControl1);
+    dlgCommunicationSettings->ProtocolLogo->setPixmap(ProtocolLogo());
+
+    TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
+    connect(frame, &TFrame_Komunikace::ConnectRequested, dataModule.Act_Connect, &QAction::trigger);
+    connect(frame, &TFrame_Komunikace::DisconnectRequested, dataModule.Act_Disconnect,
+            &QAction::trigger);
+}
+
+void TMainForm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    file->addAction(dataModule.LoadXML);
+    file->addAction(dataModule.SaveXML);
+    file->addAction(dataModule.SaveLog);
+    file->addSeparator();
+    QAction* exit = file->addAction(tr("Exit"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // The configuration file and the telegram log come with their views.
+    dataModule.LoadXML->setEnabled(false);
+    dataModule.SaveXML->setEnabled(false);
+    dataModule.SaveLog->setEnabled(false);
+
+    QMenu* communication = menuBar()->addMenu(tr("&Communication"));
+    MenuConnect = dataModule.Act_Connect;
+    MenuDisconnect = dataModule.Act_Disconnect;
+    communication->addAction(MenuConnect);
+    communication->addAction(MenuDisconnect);
+    communication->addAction(tr("Communication Settings..."), this,
+                             [this] { PageControl1->setCurrentIndex(0); });
+
+    QMenu* update = menuBar()->addMenu(tr("Update FW"));
+    update->addAction(dataModule.Act_UpgradeFW);
+    dataModule.Act_UpgradeFW->setEnabled(false);  // the firmware updater comes with its own window
+    auto* openUpdate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
+    connect(openUpdate, &QShortcut::activated, this, [this, update] {
+        update->popup(mapToGlobal(menuBar()->actionGeometry(update->menuAction()).bottomLeft()));
+    });
+
+    QMenu* help = menuBar()->addMenu(tr("Help"));
+    QAction* manual = help->addAction(tr("Veltrosa User Manual"), this, [this] {
+        helpOpener->OpenDocument(HelpDocuments::AppManual);
+    });
+    manual->setShortcut(Qt::Key_F1);
+    QAction* gatewayManual =
+        help->addAction(tr("Gateway EnOcean/Modbus User Manual"), this,
+                        [this] { helpOpener->OpenDocument(HelpDocuments::GatewayManual); });
+    gatewayManual->setVisible(false);
+    help->addAction(tr("View Changelog"), this,
+                    [this] { helpOpener->OpenDocument(HelpDocuments::ChangeLog); });
+    help->addAction(tr("About..."), this, [this] { aboutBox->ExecuteCentredOn(this); });
+}
+
+void TMainForm::BuildStatusBar() {
+    HintPanel = new QLabel(this);
+    HintPanel->setObjectName(QStringLiteral("StatusBar1_Hint"));
+    HintPanel->setMinimumWidth(200);
+    ProgressPanel = new QLabel(this);
+    ProgressPanel->setObjectName(QStringLiteral("StatusBar1_Progress"));
+    ProgressPanel->setMinimumWidth(222);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(HintPanel, 1);
+    statusBar()->addPermanentWidget(ProgressPanel);
+}
+
+void TMainForm::CreateRecords() {
+    rxList = TSensorList::MakeChannels<TRxEnOcSensor>();
+    txList = TSensorList::MakeChannels<TTxEnOcSensor>();
+    for (int i = 0; i < rxList->Count(); ++i) {
+        rxList->GetSensor(i)->OnChange = [this](TCustomSensor& record) {
+            RxChannelChanged(record);
+        };
+    }
+    komunikator->RxList = rxList.get();
+    komunikator->TxList = txList.get();
+}
+
+// The long part of a hint goes to panel 0, not over the progress panel.
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        HintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::RunUserAction(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()), QString());
+    }
+}
+
+void TMainForm::ConnectGateway() {
+    try {
+        komunikator->Connect();
+        SetConnectedState(true);
+    } catch (const std::exception& e) {
+        SetConnectedState(false);
+        // The user gets the plain advice; the system's reason stays at hand.
+        QString detail = QString::fromUtf8(e.what());
+        if (detail.contains(QLatin1String("ermission"))) {
+            detail +=
+                tr("\n\nOn Linux, serial ports belong to the group dialout: add your user to it "
+                   "(sudo usermod -aG dialout $USER) and log in again.");
+        }
+        ShowError(QString::fromLatin1(LinkTexts::ConnectionFailed), detail);
+    }
+}
+
+void TMainForm::DisconnectGateway() {
+    komunikator->Disconnect();
+    SetConnectedState(false);
+    ShowProgress(QString());
+}
+
+void TMainForm::SetConnectedState(bool connected) {
+    dataModule.Act_Connect->setEnabled(!connected);
+    dataModule.Act_Disconnect->setEnabled(connected);
+    dlgCommunicationSettings->Frame_Komunikace1->SetConnected(connected);
+}
+
+void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
+    dlgCommunicationSettings->Frame_Komunikace1->Frame_Pocitadlo1->ShowCounts(counts);
+    Lb_CommStatus->setText(counts.StatusText);
+    QPalette palette = Lb_CommStatus->palette();
+    palette.setColor(QPalette::WindowText, StatusTextColor(counts.Status, this->palette()));
+    Lb_CommStatus->setPalette(palette);
+}
+
+void TMainForm::ReadAnswer(quint16 start, std::span<const quint16>) {
+    ShowProgress(ProgressTextFor(start));
+}
+
+void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
+
+void TMainForm::ShowProgress(const QString& text) {
+    dlgCommunicationSettings->Lb_ProgressInfo->setText(text);
+    ProgressPanel->setText(text);
+}
+
+void TMainForm::RxChannelChanged(TCustomSensor& record) { dlgRxChannelsRAW->UpdateRow(record); }
+
+// One box at a time: ticks go on while it is open and could raise the same error again.
+void TMainForm::ShowTickError(const QString& message) {
+    if (tickErrorShowing) return;
+    tickErrorShowing = true;
+    ShowError(message, QString());
+    tickErrorShowing = false;
+}
+
+void TMainForm::LineLost(const QString& reason) {
+    SetConnectedState(false);
+    ShowProgress(QString());
+    // Told from inside the port's own signal: the box waits until that has returned.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { ShowError(tr("The connection to the gateway was lost."), reason); },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (dataModule.QuerySaveChanges(this)) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

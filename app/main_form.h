@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/communication_view.h"
+#include "app/data_module.h"
+#include "app/rx_raw_view.h"
+#include "channels/sensor_list.h"
+#include "gateway/gwy_komunikator.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+class THelpOpener;
+class TdlgAboutKelvora;
+
+// The console's window: it owns the gateway communicator and the 80 channel
+// records, shows the views in tabs, runs the connect and disconnect flows and
+// keeps its placement and the PC port settings between runs.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+    // A port named on the command line is listed and chosen. Without a port
+    // factory the system's serial port is used.
+    TMainForm(TDataModule1& dataModule, const QString& commandLinePort = {}, PortFactory ports = {},
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void ConnectGateway();
+    void DisconnectGateway();
+    void SetConnectedState(bool connected);
+    void ShowLinkState(const TPocitadloCounts& counts);
+    void ReadAnswer(quint16 start, std::span<const quint16> words);
+    void JobProgress(const TMessage& job, int percent);
+    void RxChannelChanged(TCustomSensor& record);
+    void ReadSettings();
+    void WriteSettings();
+
+    // Shows the window as the stored or the starting placement says.
+    void ShowPlaced();
+
+    // How errors reach the user: text and, when there is one, the system's reason.
+    std::function<void(const QString& text, const QString& detail)> ShowError;
+
+    TGWYKomunikator& Komunikator() { return *komunikator; }
+    TSensorList& RxList() { return *rxList; }
+    TSensorList& TxList() { return *txList; }
+
+    QToolButton* iSpdBtn_Connect;
+    QToolButton* iSpdBtn_Disconnect;
+    QLabel* Lb_CommStatus;
+    QTabWidget* PageControl1;
+    QLabel* HintPanel;      // status bar panel 0: the long hint
+    QLabel* ProgressPanel;  // status bar panel 1: the progress text
+    TdlgCommunicationSettings* dlgCommunicationSettings;
+    TdlgRxChannelsRAW* dlgRxChannelsRAW;
+    QAction* MenuConnect;
+    QAction* MenuDisconnect;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildTopBar();
+    void BuildTabs();
+    void BuildMenus();
+    void BuildStatusBar();
+    void CreateRecords();
+    void PlaceWindow();
+    void ShowProgress(const QString& text);
+    void ShowTickError(const QString& message);
+    void LineLost(const QString& reason);
+    void ReadMainSettings(QSettings& settings, bool& stop);
+    void ReadCommSettings(QSettings& settings, bool& stop);
+    void RunUserAction(const std::function<void()>& action);
+
+    TDataModule1& dataModule;
+    std::unique_ptr<TGWYKomunikator> komunikator;
+    std::unique_ptr<TSensorList> rxList;
+    std::unique_ptr<TSensorList> txList;
+    std::unique_ptr<THelpOpener> helpOpener;
+    TdlgAboutKelvora* aboutBox = nullptr;
+    Qt::WindowStates placedState = Qt::WindowNoState;
+    bool tickErrorShowing = false;
+};

@@ -1,0 +1,74 @@
+#include "app/rx_raw_model.h"
+
+#include "channels/channels_numbering.h"
+#include "channels/rx_sensor.h"
+
+namespace {
+
+QString JoinFilled(const QStringList& items) {
+    QStringList filled = items;
+    filled.removeAll(QString());
+    return filled.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+RxRawModel::RxRawModel(QObject* parent) : QAbstractTableModel(parent) {
+    for (int i = 0; i < RowCount; ++i)
+        rows[i].channel = ChannelsNumbering::IndexToChannel(i);
+}
+
+void RxRawModel::UpdateRow(const TCustomSensor& record, bool linkOpen) {
+    const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
+    if (!rx || rx->Kind() != 1 || record.Index < 0 || record.Index >= RowCount) return;
+    Row row;
+    row.channel = record.Channel;
+    row.description = record.Description;
+    if (!record.Free && linkOpen) {
+        row.id = rx->RawID;
+        row.icon = rx->ProfileImageIndex >= 0 ? rx->ProfileImageIndex : rx->RorgImageIndex;
+        if (rx->Counter != 0) {  // a telegram has come
+            row.rorg = rx->RawRorg;
+            row.data = JoinFilled(rx->DataBytes);
+            row.error = rx->ErrorText;
+        }
+    }
+    rows[static_cast<size_t>(record.Index)] = row;
+    emit dataChanged(index(record.Index, 0), index(record.Index, ColumnCount - 1));
+}
+
+int RxRawModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : RowCount;
+}
+
+int RxRawModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RxRawModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const Row& row = rows[static_cast<size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole) return Qt::AlignCenter;
+    if (role == Qt::DecorationRole && index.column() == TypeColumn) {
+        return row.icon >= 0 && TypeIcon ? QVariant(TypeIcon(row.icon)) : QVariant();
+    }
+    if (role == Qt::UserRole && index.column() == TypeColumn) return row.icon;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    switch (index.column()) {
+        case ChannelColumn: return row.channel;
+        case DescriptionColumn: return row.description;
+        case IdColumn: return row.id;
+        case RorgColumn: return row.rorg;
+        case DataColumn: return row.data;
+        case ErrorColumn: return row.error;
+        default: return {};
+    }
+}
+
+QVariant RxRawModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const headers[] = {"Channel", "Description", "ID Number", "Type",
+                                          "RORG",    "Data (HEX)",  "Error"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section])
+                                                 : QVariant();
+}

@@ -1,0 +1,51 @@
+#include "app/rx_raw_view.h"
+
+#include "app/view_title.h"
+#include "gateway/gwy_komunikator.h"
+
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+namespace {
+
+// Only the Channel column sorts, and it sorts by number.
+class ChannelSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override {
+        if (column == RxRawModel::ChannelColumn) QSortFilterProxyModel::sort(column, order);
+    }
+};
+
+}  // namespace
+
+TdlgRxChannelsRAW::TdlgRxChannelsRAW(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dlgRxChannelsRAW"));
+    Model = new RxRawModel(this);
+    sorted = new ChannelSort(this);
+    sorted->setSourceModel(Model);
+    grid_RxChannels = new QTableView(this);
+    grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
+    grid_RxChannels->setAccessibleName(tr("Rx Channels RAW Data"));
+    grid_RxChannels->setModel(sorted);
+    grid_RxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_RxChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_RxChannels->setSortingEnabled(true);
+    grid_RxChannels->sortByColumn(RxRawModel::ChannelColumn, Qt::AscendingOrder);
+    grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
+    grid_RxChannels->verticalHeader()->hide();
+    grid_RxChannels->setIconSize(QSize(23, 29));
+    grid_RxChannels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_RxChannels->horizontalHeader()->setSectionResizeMode(RxRawModel::DataColumn,
+                                                              QHeaderView::Stretch);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MakeViewTitle(tr("Rx Channels RAW Data"), this));
+    layout->addWidget(grid_RxChannels);
+}
+
+void TdlgRxChannelsRAW::UpdateRow(const TCustomSensor& record) {
+    Model->UpdateRow(record, komunikator && komunikator->Active());
+}
