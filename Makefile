@@ -42,6 +42,7 @@ bench: build
 	@$(BUILD_DIR)/bench/sim_wire_bench
 	@bench/monitor_cadence.sh $(BUILD_DIR) 60
 	@bench/console_startup_memory.sh $(BUILD_DIR)
+	@$(BUILD_DIR)/bench/rx_view_refresh_bench 20
 
 clean:
 	rm -rf build build-sanitize

@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/help_opener.h"
+#include "app/picture_list_dialog.h"
 #include "app/picture_lists.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
@@ -89,6 +90,8 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgCommunicationSettings->AssignKomunikator(komunikator.get());
     dlgRxChannelsRAW->Bind(komunikator.get());
     CreateRecords();
+    dlgPicturelist = new TdlgPicturelist(this);
+    dlgRxChannels->Bind(komunikator.get(), rxList.get(), &dataModule, dlgPicturelist);
 
     helpOpener = std::make_unique<THelpOpener>(this);
     aboutBox = new TdlgAboutKelvora(this);
@@ -172,12 +175,16 @@ void TMainForm::BuildTabs() {
     bold.setBold(true);
     PageControl1->tabBar()->setFont(bold);
     dlgCommunicationSettings = new TdlgCommunicationSettings(PageControl1);
+    dlgRxChannels = new TdlgRxChannels(PageControl1);
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
     dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
-    PageControl1->addTab(dlgCommunicationSettings, tr("Communication"));
-    PageControl1->widget(0)->setProperty("tabName", QStringLiteral("TbSh_CommunicationSettings"));
-    PageControl1->addTab(dlgRxChannelsRAW, tr("Rx Channels Raw"));
-    PageControl1->widget(1)->setProperty("tabName", QStringLiteral("TbSh_RxChannelsHEX"));
+    const std::pair<QWidget*, QString> tabs[] = {
+        {dlgCommunicationSettings, tr("Communication")},
+        {dlgRxChannels, tr("Rx Channels")},
+        {dlgRxChannelsRAW, tr("Rx Channels Raw")},
+    };
+    for (const auto& [view, caption] : tabs)
+        PageControl1->addTab(view, caption);
     PageControl1->setCurrentIndex(0);
     setCentralWidget(PageControl1);
     dlgCommunicationSettings->ProtocolLogo->setPixmap(ProtocolLogo());
@@ -276,6 +283,7 @@ void TMainForm::ConnectGateway() {
     try {
         komunikator->Connect();
         SetConnectedState(true);
+        dlgRxChannels->ResetForConnect();
     } catch (const std::exception& e) {
         SetConnectedState(false);
         // The user gets the plain advice; the system's reason stays at hand.
@@ -292,6 +300,7 @@ void TMainForm::ConnectGateway() {
 void TMainForm::DisconnectGateway() {
     komunikator->Disconnect();
     SetConnectedState(false);
+    dlgRxChannels->ResetForDisconnect();
     ShowProgress(QString());
 }
 
@@ -309,8 +318,14 @@ void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
     Lb_CommStatus->setPalette(palette);
 }
 
-void TMainForm::ReadAnswer(quint16 start, std::span<const quint16>) {
+// The service block reaches the views before its progress text is shown.
+void TMainForm::ReadAnswer(quint16 start, std::span<const quint16> words) {
+    if (start == GatewayMap::ServiceStart) ServiceDataRead(words);
     ShowProgress(ProgressTextFor(start));
+}
+
+void TMainForm::ServiceDataRead(std::span<const quint16> words) {
+    dlgRxChannels->UpdateLearnedDevice(words);
 }
 
 void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
@@ -320,7 +335,10 @@ void TMainForm::ShowProgress(const QString& text) {
     ProgressPanel->setText(text);
 }
 
-void TMainForm::RxChannelChanged(TCustomSensor& record) { dlgRxChannelsRAW->UpdateRow(record); }
+void TMainForm::RxChannelChanged(TCustomSensor& record) {
+    dlgRxChannels->UpdateChannelRow(record);
+    dlgRxChannelsRAW->UpdateRow(record);
+}
 
 // One box at a time: ticks go on while it is open and could raise the same error again.
 void TMainForm::ShowTickError(const QString& message) {
@@ -332,6 +350,7 @@ void TMainForm::ShowTickError(const QString& message) {
 
 void TMainForm::LineLost(const QString& reason) {
     SetConnectedState(false);
+    dlgRxChannels->ResetForDisconnect();
     ShowProgress(QString());
     // Told from inside the port's own signal: the box waits until that has returned.
     QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include "app/communication_view.h"
 #include "app/data_module.h"
+#include "app/rx_channels_view.h"
 #include "app/rx_raw_view.h"
 #include "channels/sensor_list.h"
 #include "gateway/gwy_komunikator.h"
@@ -17,6 +18,7 @@
 
 class THelpOpener;
 class TdlgAboutKelvora;
+class TdlgPicturelist;
 
 // The console's window: it owns the gateway communicator and the 80 channel
 // records, shows the views in tabs, runs the connect and disconnect flows and
@@ -37,6 +39,7 @@ public:
     void SetConnectedState(bool connected);
     void ShowLinkState(const TPocitadloCounts& counts);
     void ReadAnswer(quint16 start, std::span<const quint16> words);
+    void ServiceDataRead(std::span<const quint16> words);
     void JobProgress(const TMessage& job, int percent);
     void RxChannelChanged(TCustomSensor& record);
     void ReadSettings();
@@ -59,7 +62,9 @@ public:
     QLabel* HintPanel;      // status bar panel 0: the long hint
     QLabel* ProgressPanel;  // status bar panel 1: the progress text
     TdlgCommunicationSettings* dlgCommunicationSettings;
+    TdlgRxChannels* dlgRxChannels;
     TdlgRxChannelsRAW* dlgRxChannelsRAW;
+    TdlgPicturelist* dlgPicturelist;
     QAction* MenuConnect;
     QAction* MenuDisconnect;
 

@@ -1,11 +1,10 @@
 #include "app/frame_pocitadlo.h"
 #include "app/main_form.h"
 #include "channels/rx_sensor.h"
-#include "tests/support/fake_gateway.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,44 +33,6 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     EXPECT_EQ(panel.Lb_CommStatus->palette().color(QPalette::WindowText),
               panel.palette().color(QPalette::WindowText));
 }
-
-// The main window on the in-memory port, its settings in a folder of the test's own.
-class MainWindowTest : public ::testing::Test {
-protected:
-    MainWindowTest() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    }
-
-    void Open(const QString& commandLinePort = {}) {
-        form.reset();
-        form = std::make_unique<TMainForm>(module, commandLinePort, [this] {
-            auto owned = std::make_unique<FakeSerialPort>();
-            port = owned.get();
-            gateway = std::make_unique<FakeGateway>(*port);
-            return owned;
-        });
-        form->ShowError = [this](const QString& text, const QString& detail) {
-            errors.push_back({text, detail});
-        };
-        frame = form->dlgCommunicationSettings->Frame_Komunikace1;
-        frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
-        frame->RefreshPorts();
-    }
-    void Close() { form.reset(); }
-    void TickAndAnswer() {
-        form->Komunikator().TimerTick();
-        gateway->Answer();
-    }
-
-    QTemporaryDir settingsDir;
-    TDataModule1 module;
-    std::unique_ptr<TMainForm> form;
-    FakeSerialPort* port = nullptr;
-    std::unique_ptr<FakeGateway> gateway;
-    TFrame_Komunikace* frame = nullptr;
-    std::vector<std::pair<QString, QString>> errors;
-};
 
 TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     Open("/dev/ttyUSB0");
@@ -237,24 +198,28 @@ TEST_F(MainWindowTest, RawViewRows) {
     };
     auto* heard = form->RxList().Get<TRxEnOcSensor>(3);
     auto* unheard = form->RxList().Get<TRxEnOcSensor>(4);
-    for (auto* record : {heard, unheard}) {
-        record->Description = "Office";
-        record->LoadBlock(TCustomSensor::RxIdBlock,
-                          std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0});
-        record->LoadBlock(
-            TCustomSensor::RxRawBlock,
-            std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
-    }
-    heard->Counter = 5;
-    heard->Error = 0;
-    heard->ErrorText = heard->GetErrorText();
-
+    auto assign = [&] {
+        for (auto* record : {heard, unheard}) {
+            record->Description = "Office";
+            record->LoadBlock(
+                TCustomSensor::RxIdBlock,
+                std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0});
+            record->LoadBlock(
+                TCustomSensor::RxRawBlock,
+                std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
+        }
+        heard->Counter = 5;
+        heard->Error = 0;
+        heard->ErrorText = heard->GetErrorText();
+    };
+    assign();
     heard->DoChange();  // the link is closed: only number and description
     EXPECT_EQ(cell(3, RxRawModel::ChannelColumn), "3");
     EXPECT_EQ(cell(3, RxRawModel::DescriptionColumn), "Office");
     EXPECT_EQ(cell(3, RxRawModel::IdColumn), "");
 
-    module.Act_Connect->trigger();
+    module.Act_Connect->trigger();  // connecting starts the records afresh
+    assign();
     heard->DoChange();
     unheard->DoChange();
     EXPECT_EQ(cell(3, RxRawModel::IdColumn), "01-28-0E-0A");

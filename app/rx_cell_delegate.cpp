@@ -1,0 +1,77 @@
+#include "app/rx_cell_delegate.h"
+
+#include "app/rx_channels_model.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+bool HasButton(const QModelIndex& index) {
+    return index.column() == RxChannelsModel::colIDNum ||
+           index.column() == RxChannelsModel::colDevType;
+}
+
+QLineEdit* TextOf(QWidget* editor) {
+    auto* text = qobject_cast<QLineEdit*>(editor);
+    return text ? text : editor->findChild<QLineEdit*>();
+}
+
+}  // namespace
+
+void RxCellDelegate::ReopenWith(const QModelIndex& index, const QString& text) {
+    pendingIndex = index;
+    pendingText = text;
+}
+
+QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    if (!HasButton(index)) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* editor = new QWidget(parent);
+    editor->setAutoFillBackground(true);
+    auto* text = new QLineEdit(editor);
+    text->setObjectName(QStringLiteral("CellText"));
+    text->setAccessibleName(index.column() == RxChannelsModel::colIDNum ? tr("ID Number")
+                                                                        : tr("Type"));
+    auto* apply = new QToolButton(editor);
+    apply->setObjectName(QStringLiteral("CellButton"));
+    apply->setText(QStringLiteral("✓"));
+    apply->setToolTip(tr("Apply"));
+    apply->setAccessibleName(tr("Apply"));
+    auto* layout = new QHBoxLayout(editor);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(text, 1);
+    layout->addWidget(apply);
+    editor->setFocusProxy(text);
+    auto commit = [this, editor] {
+        auto* self = const_cast<RxCellDelegate*>(this);
+        self->applying = true;
+        emit self->commitData(editor);
+        self->applying = false;
+        emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    };
+    connect(apply, &QToolButton::clicked, editor, commit);
+    connect(text, &QLineEdit::returnPressed, editor, commit);
+    return editor;
+}
+
+void RxCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    QLineEdit* text = TextOf(editor);
+    if (!text) return QStyledItemDelegate::setEditorData(editor, index);
+    if (pendingIndex.isValid() && pendingIndex == index) {
+        text->setText(pendingText);
+        text->selectAll();
+        auto* self = const_cast<RxCellDelegate*>(this);
+        self->pendingIndex = QPersistentModelIndex();
+        return;
+    }
+    text->setText(index.data(Qt::EditRole).toString());
+}
+
+void RxCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
+    if (!HasButton(index)) return QStyledItemDelegate::setModelData(editor, model, index);
+    if (applying) model->setData(index, TextOf(editor)->text(), Qt::EditRole);
+}

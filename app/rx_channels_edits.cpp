@@ -1,0 +1,212 @@
+// What the Rx channels view changes: saving and removing through the panel,
+// typing into the table, the context menu, and the view's settings.
+#include "app/data_module.h"
+#include "app/rx_channels_view.h"
+#include "channels/sensor_list.h"
+#include "channels/strings_formatting.h"
+#include "channels/supported_profiles.h"
+#include "gateway/gwy_komunikator.h"
+
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("RxChannels");
+
+// The RORGs an Rx channel can take by typing its type.
+bool RorgAllowed(quint8 rorg) {
+    switch (rorg) {
+        case 0x00:
+        case 0xA5:
+        case 0xA6:
+        case 0xC6:
+        case 0xD1:
+        case 0xD2:
+        case 0xD5:
+        case 0xF6: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void TdlgRxChannels::Save() {
+    if (!ValidateNewId()) return;
+    const int n = selectedIndex;
+    try {
+        newDevice.SetIDNumber(MskEdt_NewID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        const TSupportedProfiles& catalogue = SupportedProfilesRx();
+        const int r = CB_RORG->currentIndex();
+        const int f = CB_FUNC->currentIndex();
+        const int t = CB_TYPE->currentIndex();
+        newDevice.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
+        newDevice.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
+        newDevice.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("   EEP is not selected.   "));
+        return;
+    }
+    newDevice.Description = MskEdt_Description->text();
+    const bool teachIn = nxRB_TeachIn->isChecked();
+    if (!teachIn) {
+        newDevice.SetSignal(0);
+        newDevice.Free = false;
+    }
+    grid_RxChannels->setFocus();
+    TRxEnOcSensor& channel = Record(n);
+    channel.AssignAndNotify(newDevice);
+    channel.EnableNotify();
+    if (dataModule) dataModule->SetModified(true);
+    if (!LinkOpen()) return;
+    if (teachIn) {
+        komunikator->SaveNewRxChannel(newDevice);
+    } else {
+        komunikator->SaveRxChannel(newDevice);
+    }
+}
+
+bool TdlgRxChannels::ValidateNewId() {
+    const QString shown = MskEdt_NewID->displayText();
+    const qsizetype missing = shown.indexOf(u'_');
+    if (missing >= 0) {
+        MskEdt_NewID->setFocus();
+        MskEdt_NewID->setSelection(static_cast<int>(missing), 1);
+        ShowMessage(QStringLiteral("   Missing character.   "));
+        return false;
+    }
+    if (shown == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QStringLiteral("   Invalid ID number.   "));
+        MskEdt_NewID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TdlgRxChannels::Remove() {
+    if (selectedIndex < 0) return;
+    TRxEnOcSensor& channel = Record(selectedIndex);
+    channel.Reset();
+    channel.Description.clear();
+    channel.EnableNotify();
+    grid_RxChannels->setFocus();
+    if (dataModule) dataModule->SetModified(true);
+    if (LinkOpen()) komunikator->RemoveRxChannel(selectedIndex);
+}
+
+// A typed cell: the description is taken at once; an ID or a type is applied to the
+// channel and, when connected, written to the gateway.
+bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
+    TRxEnOcSensor& record = Record(row);
+    if (column == RxChannelsModel::colDescription) {
+        record.Description = text;
+        record.EnableNotify();
+        if (dataModule) dataModule->SetModified(true);
+        return true;
+    }
+    if (column != RxChannelsModel::colIDNum && column != RxChannelsModel::colDevType) return false;
+    if (text == Model->Text(row, column)) return false;
+    const bool applied =
+        column == RxChannelsModel::colIDNum ? ApplyId(record, text) : ApplyType(record, text);
+    if (!applied) {
+        const QModelIndex cell = Model->index(row, column);
+        cellDelegate->ReopenWith(cell, text);
+        QTimer::singleShot(0, grid_RxChannels, [this, cell] { grid_RxChannels->edit(cell); });
+        return false;
+    }
+    if (dataModule) dataModule->SetModified(true);
+    if (LinkOpen()) komunikator->SaveRxChannel(record);
+    grid_RxChannels->viewport()->update();
+    return true;
+}
+
+bool TdlgRxChannels::ApplyId(TRxEnOcSensor& record, const QString& text) {
+    try {
+        record.SetIDNumber(text.isEmpty() ? QString::fromLatin1(StringsFormatting::UnoccupiedRxId)
+                                          : text);
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    record.EnableNotify();
+    return true;
+}
+
+bool TdlgRxChannels::ApplyType(TRxEnOcSensor& record, const QString& text) {
+    const QString previous = record.DeviceType;
+    try {
+        record.SetDeviceType(text.isEmpty() ? QString::fromLatin1(StringsFormatting::NoEep) : text);
+        if (!RorgAllowed(record.GetRorg())) throw EConvertError(StringsFormatting::InvalidEepText);
+    } catch (const EConvertError& e) {
+        record.SetDeviceType(previous);
+        ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    record.EnableNotify();
+    return true;
+}
+
+void TdlgRxChannels::BuildContextMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuCopy = PopupMenu1->addAction(tr("Copy"));
+    MenuCopy->setShortcut(QKeySequence::Copy);
+    MenuExtract = PopupMenu1->addAction(tr("Extract"));
+    MenuExtract->setShortcut(QKeySequence::Cut);
+    MenuPaste = PopupMenu1->addAction(tr("Paste"));
+    MenuPaste->setShortcut(QKeySequence::Paste);
+    PopupMenu1->addSeparator();
+    MenuRemove = PopupMenu1->addAction(tr("Remove"));
+    MenuRemove->setShortcut(QKeySequence::Delete);
+    PopupMenu1->addSeparator();
+    MenuLoadDescriptions = PopupMenu1->addAction(tr("Load Descriptions..."));
+    MenuLoadDescriptions->setStatusTip(
+        tr("Load descriptions from XML file. (Drag and drop a file onto the Description column.)"));
+    MenuLoadChannels = PopupMenu1->addAction(tr("Load Channels..."));
+    MenuLoadChannels->setStatusTip(
+        tr("Load Rx channels from XML file. (Drag and drop a file onto the table.)"));
+    MenuSaveChannels = PopupMenu1->addAction(tr("Save Channels..."));
+    MenuSaveChannels->setStatusTip(tr("Save Rx channels to XML file."));
+    connect(MenuRemove, &QAction::triggered, this, [this] {
+        Remove();
+        if (dataModule) dataModule->SetModified(true);
+    });
+}
+
+void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
+    if (!grid_RxChannels->indexAt(position).isValid()) return;  // outside the rows: no menu
+    const bool selected = selectedIndex >= 0;
+    const bool assigned = selected && !Record(selectedIndex).Free;
+    MenuRemove->setEnabled(assigned);
+    // Copying, pasting and the configuration files come with the configuration file.
+    for (QAction* later : {MenuCopy, MenuExtract, MenuPaste, MenuLoadDescriptions, MenuLoadChannels,
+                           MenuSaveChannels}) {
+        later->setEnabled(false);
+    }
+    PopupMenu1->popup(grid_RxChannels->viewport()->mapToGlobal(position));
+}
+
+void TdlgRxChannels::LoadWindowSettings() {
+    QSettings settings;
+    if (!settings.childGroups().contains(SettingsGroup)) return;
+    settings.beginGroup(SettingsGroup);
+    Splitter->restoreState(settings.value(QStringLiteral("Splitter")).toByteArray());
+    settings.endGroup();
+}
+
+void TdlgRxChannels::SaveWindowSettings() const {
+    QSettings settings;
+    settings.beginGroup(SettingsGroup);
+    settings.setValue(QStringLiteral("State"), 0);
+    settings.setValue(QStringLiteral("Width"), width());
+    settings.setValue(QStringLiteral("Height"), height());
+    settings.setValue(QStringLiteral("Left"), x());
+    settings.setValue(QStringLiteral("Top"), y());
+    settings.setValue(QStringLiteral("Splitter"), Splitter->saveState());
+    settings.endGroup();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/rx_cell_delegate.h"
+#include "app/rx_channels_model.h"
+#include "channels/rx_sensor.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <span>
+
+class TDataModule1;
+class TGWYKomunikator;
+class TSensorList;
+class TdlgPicturelist;
+
+// The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
+// on a channel, by teach-in or by hand, or clears it.
+class TdlgRxChannels : public QWidget {
+    Q_OBJECT
+public:
+    explicit TdlgRxChannels(QWidget* parent = nullptr);
+    ~TdlgRxChannels() override;
+
+    void Bind(TGWYKomunikator* komunikator, TSensorList* rxList, TDataModule1* dataModule,
+              TdlgPicturelist* pictureList);
+
+    void UpdateChannelRow(const TCustomSensor& record);
+    void UpdateLearnedDevice(std::span<const quint16> serviceBlock);
+    void ResetForConnect();
+    void ResetForDisconnect();
+    void ShowChannel(const TRxEnOcSensor& record);
+
+    // How messages reach the user; tests read them instead.
+    std::function<void(const QString& message)> ShowMessage;
+
+    int SelectedIndex() const { return selectedIndex; }
+    TNewRxEnOcSensor& NewDevice() { return newDevice; }
+
+    QTableView* grid_RxChannels;
+    RxChannelsModel* Model;
+    QSplitter* Splitter;
+    QLabel* pan_RxConfigTitle;
+    QGroupBox* GpB_GetID;
+    QRadioButton* nxRB_TeachIn;
+    QRadioButton* nxRB_Manually;
+    QWidget* Pan_LrnData;
+    QLineEdit* MskEdt_NewID;
+    QLabel* Lb_CapNewSignal;
+    QLabel* Lb_NewSignal;
+    QLabel* Img_NewDevSignal;
+    QGroupBox* GpB_SetDeviceType;
+    QLabel* Img_NewDevType;
+    QPushButton* iBtn_PictureList;
+    QLabel* Img_ManufID;
+    QComboBox* CB_RORG;
+    QComboBox* CB_FUNC;
+    QComboBox* CB_TYPE;
+    QLineEdit* MskEdt_Description;
+    QLabel* Lb_SaveConfirm;
+    QPushButton* iBtn_SaveNew;
+    QLabel* Lb_RemoveConfirm;
+    QPushButton* iBtn_Remove;
+    QMenu* PopupMenu1;
+    QAction* MenuCopy;
+    QAction* MenuExtract;
+    QAction* MenuPaste;
+    QAction* MenuRemove;
+    QAction* MenuLoadDescriptions;
+    QAction* MenuLoadChannels;
+    QAction* MenuSaveChannels;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildTable();
+    QWidget* BuildPanel();
+    QWidget* BuildAssignSection();
+    QWidget* BuildRemoveSection();
+    void BuildContextMenu();
+    void ClearConfigurePanel();
+    void FillRorgs();
+    void RorgChosen(int position);
+    void FuncChosen(int position);
+    void UpdateDeviceTypePicture();
+    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
+    void SetAssignMode(bool teachIn);
+    void ShowLearnedDevice();
+    void LearnedDeviceReceived();
+    void ShowManufacturer();
+    void RowSelected(int row);
+    void UsePictureList();
+    void Save();
+    bool ValidateNewId();
+    void Remove();
+    bool CellEdited(int row, int column, const QString& text);
+    bool ApplyId(TRxEnOcSensor& record, const QString& text);
+    bool ApplyType(TRxEnOcSensor& record, const QString& text);
+    void ContextMenuRequested(const QPoint& position);
+    void ChannelChanged(TRxEnOcSensor& record);
+    QString PictureFilterText(bool skipUnsent) const;
+    bool LinkOpen() const;
+    TRxEnOcSensor& Record(int index) const;
+    void LoadWindowSettings();
+    void SaveWindowSettings() const;
+
+    TGWYKomunikator* komunikator = nullptr;
+    TSensorList* rxList = nullptr;
+    TDataModule1* dataModule = nullptr;
+    TdlgPicturelist* pictureList = nullptr;
+    RxCellDelegate* cellDelegate;
+    TNewRxEnOcSensor newDevice{-1};
+    int selectedIndex = -1;
+};

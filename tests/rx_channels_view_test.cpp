@@ -1,0 +1,318 @@
+// The Rx channels view driven through its own widgets, on the in-memory port.
+#include "channels/supported_profiles.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/wait.h"
+
+#include <QTest>
+
+namespace {
+
+using Column = RxChannelsModel::Column;
+
+class RxViewTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        Open("/dev/ttyUSB0");
+        view = form->dlgRxChannels;
+    }
+    void Connect() { module.Act_Connect->trigger(); }
+    void SelectRow(int row) {
+        view->grid_RxChannels->setCurrentIndex(view->Model->index(row, Column::colChannel));
+    }
+    void ChooseProfile(quint8 rorg, quint8 func, quint8 type) {
+        const TSupportedProfiles& catalogue = SupportedProfilesRx();
+        view->CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
+        view->CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
+        view->CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
+    }
+    void TypeId(const QString& keys) {
+        view->MskEdt_NewID->clear();
+        view->MskEdt_NewID->setCursorPosition(0);
+        QTest::keyClicks(view->MskEdt_NewID, keys);
+    }
+    QString Cell(int row, Column column) const { return view->Model->Text(row, column); }
+    // A service block from register 1000 carrying a teach-in.
+    std::vector<quint16> TeachIn(quint16 id0, quint16 rorg, quint16 func, quint16 type,
+                                 quint16 manufacturer, quint16 counter = 0) {
+        std::vector<quint16> block(70, 0);
+        const quint16 words[] = {id0,  0x55, 0x44,         0x05, rorg,
+                                 func, type, manufacturer, 60,   counter};
+        std::copy(std::begin(words), std::end(words), block.begin() + 12);
+        return block;
+    }
+    void Learn(const std::vector<quint16>& block) {
+        form->ReadAnswer(1000, block);  // no report for counter 0 from a fresh record
+        auto second = block;
+        second[21] = 1;
+        form->ReadAnswer(1000, second);
+    }
+
+    TdlgRxChannels* view = nullptr;
+};
+
+TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
+    Connect();
+    view->nxRB_Manually->click();
+    SelectRow(7);
+    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 7");
+    EXPECT_EQ(view->Lb_SaveConfirm->text(), "Save to channel 7?");
+    EXPECT_EQ(view->Lb_RemoveConfirm->text(), "Remove channel 7?");
+    TypeId("018a2b3c");
+    EXPECT_EQ(view->MskEdt_NewID->text(), "01-8A-2B-3C");
+    ChooseProfile(0xA5, 0x02, 0x05);
+    QTest::keyClicks(view->MskEdt_Description, "Office");
+    view->iBtn_SaveNew->click();
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(7, Column::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(Cell(7, Column::colDevType), "A5-02-05");
+    EXPECT_EQ(Cell(7, Column::colDescription), "Office");
+    EXPECT_EQ(Cell(7, Column::colValue), "");  // nothing heard yet
+    EXPECT_TRUE(module.Modified());
+    const auto& jobs = form->Komunikator().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Func, 16);
+    EXPECT_EQ(jobs[0].Address, 470);
+    EXPECT_EQ(jobs[0].Data,
+              (std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0}));
+    EXPECT_EQ(jobs[0].Text, "Rx channel 7 saved.");
+}
+
+TEST_F(RxViewTest, SaveWhileDisconnectedChangesOnlyTheTable) {
+    SelectRow(3);
+    EXPECT_EQ(view->Lb_SaveConfirm->text(), "");
+    TypeId("0102030A");
+    ChooseProfile(0xD5, 0x00, 0x01);
+    view->iBtn_SaveNew->click();
+    EXPECT_EQ(Cell(3, Column::colIDNum), "01-02-03-0A");
+    EXPECT_EQ(Cell(3, Column::colDevType), "D5-00-01");
+    EXPECT_TRUE(form->Komunikator().Jobs().empty());
+    EXPECT_TRUE(module.Modified());
+}
+
+TEST_F(RxViewTest, SaveRefusesWhatIsNotADevice) {
+    SelectRow(2);
+    TypeId("018A2B3");
+    view->iBtn_SaveNew->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "   Missing character.   ");
+    EXPECT_EQ(view->MskEdt_NewID->selectionStart(), 10);
+    EXPECT_EQ(view->MskEdt_NewID->selectedText().size(), 1);
+
+    TypeId("00000000");
+    view->iBtn_SaveNew->click();
+    EXPECT_EQ(messages.back(), "   Invalid ID number.   ");
+
+    TypeId("018A2B3C");
+    view->CB_RORG->setCurrentIndex(-1);
+    view->iBtn_SaveNew->click();
+    EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(view->Model->Text(2, Column::colIDNum).isEmpty());
+}
+
+TEST_F(RxViewTest, TeachInFillsThePanelOnlyInTeachInMode) {
+    Connect();
+    EXPECT_TRUE(view->nxRB_TeachIn->isChecked());
+    EXPECT_TRUE(view->MskEdt_NewID->isReadOnly());
+    Learn(TeachIn(0x66, 0xA5, 0x02, 0x05, 10));
+    EXPECT_EQ(view->MskEdt_NewID->text(), "05-44-55-66");
+    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x05");
+    EXPECT_FALSE(view->CB_RORG->isEnabled());
+    EXPECT_FALSE(view->CB_FUNC->isEnabled());
+    EXPECT_EQ(view->Lb_NewSignal->text(), "-60 dBm");
+    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: Kieback + Peter (0x00A)");
+    EXPECT_FALSE(view->Img_ManufID->pixmap().isNull()) << view->Img_ManufID->pixmap().width();
+    EXPECT_EQ(view->Pan_LrnData->palette().color(QPalette::Window), QColor(255, 215, 215));
+    EXPECT_TRUE(WaitUntil([&] {
+        return view->Pan_LrnData->palette().color(QPalette::Window) != QColor(255, 215, 215);
+    }));
+
+    view->nxRB_Manually->click();
+    TypeId("01020304");
+    Learn(TeachIn(0x77, 0xA5, 0x02, 0x05, 9999));
+    EXPECT_EQ(view->MskEdt_NewID->text(), "01-02-03-04");  // manual mode: untouched
+}
+
+TEST_F(RxViewTest, LearnedDeviceWithoutProfileLeavesFuncAndTypeOpen) {
+    Connect();
+    Learn(TeachIn(0x66, 0xA5, 9999, 9999, 9999));
+    EXPECT_EQ(view->CB_RORG->currentText(), "0xA5: 4BS Telegram");
+    EXPECT_FALSE(view->CB_RORG->isEnabled());
+    EXPECT_TRUE(view->CB_FUNC->isEnabled());
+    EXPECT_EQ(view->CB_FUNC->currentIndex(), -1);
+    EXPECT_EQ(view->CB_TYPE->currentIndex(), -1);
+    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: N/A");
+    SelectRow(9);
+    view->iBtn_SaveNew->click();
+    EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
+    EXPECT_TRUE(form->Komunikator().Jobs().empty());
+}
+
+TEST_F(RxViewTest, LearnedContactIsSavedInOneStep) {
+    Connect();
+    Learn(TeachIn(0x66, 0xD5, 9999, 9999, 70));
+    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x01");
+    SelectRow(12);
+    view->iBtn_SaveNew->click();
+    EXPECT_TRUE(messages.empty());
+    const auto& jobs = form->Komunikator().Jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].Address, 1010);
+    EXPECT_EQ(jobs[0].Data, std::vector<quint16>{0x090C});
+    EXPECT_EQ(jobs[1].Address, 525);
+    EXPECT_EQ(jobs[1].Data, std::vector<quint16>{0x00});
+    EXPECT_EQ(jobs[2].Address, 526);
+    EXPECT_EQ(jobs[2].Data, std::vector<quint16>{0x01});
+    EXPECT_EQ(jobs[2].Text, "Rx channel 12 saved.");
+    EXPECT_EQ(Cell(12, Column::colDevType), "D5-00-01");
+}
+
+TEST_F(RxViewTest, TypedTypeAndIdCells) {
+    auto* record = form->RxList().Get<TRxEnOcSensor>(5);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->SetDeviceType("F6-02-01");
+    record->Free = false;
+    record->EnableNotify();
+    const QModelIndex type = view->Model->index(5, Column::colDevType);
+    EXPECT_TRUE(view->Model->flags(type) & Qt::ItemIsEditable);
+    EXPECT_FALSE(view->Model->flags(view->Model->index(6, Column::colDevType)) &
+                 Qt::ItemIsEditable);
+
+    EXPECT_TRUE(view->Model->setData(type, "a5-02-05", Qt::EditRole));
+    EXPECT_EQ(record->DeviceType, "A5-02-05");
+    EXPECT_EQ(Cell(5, Column::colDevType), "A5-02-05");
+
+    EXPECT_FALSE(view->Model->setData(type, "A7-02-05", Qt::EditRole));
+    EXPECT_EQ(messages.back(), "Invalid rorg-func-type string.");
+    EXPECT_EQ(record->DeviceType, "A5-02-05");
+    EXPECT_FALSE(view->Model->setData(type, "A5-2-05", Qt::EditRole));
+    EXPECT_EQ(messages.back(), "Invalid rorg-func-type string.");
+    // The editor opens again with the typed text, all of it selected.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view->grid_RxChannels->findChild<QLineEdit*>("CellText") != nullptr; }));
+    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    EXPECT_EQ(editor->text(), "A5-2-05");
+    EXPECT_EQ(editor->selectedText(), "A5-2-05");
+
+    const QModelIndex id = view->Model->index(5, Column::colIDNum);
+    EXPECT_FALSE(view->Model->setData(id, "01-8A", Qt::EditRole));
+    EXPECT_EQ(messages.back(), "Invalid ID number string.");
+    EXPECT_TRUE(view->Model->setData(id, "", Qt::EditRole));  // an empty ID is the free position's
+    EXPECT_EQ(record->IDNumber, "FF-FF-FF-FF");
+    EXPECT_EQ(Cell(5, Column::colIDNum), "FF-FF-FF-FF");
+}
+
+TEST_F(RxViewTest, CellButtonAppliesTheTypedId) {
+    auto* record = form->RxList().Get<TRxEnOcSensor>(1);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->SetDeviceType("A5-02-05");
+    record->Free = false;
+    record->EnableNotify();
+    view->grid_RxChannels->edit(view->Model->index(1, Column::colIDNum));
+    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("01-8A-2B-3D");
+    view->grid_RxChannels->findChild<QToolButton*>("CellButton")->click();
+    EXPECT_EQ(record->IDNumber, "01-8A-2B-3D");
+}
+
+TEST_F(RxViewTest, DescriptionCellIsAlwaysTaken) {
+    const QModelIndex description = view->Model->index(30, Column::colDescription);
+    EXPECT_TRUE(view->Model->setData(description, QString::fromUtf8("Küche"), Qt::EditRole));
+    EXPECT_EQ(form->RxList().GetSensor(30)->Description, QString::fromUtf8("Küche"));
+    EXPECT_EQ(Cell(30, Column::colDescription), QString::fromUtf8("Küche"));
+    EXPECT_TRUE(module.Modified());
+}
+
+TEST_F(RxViewTest, RemoveClearsTheChannelAndQueuesTheDelete) {
+    Connect();
+    auto* record = form->RxList().Get<TRxEnOcSensor>(4);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->Description = "Door";
+    record->Free = false;
+    record->EnableNotify();
+    SelectRow(4);
+    view->iBtn_Remove->click();
+    EXPECT_TRUE(record->Free);
+    EXPECT_EQ(record->Description, "");
+    EXPECT_EQ(Cell(4, Column::colIDNum), "");
+    const auto& jobs = form->Komunikator().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Data, std::vector<quint16>{0x0F04});
+}
+
+TEST_F(RxViewTest, SelectingAFreeChannelKeepsThePanel) {
+    view->nxRB_Manually->click();
+    TypeId("01020304");
+    ChooseProfile(0xF6, 0x02, 0x01);
+    view->MskEdt_Description->setText("kept");
+    SelectRow(20);
+    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 20");
+    EXPECT_EQ(view->MskEdt_NewID->text(), "01-02-03-04");
+    EXPECT_EQ(view->MskEdt_Description->text(), "kept");
+    EXPECT_EQ(view->CB_RORG->currentText(), "0xF6: RPS Telegram");
+}
+
+TEST_F(RxViewTest, DisconnectReturnsToManualAndConfigurationOnly) {
+    Connect();
+    auto* record = form->RxList().Get<TRxEnOcSensor>(0);
+    record->LoadBlock(TCustomSensor::RxIdBlock,
+                      std::vector<quint16>{1, 2, 3, 4, 0xA5, 2, 5, 0, 0, 0});
+    record->LoadBlock(TCustomSensor::RxDataBlock,
+                      std::vector<quint16>{235, 0, 0, 0, 0, 0, 70, 3, 12, 0});
+    record->EnableNotify();
+    EXPECT_EQ(Cell(0, Column::colValue), "23.5°C");
+    EXPECT_EQ(Cell(0, Column::colDelay), "12 s");
+    EXPECT_EQ(Cell(0, Column::colSignaldBm), "-70 dBm");
+    EXPECT_EQ(Cell(0, Column::colErrorCode), "(0) - OK");
+    module.Act_Disconnect->trigger();
+    EXPECT_TRUE(view->nxRB_Manually->isChecked());
+    EXPECT_FALSE(view->nxRB_TeachIn->isEnabled());
+    EXPECT_EQ(Cell(0, Column::colIDNum), "04-03-02-01");
+    EXPECT_EQ(Cell(0, Column::colValue), "");
+    EXPECT_EQ(Cell(0, Column::colTelegramCount), "");
+}
+
+TEST_F(RxViewTest, IdBoxTakesHexadecimalDigitsOnly) {
+    view->nxRB_Manually->click();
+    TypeId("0g1x");
+    EXPECT_EQ(view->MskEdt_NewID->text(), "01---");
+    Connect();  // teach-in mode: the box is read-only
+    QTest::keyClicks(view->MskEdt_NewID, "AB");
+    EXPECT_EQ(view->MskEdt_NewID->text(), "---");
+}
+
+TEST_F(RxViewTest, ContextMenuOffersRemoveOnAssignedChannelsOnly) {
+    auto* record = form->RxList().Get<TRxEnOcSensor>(2);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->Free = false;
+    record->EnableNotify();
+    const QPoint rowTwo = view->grid_RxChannels->visualRect(view->Model->index(2, 0)).center();
+    SelectRow(3);
+    emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
+    EXPECT_FALSE(view->MenuRemove->isEnabled());
+    view->PopupMenu1->hide();
+    SelectRow(2);
+    emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
+    EXPECT_TRUE(view->MenuRemove->isEnabled());
+    EXPECT_FALSE(view->MenuCopy->isEnabled());  // with the configuration file
+    view->PopupMenu1->hide();
+}
+
+TEST_F(RxViewTest, ControlsCarryTheirNames) {
+    for (const char* name :
+         {"grid_RxChannels", "nxRB_TeachIn", "nxRB_Manually", "MskEdt_NewID", "CB_RORG", "CB_FUNC",
+          "CB_TYPE", "MskEdt_Description", "iBtn_SaveNew", "iBtn_Remove", "iBtn_PictureList",
+          "pan_RxConfigTitle", "Pan_LrnData", "Img_ManufID"}) {
+        QWidget* widget = view->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+    }
+    EXPECT_EQ(view->nxRB_TeachIn->statusTip(),
+              "Use \"LEARN\" button to get the configuration data");
+    EXPECT_EQ(view->iBtn_Remove->statusTip(), "Clears the selected channel");
+    EXPECT_EQ(form->PageControl1->tabText(1), "Rx Channels");
+}
+
+}  // namespace
