@@ -1,4 +1,5 @@
 // The Rx channels view driven through its own widgets, on the in-memory port.
+#include "app/picture_list_dialog.h"
 #include "channels/supported_profiles.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -299,6 +300,22 @@ TEST_F(RxViewTest, ContextMenuOffersRemoveOnAssignedChannelsOnly) {
     EXPECT_TRUE(view->MenuRemove->isEnabled());
     EXPECT_FALSE(view->MenuCopy->isEnabled());  // with the configuration file
     view->PopupMenu1->hide();
+}
+
+TEST_F(RxViewTest, PictureListSetsTheProfile) {
+    view->nxRB_Manually->click();
+    form->dlgPicturelist->SetEEPFilter("D2-01-0B");  // leaves the smart plug selected
+    form->dlgPicturelist->RunModal = [] { return int(QDialog::Accepted); };
+    view->iBtn_PictureList->click();
+    EXPECT_EQ(view->CB_RORG->currentText(), "0xD2: VLD Telegram");
+    EXPECT_TRUE(view->CB_FUNC->currentText().startsWith("0x01: "));
+    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x0B");
+    EXPECT_FALSE(view->Img_NewDevType->pixmap().isNull());
+
+    form->dlgPicturelist->RunModal = [] { return int(QDialog::Rejected); };
+    ChooseProfile(0xF6, 0x02, 0x01);
+    view->iBtn_PictureList->click();  // cancelled: the choice stays
+    EXPECT_EQ(view->CB_RORG->currentText(), "0xF6: RPS Telegram");
 }
 
 TEST_F(RxViewTest, ControlsCarryTheirNames) {
