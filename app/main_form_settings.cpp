@@ -2,6 +2,7 @@
 // settings store: group "Main" and group "CommSetting".
 #include "app/main_form.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -81,12 +82,11 @@ void TMainForm::ReadCommSettings(QSettings& settings, bool& stop) {
         return;
     }
     frame->ChoosePort(port);
-    using Choice = void (TFrame_Komunikace::*)(int);
-    const std::pair<const char*, Choice> choices[] = {
-        {"BR_Index", &TFrame_Komunikace::ChooseBaud},
-        {"SlaveAddr_Index", &TFrame_Komunikace::ChooseAddress},
-        {"Parity_Index", &TFrame_Komunikace::ChooseParity},
-        {"Stopbit_Index", &TFrame_Komunikace::ChooseStopbits},
+    const std::pair<const char*, std::function<void(int)>> choices[] = {
+        {"BR_Index", [frame](int position) { frame->ChooseBaud(position); }},
+        {"SlaveAddr_Index", [frame](int position) { frame->ChooseAddress(position); }},
+        {"Parity_Index", [frame](int position) { frame->ChooseParity(position); }},
+        {"Stopbit_Index", [frame](int position) { frame->ChooseStopbits(position); }},
     };
     const int limits[] = {frame->ComboBox_BaudRate->count(), frame->ComboBox_Addr->count(),
                           frame->Cb_Parity->count(), frame->Cb_Stopbit->count()};
@@ -97,7 +97,7 @@ void TMainForm::ReadCommSettings(QSettings& settings, bool& stop) {
             settings.endGroup();
             return;
         }
-        (frame->*choices[i].second)(*position);
+        choices[i].second(*position);
     }
     const auto usb = Boolean(settings, QStringLiteral("USB_Checked"));
     if (usb) frame->SetUsbChecked(*usb);
