@@ -14,7 +14,8 @@ QLabel* CounterLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     // Laid out for the widest value, so the panel does not jump as counts grow.
-    label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Rx = 1000000000")));
+    label->setMinimumWidth(
+        QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Rx = 1000000000")));
     return label;
 }
 

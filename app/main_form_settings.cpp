@@ -1,38 +1,17 @@
 // The window placement and the PC port settings, kept between runs in the
 // settings store: group "Main" and group "CommSetting".
 #include "app/main_form.h"
+#include "app/stored_values.h"
 
 #include <functional>
 #include <optional>
+
+using namespace StoredValues;
 
 namespace {
 
 const QString MainGroup = QStringLiteral("Main");
 const QString CommGroup = QStringLiteral("CommSetting");
-
-// A stored integer; nothing when it is missing or not an integer, which ends the reading.
-std::optional<int> Integer(const QSettings& settings, const QString& name) {
-    const QVariant value = settings.value(name);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!value.isValid() || !ok) return std::nullopt;
-    return number;
-}
-
-std::optional<bool> Boolean(const QSettings& settings, const QString& name) {
-    const QVariant value = settings.value(name);
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    const QString text = value.toString().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
-    return std::nullopt;
-}
-
-int StateNumber(Qt::WindowStates state) {
-    if (state & Qt::WindowMinimized) return 1;
-    if (state & Qt::WindowMaximized) return 2;
-    return 0;
-}
 
 }  // namespace
 

@@ -1,41 +1,21 @@
 // The picture list's place on the screen and its filters, kept between runs in the
 // settings store, group "PictureList".
 #include "app/picture_list_dialog.h"
+#include "app/stored_values.h"
 
 #include <QSettings>
 
 #include <optional>
 
+using namespace StoredValues;
+
 namespace {
 
 const QString Group = QStringLiteral("PictureList");
 
-// A stored integer; nothing when it is missing or not an integer, which ends the reading.
-std::optional<int> Integer(const QSettings& settings, const QString& name) {
-    const QVariant value = settings.value(name);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!value.isValid() || !ok) return std::nullopt;
-    return number;
-}
-
-Qt::WindowStates StateOfNumber(int number) {
-    switch (number) {
-        case 1: return Qt::WindowMinimized;
-        case 2: return Qt::WindowMaximized;
-        default: return Qt::WindowNoState;
-    }
-}
-
 // Left and Top place the client area, as the main window's settings do.
 void PlaceAt(QWidget& window, QPoint topLeft) {
     window.setGeometry(QRect(topLeft, window.geometry().size()));
-}
-
-int StateNumber(Qt::WindowStates state) {
-    if (state & Qt::WindowMinimized) return 1;
-    if (state & Qt::WindowMaximized) return 2;
-    return 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"
+#include "channels/strings_formatting.h"
 
 RxChannelsModel::RxChannelsModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int i = 0; i < RowCount; ++i) {
@@ -24,11 +25,7 @@ void RxChannelsModel::UpdateRow(const TRxEnOcSensor& record, bool linkOpen) {
         // A channel that has heard nothing, and every channel offline, shows only its
         // configuration.
         if (linkOpen && record.Counter != 0) {
-            QStringList values;
-            for (int i = 0; i < 7; ++i) {
-                if (!record.GetValueText(i).isEmpty()) values << record.GetValueText(i);
-            }
-            row.texts[colValue] = values.join(QStringLiteral("; "));
+            row.texts[colValue] = StringsFormatting::JoinFilled(record.ValueTexts);
             row.texts[colTelegramCount] = QString::number(record.Counter);
             row.texts[colDelay] = QStringLiteral("%1 s").arg(record.Delay_s);
             row.texts[colSignaldBm] = QStringLiteral("%1 dBm").arg(record.Signal_dBm);

@@ -2,16 +2,7 @@
 
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"
-
-namespace {
-
-QString JoinFilled(const QStringList& items) {
-    QStringList filled = items;
-    filled.removeAll(QString());
-    return filled.join(QStringLiteral("; "));
-}
-
-}  // namespace
+#include "channels/strings_formatting.h"
 
 RxRawModel::RxRawModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int i = 0; i < RowCount; ++i)
@@ -29,7 +20,7 @@ void RxRawModel::UpdateRow(const TCustomSensor& record, bool linkOpen) {
         row.icon = rx->ProfileImageIndex >= 0 ? rx->ProfileImageIndex : rx->RorgImageIndex;
         if (rx->Counter != 0) {  // a telegram has come
             row.rorg = rx->RawRorg;
-            row.data = JoinFilled(rx->DataBytes);
+            row.data = StringsFormatting::JoinFilled(rx->DataBytes);
             row.error = rx->ErrorText;
         }
     }

@@ -103,6 +103,16 @@ int SignalBarsOfAttenuation(int attenuation) {
     return SignalBarsOfPercent(SignalPercent(attenuation));
 }
 
+QString JoinFilled(std::span<const QString> texts) {
+    QString joined;
+    for (const QString& text : texts) {
+        if (text.isEmpty()) continue;
+        if (!joined.isEmpty()) joined += QStringLiteral("; ");
+        joined += text;
+    }
+    return joined;
+}
+
 QString VersionText(int value) {
     const int major = value / 100;
     const int minor = value % 100;

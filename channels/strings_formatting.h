@@ -47,6 +47,9 @@ int SignalPercent(int attenuation);
 int SignalBarsOfPercent(int percent);
 int SignalBarsOfAttenuation(int attenuation);
 
+// The non-empty texts, "; " between them: how data bytes and value texts are shown on one line.
+QString JoinFilled(std::span<const QString> texts);
+
 // "V1.05" from 105.
 QString VersionText(int value);
 

@@ -23,12 +23,6 @@ void Interrupt(int) { interrupted = 1; }
 
 QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }
 
-QString Filled(const QStringList& texts) {
-    QStringList filled = texts;
-    filled.removeAll(QString());
-    return filled.join(QStringLiteral("; "));
-}
-
 // What the monitor prints: JSON lines, or a table for a person.
 class MonitorPrinter {
 public:
@@ -106,12 +100,13 @@ public:
                 QStringLiteral("Rx %1  %2  %3  %4  #%5  %6 s  %7 dBm (%8/5)  %9  raw %10 %11 [%12]")
                     .arg(r.Channel, 2)
                     .arg(r.Free ? QStringLiteral("free       ") : r.IDNumber, r.DeviceType,
-                         Filled(Texts(r.ValueTexts)))
+                         StringsFormatting::JoinFilled(r.ValueTexts))
                     .arg(r.Counter)
                     .arg(r.Delay_s)
                     .arg(r.Signal_dBm)
                     .arg(r.SignalBars)
-                    .arg(r.GetErrorText(), r.RawID, r.RawRorg, Filled(r.DataBytes)));
+                    .arg(r.GetErrorText(), r.RawID, r.RawRorg,
+                         StringsFormatting::JoinFilled(r.DataBytes)));
         }
     }
 
@@ -132,7 +127,8 @@ public:
         } else {
             Line(QStringLiteral("Tx %1  %2 -> %3  %4  %5  learn %6  send %7")
                      .arg(t.Channel, 2)
-                     .arg(t.IDNumber, t.DestinationID, t.DeviceType, Filled(Texts(t.ValueTexts)))
+                     .arg(t.IDNumber, t.DestinationID, t.DeviceType,
+                          StringsFormatting::JoinFilled(t.ValueTexts))
                      .arg(t.LRN)
                      .arg(t.Send));
         }

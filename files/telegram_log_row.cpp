@@ -6,22 +6,6 @@
 
 #include <QLocale>
 
-namespace {
-
-// The non-empty items, "; " between them.
-template <typename Items>
-QString JoinFilled(const Items& items) {
-    QString text;
-    for (const QString& item : items) {
-        if (item.isEmpty()) continue;
-        if (!text.isEmpty()) text += QStringLiteral("; ");
-        text += item;
-    }
-    return text;
-}
-
-}  // namespace
-
 QString LogTimeText(const QDateTime& time) {
     const QTime t = time.time();
     return t.toString(QStringLiteral("hh:mm:ss")) + QLocale().decimalPoint() +
@@ -47,9 +31,9 @@ TelegramLogRow MakeTelegramLogRow(const TCustomSensor& record, const QString& tr
     }
     if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record)) {
         row.Rorg = rx->RawRorg;
-        row.DataHex = JoinFilled(rx->DataBytes);
+        row.DataHex = StringsFormatting::JoinFilled(rx->DataBytes);
         row.Type = rx->DeviceType;
-        row.Values = JoinFilled(rx->ValueTexts);
+        row.Values = StringsFormatting::JoinFilled(rx->ValueTexts);
         row.Counter = rx->Counter;
         row.SignalDbm = rx->Signal_dBm;
         row.Error = QString::number(rx->Error);

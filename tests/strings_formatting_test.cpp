@@ -77,6 +77,13 @@ TEST(Signal, BarsFromAttenuation) {
     EXPECT_EQ(SignalBarsOfPercent(20), 1);
 }
 
+TEST(JoinedTexts, EmptyOnesAreLeftOut) {
+    EXPECT_EQ(JoinFilled(QStringList{"08", "", "28", "0A"}), "08; 28; 0A");
+    EXPECT_EQ(JoinFilled(QStringList{"", ""}), "");
+    const std::array<QString, 7> values{"", "21.5°C", "", "", "", "", "45%"};
+    EXPECT_EQ(JoinFilled(values), QString::fromUtf8("21.5°C; 45%"));
+}
+
 TEST(Versions, MajorAndTwoDigitMinor) {
     EXPECT_EQ(VersionText(105), "V1.05");
     EXPECT_EQ(VersionText(110), "V1.10");
