@@ -78,8 +78,10 @@ TEST(Signal, BarsFromAttenuation) {
 }
 
 TEST(JoinedTexts, EmptyOnesAreLeftOut) {
-    EXPECT_EQ(JoinFilled(QStringList{"08", "", "28", "0A"}), "08; 28; 0A");
-    EXPECT_EQ(JoinFilled(QStringList{"", ""}), "");
+    const QStringList bytes = {"08", "", "28", "0A"};
+    EXPECT_EQ(JoinFilled(bytes), "08; 28; 0A");
+    const QStringList blanks = {"", ""};
+    EXPECT_EQ(JoinFilled(blanks), "");
     const std::array<QString, 7> values{"", "21.5°C", "", "", "", "", "45%"};
     EXPECT_EQ(JoinFilled(values), QString::fromUtf8("21.5°C; 45%"));
 }
