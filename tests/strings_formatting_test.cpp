@@ -2,6 +2,8 @@
 #include "channels/channels_numbering.h"
 #include "tests/support/qt_printers.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace StringsFormatting;
