@@ -82,7 +82,10 @@ int main(int argc, char* argv[]) {
     const double longest = times.back() / 1e6;
     const double p99 = times[times.size() * 99 / 100] / 1e6;
     const double median = times[times.size() / 2] / 1e6;
-    std::printf("row refreshes measured:               %zu over %d s\n", times.size(), seconds);
+    const TPocitadloCounts& link = form.Komunikator().Counts();
+    std::printf(
+        "row refreshes measured:               %zu over %d s (link: Tx = %u, Rx = %u, Err = %u)\n",
+        times.size(), seconds, link.Tx, link.Rx, link.Err);
     std::printf("Rx row refresh, median:               %7.3f ms\n", median);
     std::printf("Rx row refresh, 99th percentile:      %7.3f ms\n", p99);
     std::printf("Rx row refresh, longest:              %7.3f ms  (target under 1 ms)  %s\n",
