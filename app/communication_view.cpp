@@ -9,7 +9,7 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     Frame_Komunikace1 = new TFrame_Komunikace(this);
     Lb_ProgressInfo = new QLabel(this);
     Lb_ProgressInfo->setObjectName(QStringLiteral("Lb_ProgressInfo"));
-    Lb_ProgressInfo->setAccessibleName(tr("Progress"));
+    Lb_ProgressInfo->setAccessibleDescription(tr("Progress"));
     ProtocolLogo = new QLabel(this);
     ProtocolLogo->setObjectName(QStringLiteral("ProtocolLogo"));
     ProtocolLogo->setToolTip(tr("Gateway EnOcean/Modbus"));

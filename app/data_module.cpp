@@ -45,7 +45,8 @@ QString TDataModule1::ShortHint(const QString& hint) {
 }
 
 bool TDataModule1::QuerySaveChanges(QWidget* parent) {
-    if (!modified) return true;
+    // Without a configuration file to save to, the question could only be refused.
+    if (!modified || !SaveConfiguration) return true;
     bool passes = false;
     switch (AskQuestion(parent, tr("Save changes to XML file?"))) {
         case QMessageBox::Yes: passes = SaveConfiguration && SaveConfiguration(); break;

@@ -24,7 +24,8 @@ public:
     void SetModified(bool modified) { this->modified = modified; }
     bool Modified() const { return modified; }
 
-    // Asks "Save changes to XML file?" when there are unsaved changes: Yes saves
+    // Asks "Save changes to XML file?" when there are unsaved changes and a way to
+    // save them (SaveConfiguration): Yes saves
     // (and passes when the save was confirmed), No passes, Cancel stops. Passing
     // clears the flag.
     bool QuerySaveChanges(QWidget* parent);

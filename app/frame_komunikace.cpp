@@ -118,7 +118,12 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
 
     ChB_Connect->setChecked(gateway->Active());
     RefreshPorts();
-    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findText(gateway->GetPortName()));
+    const int port = AfPortComboBox1->findText(gateway->GetPortName());
+    if (port >= 0) {
+        AfPortComboBox1->setCurrentIndex(port);
+    } else if (AfPortComboBox1->count() > 0) {
+        ChoosePort(AfPortComboBox1->itemText(0));  // what the list shows is what Connect opens
+    }
     ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
     ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
     Cb_Parity->setCurrentIndex(gateway->ParityIndex());
@@ -144,8 +149,11 @@ void TFrame_Komunikace::RefreshPorts() {
 }
 
 void TFrame_Komunikace::ChoosePort(const QString& port) {
-    AddKnownPort(port);
-    if (AfPortComboBox1->findText(port) < 0) AfPortComboBox1->addItem(port);
+    // A port the system does not list (a pseudo-terminal link, say) stays listed while it exists.
+    if (AfPortComboBox1->findText(port) < 0) {
+        AddKnownPort(port);
+        AfPortComboBox1->addItem(port);
+    }
     AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findText(port));
     if (komunikator) komunikator->SetPortName(port);
 }

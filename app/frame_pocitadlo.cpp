@@ -37,10 +37,10 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
     Colour(Label_Rx, Qt::blue);
     Colour(Label_Error, Qt::red);
-    Label_Tx->setAccessibleName(tr("Requests sent"));
-    Label_Rx->setAccessibleName(tr("Replies accepted"));
-    Label_Error->setAccessibleName(tr("Errors"));
-    Lb_CommStatus->setAccessibleName(tr("Link status"));
+    Label_Tx->setAccessibleDescription(tr("Requests sent"));
+    Label_Rx->setAccessibleDescription(tr("Replies accepted"));
+    Label_Error->setAccessibleDescription(tr("Errors"));
+    Lb_CommStatus->setAccessibleDescription(tr("Link status"));
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

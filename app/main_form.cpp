@@ -19,6 +19,9 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -61,6 +64,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     : QMainWindow(parent), dataModule(module) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Veltrosa"));
+    setContextMenuPolicy(Qt::NoContextMenu);  // the top bar is not to be hidden
     ShowError = [this](const QString& text, const QString& detail) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
         box.setDetailedText(detail);
@@ -140,7 +144,7 @@ void TMainForm::BuildTopBar() {
                       CommandIcon(DisconnectCommandPicture), bar);
     Lb_CommStatus = new QLabel(bar);
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
-    Lb_CommStatus->setAccessibleName(tr("Link status"));
+    Lb_CommStatus->setAccessibleDescription(tr("Link status"));
     Lb_CommStatus->setFixedWidth(256);
     Lb_CommStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     auto* spacer = new QWidget(bar);
@@ -178,13 +182,20 @@ void TMainForm::BuildTabs() {
     dlgRxChannels = new TdlgRxChannels(PageControl1);
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
     dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
-    const std::pair<QWidget*, QString> tabs[] = {
-        {dlgCommunicationSettings, tr("Communication")},
-        {dlgRxChannels, tr("Rx Channels")},
-        {dlgRxChannelsRAW, tr("Rx Channels Raw")},
+    const std::tuple<QWidget*, QString, QString> tabs[] = {
+        {dlgCommunicationSettings, tr("Communication"),
+         QStringLiteral("TbSh_CommunicationSettings")},
+        {dlgRxChannels, tr("Rx Channels"), QStringLiteral("TbSh_RxChannels")},
+        {dlgRxChannelsRAW, tr("Rx Channels Raw"), QStringLiteral("TbSh_RxChannelsHEX")},
     };
-    for (const auto& [view, caption] : tabs)
-        PageControl1->addTab(view, caption);
+    for (const auto& [view, caption, name] : tabs) {
+        auto* page = new QWidget(PageControl1);
+        page->setObjectName(name);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        PageControl1->addTab(page, caption);
+    }
     PageControl1->setCurrentIndex(0);
     setCentralWidget(PageControl1);
     dlgCommunicationSettings->ProtocolLogo->setPixmap(ProtocolLogo());

@@ -24,29 +24,25 @@ void TMainForm::ReadSettings() {
 
 void TMainForm::ReadMainSettings(QSettings& settings, bool& stop) {
     settings.beginGroup(MainGroup);
-    const auto width = Integer(settings, QStringLiteral("Width"));
-    const auto height = Integer(settings, QStringLiteral("Height"));
-    const auto left = Integer(settings, QStringLiteral("Left"));
-    const auto top = Integer(settings, QStringLiteral("Top"));
-    if (!width || !height || !left || !top) {
-        // What was read before the gap stays applied.
-        if (width && height) resize(*width, *height);
-        stop = true;
-    } else {
-        setGeometry(*left, *top, *width, *height);
-        const auto state = Integer(settings, QStringLiteral("State"));
-        if (!state) {
+    // Each value takes effect as it is read, so what came before a gap stays applied.
+    const std::pair<const char*, std::function<void(int)>> values[] = {
+        {"Width", [this](int width) { resize(width, height()); }},
+        {"Height", [this](int height) { resize(width(), height); }},
+        {"Left", [this](int left) { move(left, y()); }},
+        {"Top", [this](int top) { move(x(), top); }},
+        {"State", [this](int state) { placedState = StateOfNumber(state); }},
+        {"TableIndex",
+         [this](int tab) {
+             if (tab >= 0 && tab < PageControl1->count()) PageControl1->setCurrentIndex(tab);
+         }},
+    };
+    for (const auto& [name, apply] : values) {
+        const auto value = Integer(settings, QString::fromLatin1(name));
+        if (!value) {
             stop = true;
-        } else {
-            placedState = *state == 2 ? Qt::WindowMaximized
-                                      : (*state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
-            const auto tab = Integer(settings, QStringLiteral("TableIndex"));
-            if (!tab) {
-                stop = true;
-            } else if (*tab >= 0 && *tab < PageControl1->count()) {
-                PageControl1->setCurrentIndex(*tab);
-            }
+            break;
         }
+        apply(*value);
     }
     settings.endGroup();
 }
@@ -54,13 +50,14 @@ void TMainForm::ReadMainSettings(QSettings& settings, bool& stop) {
 void TMainForm::ReadCommSettings(QSettings& settings, bool& stop) {
     TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
     settings.beginGroup(CommGroup);
-    const QString port = settings.value(QStringLiteral("ComNum")).toString();
-    if (port.isEmpty()) {
+    if (!settings.contains(QStringLiteral("ComNum"))) {
         stop = true;
         settings.endGroup();
         return;
     }
-    frame->ChoosePort(port);
+    // An empty name is a run that ended with no port listed: the link settings still count.
+    const QString port = settings.value(QStringLiteral("ComNum")).toString();
+    if (!port.isEmpty()) frame->ChoosePort(port);
     const std::pair<const char*, std::function<void(int)>> choices[] = {
         {"BR_Index", [frame](int position) { frame->ChooseBaud(position); }},
         {"SlaveAddr_Index", [frame](int position) { frame->ChooseAddress(position); }},

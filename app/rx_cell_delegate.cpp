@@ -57,7 +57,11 @@ QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     return editor;
 }
 
+// An editor is filled when it opens, not again: the read cycle refreshes the rows
+// all the time, and what the user is typing must stay.
 void RxCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (editor->property("filled").toBool()) return;
+    editor->setProperty("filled", true);
     QLineEdit* text = TextOf(editor);
     if (!text) return QStyledItemDelegate::setEditorData(editor, index);
     if (pendingIndex.isValid() && pendingIndex == index) {

@@ -172,7 +172,19 @@ void TdlgRxChannels::BuildContextMenu() {
         tr("Load Rx channels from XML file. (Drag and drop a file onto the table.)"));
     MenuSaveChannels = PopupMenu1->addAction(tr("Save Channels..."));
     MenuSaveChannels->setStatusTip(tr("Save Rx channels to XML file."));
+    // Copying, pasting and the configuration files come with the configuration file.
+    for (QAction* later : {MenuCopy, MenuExtract, MenuPaste, MenuLoadDescriptions, MenuLoadChannels,
+                           MenuSaveChannels}) {
+        later->setEnabled(false);
+    }
+    // The row commands' keys act on the table itself, not on an open cell editor,
+    // whose own Delete and clipboard keys belong to the text.
+    for (QAction* command : {MenuCopy, MenuExtract, MenuPaste, MenuRemove}) {
+        command->setShortcutContext(Qt::WidgetShortcut);
+        grid_RxChannels->addAction(command);
+    }
     connect(MenuRemove, &QAction::triggered, this, [this] {
+        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
         Remove();
         if (dataModule) dataModule->SetModified(true);
     });
@@ -180,14 +192,7 @@ void TdlgRxChannels::BuildContextMenu() {
 
 void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
     if (!grid_RxChannels->indexAt(position).isValid()) return;  // outside the rows: no menu
-    const bool selected = selectedIndex >= 0;
-    const bool assigned = selected && !Record(selectedIndex).Free;
-    MenuRemove->setEnabled(assigned);
-    // Copying, pasting and the configuration files come with the configuration file.
-    for (QAction* later : {MenuCopy, MenuExtract, MenuPaste, MenuLoadDescriptions, MenuLoadChannels,
-                           MenuSaveChannels}) {
-        later->setEnabled(false);
-    }
+    MenuRemove->setEnabled(selectedIndex >= 0 && !Record(selectedIndex).Free);
     PopupMenu1->popup(grid_RxChannels->viewport()->mapToGlobal(position));
 }
 

@@ -24,9 +24,10 @@ const QColor FlashColour(255, 215, 215);
 constexpr quint8 RorgOneByte = 0xD5;
 constexpr quint8 NotSuppliedByte = 0x0F;  // the low byte of 9999: not sent at teach-in
 
-QLabel* Named(QLabel* label, const QString& name, const QString& accessible = {}) {
+// A label's own text is what a screen reader reads; the description says what it is.
+QLabel* Named(QLabel* label, const QString& name, const QString& description = {}) {
     label->setObjectName(name);
-    if (!accessible.isEmpty()) label->setAccessibleName(accessible);
+    if (!description.isEmpty()) label->setAccessibleDescription(description);
     return label;
 }
 
@@ -287,7 +288,8 @@ void TdlgRxChannels::RorgChosen(int position) {
 
 void TdlgRxChannels::FuncChosen(int position) {
     QStringList entries;
-    SupportedProfilesRx().ListFuncs(CB_RORG->currentIndex(), entries);  // the current RORG again
+    // The catalogue lists the TYPEs of its current RORG: make it the one chosen here.
+    SupportedProfilesRx().ListFuncs(CB_RORG->currentIndex(), entries);
     entries.clear();
     SupportedProfilesRx().ListTypes(position, entries);
     Fill(CB_TYPE, entries);
@@ -440,15 +442,7 @@ void TdlgRxChannels::UsePictureList() {
     if (!pictureList) return;
     if (nxRB_TeachIn->isChecked()) pictureList->SetEEPFilter(PictureFilterText(true));
     if (!pictureList->Execute()) return;
-    const TSupportedProfiles& catalogue = SupportedProfilesRx();
-    const quint8 rorg = pictureList->SelectedRorg;
-    const quint8 func = pictureList->SelectedFunc;
-    CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-    RorgChosen(CB_RORG->currentIndex());
-    CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-    FuncChosen(CB_FUNC->currentIndex());
-    CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, pictureList->SelectedType));
-    UpdateDeviceTypePicture();
+    SelectProfile(pictureList->SelectedRorg, pictureList->SelectedFunc, pictureList->SelectedType);
     MskEdt_Description->setFocus();
 }
 

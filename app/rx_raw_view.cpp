@@ -33,6 +33,13 @@ TdlgRxChannelsRAW::TdlgRxChannelsRAW(QWidget* parent) : QWidget(parent) {
     grid_RxChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_RxChannels->setSortingEnabled(true);
     grid_RxChannels->sortByColumn(RxRawModel::ChannelColumn, Qt::AscendingOrder);
+    // The arrow stays on the one column that sorts.
+    QHeaderView* header = grid_RxChannels->horizontalHeader();
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [header](int column, Qt::SortOrder order) {
+                if (column != RxRawModel::ChannelColumn)
+                    header->setSortIndicator(RxRawModel::ChannelColumn, order);
+            });
     grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
     grid_RxChannels->verticalHeader()->hide();
     grid_RxChannels->setIconSize(QSize(23, 29));

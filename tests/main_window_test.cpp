@@ -150,6 +150,35 @@ TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 }
 
+TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
+    auto store = [](bool withGap) {
+        QSettings settings;
+        settings.clear();
+        settings.setValue("Main/Width", 900);
+        if (!withGap) {
+            for (const char* name :
+                 {"Main/Height", "Main/Left", "Main/Top", "Main/State", "Main/TableIndex"}) {
+                settings.setValue(name, 0);
+            }
+            settings.setValue("Main/Height", 700);
+        }
+        settings.setValue("CommSetting/ComNum", "");
+        settings.setValue("CommSetting/BR_Index", 5);
+        settings.setValue("CommSetting/SlaveAddr_Index", 4);
+        settings.setValue("CommSetting/Parity_Index", 0);
+        settings.setValue("CommSetting/Stopbit_Index", 0);
+    };
+    store(true);
+    Open();
+    EXPECT_EQ(form->width(), 900);                          // read before the gap, and kept
+    EXPECT_EQ(form->Komunikator().GetBaudRate(), 115200u);  // the gap in "Main" ends the reading
+    Close();
+    store(false);
+    Open();
+    EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
+    EXPECT_EQ(form->Komunikator().SlaveAddress(), 5);
+}
+
 TEST_F(MainWindowTest, UsbPreset) {
     Open();
     EXPECT_TRUE(frame->ChB_USB->isChecked());  // the defaults are the USB port's settings
@@ -271,10 +300,18 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
           "ChB_USB", "ChB_Connect", "grid_RxChannels", "Lb_ProgressInfo"}) {
         const QWidget* widget = form->findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name;
-        EXPECT_FALSE(widget->accessibleName().isEmpty()) << name;
+        // A label is read by its own text; its description says what it is.
+        const bool label = qobject_cast<const QLabel*>(widget) != nullptr;
+        EXPECT_FALSE(label ? widget->accessibleDescription().isEmpty()
+                           : widget->accessibleName().isEmpty())
+            << name;
     }
     EXPECT_EQ(form->iSpdBtn_Connect->accessibleName(), "Connect");
     EXPECT_EQ(form->PageControl1->tabText(0), "Communication");
+    for (const char* page :
+         {"TbSh_CommunicationSettings", "TbSh_RxChannels", "TbSh_RxChannelsHEX"}) {
+        EXPECT_NE(form->findChild<QWidget*>(page), nullptr) << page;
+    }
     EXPECT_EQ(module.Act_Connect->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(module.LoadXML->statusTip(),
               "Loads gateway configuration from XML file (Ctrl+O) (Drag and drop a file onto the "

@@ -219,6 +219,32 @@ TEST_F(RxViewTest, CellButtonAppliesTheTypedId) {
     EXPECT_EQ(record->IDNumber, "01-8A-2B-3D");
 }
 
+TEST_F(RxViewTest, RefreshesLeaveAnOpenEditorAlone) {
+    const QModelIndex description = view->Model->index(8, Column::colDescription);
+    view->grid_RxChannels->edit(description);
+    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("half typed");
+    form->RxList().GetSensor(8)->EnableNotify();  // the read cycle refreshes the row
+    EXPECT_EQ(editor->text(), "half typed");
+}
+
+TEST_F(RxViewTest, DeleteKeyRemovesTheSelectedAssignedChannel) {
+    auto* record = form->RxList().Get<TRxEnOcSensor>(6);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->Free = false;
+    record->EnableNotify();
+    SelectRow(6);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->PageControl1->setCurrentIndex(1);
+    view->grid_RxChannels->setFocus();
+    QTest::keyClick(view->grid_RxChannels, Qt::Key_Delete);
+    EXPECT_TRUE(record->Free);
+    EXPECT_TRUE(module.Modified());
+}
+
 TEST_F(RxViewTest, DescriptionCellIsAlwaysTaken) {
     const QModelIndex description = view->Model->index(30, Column::colDescription);
     EXPECT_TRUE(view->Model->setData(description, QString::fromUtf8("Küche"), Qt::EditRole));
