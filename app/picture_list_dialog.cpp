@@ -162,6 +162,7 @@ bool TdlgPicturelist::Execute() {
 
 void TdlgPicturelist::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    placed = true;
     Ed_EEPFilter->setFocus();
 }
 

@@ -69,6 +69,7 @@ private:
     void ReadSettings();
     void WriteSettings();
 
+    bool placed = false;  // shown, or put where a former run left it
     TPictureListModel* model;
     TPictureListFilter* filter;
 };

@@ -30,6 +30,7 @@ void TdlgPicturelist::ReadSettings() {
     const auto top = Integer(settings, QStringLiteral("Top"));
     if (!top) return;
     PlaceAt(*this, {geometry().x(), *top});
+    placed = true;
     const auto state = Integer(settings, QStringLiteral("State"));
     if (!state) return;
     setWindowState(StateOfNumber(*state));
@@ -40,7 +41,9 @@ void TdlgPicturelist::ReadSettings() {
 void TdlgPicturelist::WriteSettings() {
     QSettings settings;
     settings.beginGroup(Group);
-    const QRect placement = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QRect placement = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // Never opened in this run: remember a place over the main window, not the screen's corner.
+    if (!placed && parentWidget()) placement.moveCenter(parentWidget()->geometry().center());
     settings.setValue(QStringLiteral("State"), StateNumber(windowState()));
     settings.setValue(QStringLiteral("Width"), placement.width());
     settings.setValue(QStringLiteral("Height"), placement.height());

@@ -399,6 +399,17 @@ TEST_F(PictureListTest, SettingsAreReadUntilTheFirstMissingNumber) {
     }
 }
 
+TEST_F(PictureListTest, NeverOpenedItRemembersAPlaceOverTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(200, 100, 1000, 700);
+    { TdlgPicturelist unopened(&mainWindow); }
+    QSettings settings;
+    settings.beginGroup("PictureList");
+    const QRect stored(settings.value("Left").toInt(), settings.value("Top").toInt(),
+                       settings.value("Width").toInt(), settings.value("Height").toInt());
+    EXPECT_LE((stored.center() - mainWindow.geometry().center()).manhattanLength(), 2);
+}
+
 TEST_F(PictureListTest, SettingsAreWrittenAtTheEndAndRestoredNextTime) {
     Create();
     dialog->setGeometry(123, 145, 800, 400);
