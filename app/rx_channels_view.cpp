@@ -305,8 +305,11 @@ void TdlgRxChannels::UpdateDeviceTypePicture() {
 }
 
 // Positions of the codes in the three lists; a code not in the catalogue leaves its list empty.
+// Positions of the codes in the three lists; a code not in the catalogue leaves its list
+// empty. The lists are filled here once, not again by their own change signals.
 void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
     const TSupportedProfiles& catalogue = SupportedProfilesRx();
+    const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
     CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
     RorgChosen(CB_RORG->currentIndex());
     CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
@@ -376,10 +379,12 @@ void TdlgRxChannels::ShowLearnedDevice() {
     if (profileSent || rorg == RorgOneByte) {
         SelectProfile(rorg, newDevice.GetFunc(), newDevice.GetType());
     } else {
+        const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
         CB_RORG->setCurrentIndex(SupportedProfilesRx().RorgIndex(rorg));
         RorgChosen(CB_RORG->currentIndex());
         CB_FUNC->setCurrentIndex(-1);
         CB_TYPE->setCurrentIndex(-1);
+        UpdateDeviceTypePicture();
     }
     CB_RORG->setEnabled(false);
     CB_FUNC->setEnabled(!profileSent && rorg != RorgOneByte);
