@@ -1,7 +1,8 @@
 # Help opener, about dialog and picture lists, with their resources.
 target_sources(veltrosa_app PRIVATE
-    about_dialog.cpp
-    help_opener.cpp
+    help/about_dialog.cpp
+    help/help_opener.cpp
+    help/help_window.cpp
     picture_lists.cpp
 )
 

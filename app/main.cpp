@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/main_form.h"
 #include "channels/supported_profiles.h"
+#include "link/port_path.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     TDataModule1 dataModule;
-    TMainForm mainForm(dataModule, options.value(port));
+    TMainForm mainForm(dataModule, SerialPortPath(options.value(port)));
     mainForm.ShowPlaced();
     QTimer::singleShot(0, &mainForm, [&] {
         // For the start-up figure: the window is on screen once the loop runs.

@@ -1,8 +1,8 @@
 #include "app/main_form.h"
 
-#include "app/about_dialog.h"
-#include "app/help_opener.h"
-#include "app/picture_list_dialog.h"
+#include "app/help/about_dialog.h"
+#include "app/help/help_opener.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "app/picture_lists.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
@@ -323,10 +323,7 @@ void TMainForm::SetConnectedState(bool connected) {
 
 void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
     dlgCommunicationSettings->Frame_Komunikace1->Frame_Pocitadlo1->ShowCounts(counts);
-    Lb_CommStatus->setText(counts.StatusText);
-    QPalette palette = Lb_CommStatus->palette();
-    palette.setColor(QPalette::WindowText, StatusTextColor(counts.Status, this->palette()));
-    Lb_CommStatus->setPalette(palette);
+    ShowLinkStatus(Lb_CommStatus, counts);
 }
 
 // The service block reaches the views before its progress text is shown.

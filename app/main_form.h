@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/communication_view.h"
+#include "app/comm/communication_view.h"
 #include "app/data_module.h"
-#include "app/rx_channels_view.h"
-#include "app/rx_raw_view.h"
+#include "app/rx/rx_channels_view.h"
+#include "app/rxraw/rx_raw_view.h"
 #include "channels/sensor_list.h"
 #include "gateway/gwy_komunikator.h"
 

@@ -94,7 +94,7 @@ void TMainForm::WriteSettings() {
 
     const TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
     settings.beginGroup(CommGroup);
-    settings.setValue(QStringLiteral("ComNum"), frame->AfPortComboBox1->currentText());
+    settings.setValue(QStringLiteral("ComNum"), frame->ChosenPort());
     settings.setValue(QStringLiteral("BR_Index"), frame->ComboBox_BaudRate->currentIndex());
     settings.setValue(QStringLiteral("SlaveAddr_Index"), frame->ComboBox_Addr->currentIndex());
     settings.setValue(QStringLiteral("Parity_Index"), frame->Cb_Parity->currentIndex());

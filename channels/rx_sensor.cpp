@@ -5,6 +5,8 @@
 #include "channels/value_formatting.h"
 #include "channels/xml_fields.h"
 
+#include <algorithm>
+
 using namespace StringsFormatting;
 
 namespace {
@@ -118,8 +120,10 @@ QString TRxEnOcSensor::GetDataByteText(int i) const {
     return i >= 0 && i < DataBytes.size() ? DataBytes[i] : QString();
 }
 
+// The gateway reports the attenuation as one register word: 0 to -65535 dBm. A
+// value beyond that (from a file, say) is clamped, so its negation stays an int.
 void TRxEnOcSensor::SetSignal(int dBm) {
-    Signal_dBm = dBm;
+    Signal_dBm = std::clamp(dBm, -65535, 0);
     SignalBars = SignalBarsOfAttenuation(-dBm);
 }
 

@@ -1,6 +1,9 @@
 #include "cli/cli_arguments.h"
 
+#include "link/port_path.h"
+
 #include <QMap>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -11,19 +14,15 @@ constexpr int MaxWriteValues = 100;  // the most this system writes in one reque
 constexpr int MaxRetries = 100;
 constexpr int MaxTimeoutMs = 60'000;
 
-// Decimal, or hexadecimal with 0x; nothing else.
+// Decimal digits, or hexadecimal digits after 0x; nothing else (no sign, no space).
 std::optional<qint64> ParseNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("\\A(?:[0-9]+|0[xX][0-9A-Fa-f]+)\\z"));
+    if (!number.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
-    qint64 value = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        value = text.mid(2).toLongLong(&ok, 16);
-    } else {
-        value = text.toLongLong(&ok, 10);
-    }
-    if (!ok || text.trimmed() != text || text.startsWith(u'+')) {
-        return std::nullopt;
-    }
-    return value;
+    const bool hex = text.size() > 1 && (text[1] == u'x' || text[1] == u'X');
+    const qint64 value = hex ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 class Parser {
@@ -157,7 +156,7 @@ private:
         LinkOptions& link = result.Link;
         qint64 n = 0;
         if (name == QLatin1String("--port")) {
-            link.Port = value;
+            link.Port = SerialPortPath(value);
             return !value.isEmpty() || Fail(QStringLiteral("--port needs a path"));
         }
         if (name == QLatin1String("--parity")) {

@@ -32,7 +32,10 @@ bool ConnectGateway(TGWYKomunikator& gateway, QTextStream& err) {
 }
 
 void PrintLinkFailure(const TKomunikator& link, QTextStream& err) {
-    const TPocitadloCounts& counts = link.Counts();
+    PrintLinkCounts(link.Counts(), err);
+}
+
+void PrintLinkCounts(const TPocitadloCounts& counts, QTextStream& err) {
     err << counts.StatusText << '\n';
     err << "Tx = " << counts.Tx << "  Rx = " << counts.Rx << "  Err = " << counts.Err << '\n';
 }

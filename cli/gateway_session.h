@@ -18,3 +18,4 @@ bool ConnectGateway(TGWYKomunikator& gateway, QTextStream& err);
 
 // The link status and counters, for a run that failed.
 void PrintLinkFailure(const TKomunikator& link, QTextStream& err);
+void PrintLinkCounts(const TPocitadloCounts& counts, QTextStream& err);

@@ -57,6 +57,8 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
             }
         },
         &out);
+    // A port that goes away ends the wait at once; the link status tells why.
+    gateway->SetLineLostHandler([](const QString&) { QCoreApplication::quit(); });
     Queue(*gateway, arguments, record.get());
     QTimer::singleShot(arguments.Link.Timeout, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();

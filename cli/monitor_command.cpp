@@ -21,6 +21,12 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void Interrupt(int) { interrupted = 1; }
 
+// A status that already tells why nothing was heard.
+bool TellsWhy(quint8 status) {
+    return status == StatusBytesMissing || status == StatusCrcError || status == StatusTimeout ||
+           status == StatusCommunicationError;
+}
+
 QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }
 
 // What the monitor prints: JSON lines, or a table for a person.
@@ -186,15 +192,15 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     QCoreApplication::exec();
 
     const bool heard = gateway->Counts().Rx > 0;
+    // A run that heard nothing ends on the reason: the last failure, or the reply
+    // still awaited, counted now. Closing the port would only say "Disconnected".
+    if (!heard && !TellsWhy(gateway->Counts().Status)) gateway->SettleUnansweredRequest();
+    const TPocitadloCounts last = gateway->Counts();
     gateway->Disconnect();
     for (int i = 0; i < rx->Count(); ++i)
         printer.Snapshot(*rx->Get<TRxEnOcSensor>(i));
     for (int i = 0; i < tx->Count(); ++i)
         printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
-    if (lineLost || !heard) {
-        gateway->SettleUnansweredRequest();
-        PrintLinkFailure(*gateway, err);
-        return ExitCode::LinkFailure;
-    }
-    return ExitCode::Ok;
+    PrintLinkCounts(last, err);
+    return lineLost || !heard ? ExitCode::LinkFailure : ExitCode::Ok;
 }

@@ -14,7 +14,7 @@ RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOpt
 }
 
 std::optional<RegisterAnswer> RegisterSession::Exchange(const std::function<void()>& send) {
-    for (int attempt = 0; attempt <= options.Retries; ++attempt) {
+    for (int attempt = 0; attempt <= options.Retries && !lineLost; ++attempt) {
         if (TryOnce(send)) {
             return answer;
         }
@@ -35,7 +35,7 @@ bool RegisterSession::TryOnce(const std::function<void()>& send) {
     timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     timeout.start(options.Timeout);
-    if (!judged) {
+    if (!judged && !lineLost) {
         loop.exec();
     }
     return accepted;
@@ -53,4 +53,11 @@ void RegisterSession::DoRegisters(quint8 function, quint16 address,
     TModbusKomunikator::DoRegisters(function, address, words);
     answer.Address = address;
     answer.Words.assign(words.begin(), words.end());
+}
+
+// The device is gone: no try is left to wait for.
+void RegisterSession::LineLost(const QString& reason) {
+    TModbusKomunikator::LineLost(reason);
+    lineLost = true;
+    loop.quit();
 }

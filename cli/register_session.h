@@ -22,11 +22,12 @@ public:
     RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& options);
 
     // Runs send() once per try until a reply is accepted; answers the reply, or
-    // nothing when every try failed.
+    // nothing when every try failed or the port went away.
     std::optional<RegisterAnswer> Exchange(const std::function<void()>& send);
 
 protected:
     bool CheckAnswer(TCommFrame& answer) override;
+    void LineLost(const QString& reason) override;
     void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override;
 
 private:
@@ -36,5 +37,6 @@ private:
     QEventLoop loop;
     bool judged = false;
     bool accepted = false;
+    bool lineLost = false;
     RegisterAnswer answer;
 };

@@ -98,6 +98,10 @@ void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
     SettleUnansweredRequest();
     expectedLength = expected;
     port->DiscardInput();
+    if (!port->IsOpen()) {  // the device went away just now; the owner has been told
+        expectedLength = 0;
+        return;
+    }
     qCDebug(lcLinkFrames).noquote() << "tx" << HexDump(frame.Data.data(), frame.Length);
     port->Write(frame.Data.data(), frame.Length);
     counters.IncTx();

@@ -1,6 +1,10 @@
 #include "link/system_serial_port.h"
 
+#include "link/port_path.h"
+
 #include <chrono>
+
+#include <poll.h>
 
 using namespace std::chrono_literals;
 
@@ -43,7 +47,13 @@ QSerialPort::FlowControl ToQt(TFlowControl flow) {
 SystemSerialPort::SystemSerialPort() {
     repeatTimer.setInterval(RepeatInterval);
     QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { RaiseIfWaiting(); });
-    QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] { RaiseIfWaiting(); });
+    QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] {
+        if (HungUp()) {
+            RaiseLineLost(QStringLiteral("The serial device hung up."));
+            return;
+        }
+        RaiseIfWaiting();
+    });
     QObject::connect(&port, &QSerialPort::errorOccurred, &port,
                      [this](QSerialPort::SerialPortError error) {
                          if (error == QSerialPort::ResourceError && port.isOpen())
@@ -56,7 +66,11 @@ SystemSerialPort::~SystemSerialPort() {
     port.close();
 }
 
-void SystemSerialPort::SetPortName(const QString& name) { port.setPortName(name); }
+// QSerialPort takes a bare name for /dev/NAME; the path is kept to look at the file.
+void SystemSerialPort::SetPortName(const QString& name) {
+    port.setPortName(name);
+    path = name.isEmpty() || name.contains(u'/') ? name : QStringLiteral("/dev/") + name;
+}
 void SystemSerialPort::SetBaudRateCode(TBaudRateCode code) {
     baudRateCode = code;
     ApplyBaudRate();
@@ -81,8 +95,10 @@ void SystemSerialPort::ApplyBaudRate() {
     }
 }
 
-// A setting the line cannot take makes the open fail.
+// A setting the line cannot take makes the open fail. Only a character device is
+// opened: QSerialPort would open a disk or a plain file read-write just the same.
 void SystemSerialPort::Open() {
+    if (const auto why = WhyNotASerialPort(path)) throw ESerialPortError(*why);
     if (!port.open(QIODevice::ReadWrite)) {
         const QString reason = port.errorString();
         port.clearError();
@@ -121,4 +137,13 @@ void SystemSerialPort::RaiseIfWaiting() {
     if (port.isOpen() && port.bytesAvailable() > 0) {
         RaiseDataArrival(static_cast<int>(port.bytesAvailable()));
     }
+}
+
+// A device that went away (a USB adapter pulled out, a pseudo-terminal's other
+// side closed) hangs the line up: its reads then end without data and without an
+// error, so QSerialPort never reports it. The line tells by itself.
+bool SystemSerialPort::HungUp() const {
+    if (!port.isOpen() || port.handle() < 0) return false;
+    pollfd line{port.handle(), 0, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

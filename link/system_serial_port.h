@@ -33,8 +33,10 @@ public:
 private:
     void ApplyBaudRate();
     void RaiseIfWaiting();
+    bool HungUp() const;
 
     QSerialPort port;
+    QString path;  // the file the port name stands for
     QTimer repeatTimer;
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;
     quint32 userBaudRate = 0;

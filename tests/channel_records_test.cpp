@@ -352,6 +352,25 @@ TEST_F(RecordXml, FailuresAnswerFalse) {
     EXPECT_FALSE(tx.ReadFromXml(document.documentElement()));
 }
 
+// A file can say anything; the gateway reports 0 to -65535 dBm. Beyond that the
+// value is clamped (negating INT_MIN would be undefined).
+TEST_F(RecordXml, SignalOutsideWhatTheGatewayReportsIsClamped) {
+    const std::pair<const char*, int> cases[] = {
+        {"-2147483648", -65535}, {"2147483647", 0}, {"-70", -70}, {"5", 0}};
+    for (const auto& [text, dBm] : cases) {
+        QDomDocument document;
+        document.setContent(QStringLiteral("<Channel><IDNumber>01-02-03-04</IDNumber>"
+                                           "<DeviceType>A5-02-05</DeviceType>"
+                                           "<Signal_dBm>%1</Signal_dBm></Channel>")
+                                .arg(text));
+        TRxEnOcSensor record(0);
+        record.ReadFromXml(document.documentElement());
+        EXPECT_EQ(record.Signal_dBm, dBm) << text;
+        EXPECT_GE(record.SignalBars, 0) << text;
+        EXPECT_LE(record.SignalBars, 5) << text;
+    }
+}
+
 TEST_F(RecordList, NotificationAndAssignment) {
     auto list = TSensorList::MakeChannels<TRxEnOcSensor>();
     ASSERT_EQ(list->Count(), 40);

@@ -119,6 +119,13 @@ TEST(Cli, WrongArgumentsAreAUsageError) {
         QStringList{"read", "0", "1", "--bogus"} + port,
         QStringList{"write", "1010"} + port,
         QStringList{"write", "1010", "65536"} + port,
+        QStringList{"read", "0x+5", "1"} + port,  // after 0x, hexadecimal digits only
+        QStringList{"read", "0x 5", "1"} + port,
+        QStringList{"read", "0x0x10", "1"} + port,
+        QStringList{"read", "0x", "1"} + port,
+        QStringList{"read", "+5", "1"} + port,
+        QStringList{"read", "-0", "1"} + port,
+        QStringList{"read", " 5", "1"} + port,
         QStringList{"fly", "0"} + port,
     };
     for (const QStringList& arguments : cases) {

@@ -1,5 +1,6 @@
-#include "app/about_dialog.h"
-#include "app/help_opener.h"
+#include "app/help/about_dialog.h"
+#include "app/help/help_opener.h"
+#include "app/help/help_window.h"
 #include "app/picture_lists.h"
 #include "channels/picture_catalogue.h"
 #include "channels/supported_profiles.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 
@@ -63,11 +66,18 @@ protected:
 
     std::unique_ptr<THelpOpener> MakeOpener() {
         return std::make_unique<THelpOpener>(
-            nullptr, [this](const QString& path) { opened.append(path); },
-            [this](const QString& message) { errors.append(message); });
+            nullptr,
+            [this](const QString& path) {
+                opened.append(path);
+                return desktopHasProgram;
+            },
+            [this](const QString& message) { errors.append(message); },
+            [this](const QString& path) { shownHere.append(path); });
     }
 
+    bool desktopHasProgram = true;
     QStringList opened;
+    QStringList shownHere;  // in the program's own help window
     QStringList errors;
 
 private:
@@ -151,19 +161,55 @@ TEST_F(HelpOpener, FileThatCannotBeWrittenIsReportedAndNotOpened) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(HelpOpener, EndingRemovesTheBaseFolderWithWhateverIsInItAndNothingAbove) {
-    auto opener = MakeOpener();
-    ASSERT_TRUE(opener->OpenDocument(HelpDocuments::ChangeLog));
-    WriteFile(BaseFolder() + "/user notes.txt", "mine");
-    WriteFile(BaseFolder() + "/more/deeper/file.bin", "x");
-    WriteFile(HelpFolder() + "/other.html", "<html/>");
-    QFile::setPermissions(HelpFolder() + "/other.html", QFileDevice::ReadOwner);
+// The data folder also holds what the user keeps (logs, recordings): only the
+// documents the opener wrote go, and the folders they leave empty.
+TEST_F(HelpOpener, EndingRemovesOnlyTheDocumentsItWrote) {
     const QString parent = QFileInfo(BaseFolder()).absolutePath();
-
-    opener.reset();
-
+    {
+        auto opener = MakeOpener();
+        ASSERT_TRUE(opener->OpenDocument(HelpDocuments::ChangeLog));
+        ASSERT_TRUE(opener->OpenDocument(HelpDocuments::AppManual));
+    }
     EXPECT_FALSE(QDir(BaseFolder()).exists());
     EXPECT_TRUE(QDir(parent).exists());
+
+    auto opener = MakeOpener();
+    ASSERT_TRUE(opener->OpenDocument(HelpDocuments::ChangeLog));
+    WriteFile(BaseFolder() + "/Logs/telegrams.csv", "kept");
+    WriteFile(HelpFolder() + "/notes.txt", "mine");
+    opener.reset();
+    EXPECT_FALSE(QFile::exists(HelpFolder() + "/CHANGELOG.txt"));
+    EXPECT_EQ(ReadFile(BaseFolder() + "/Logs/telegrams.csv"), "kept");
+    EXPECT_EQ(ReadFile(HelpFolder() + "/notes.txt"), "mine");
+}
+
+TEST_F(HelpOpener, DocumentNoProgramTakesIsShownInTheProgramsOwnWindow) {
+    auto opener = MakeOpener();
+    ASSERT_TRUE(opener->OpenDocument(HelpDocuments::AppManual));
+    EXPECT_TRUE(shownHere.isEmpty());
+
+    desktopHasProgram = false;
+    ASSERT_TRUE(opener->OpenDocument(HelpDocuments::AppManual));
+    EXPECT_EQ(shownHere, QStringList{HelpFolder() + "/Veltrosa_AppManualEN.html"});
+}
+
+TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
+    QTemporaryDir folder;
+    const QString manual = folder.filePath("Veltrosa_AppManualEN.html");
+    const QString changes = folder.filePath("CHANGELOG.txt");
+    WriteFile(manual, "<html><body><h1>Connecting</h1></body></html>");
+    WriteFile(changes, "V2.2.0 <first>");
+    QWidget owner;
+
+    THelpWindow* window = THelpWindow::Show(&owner, manual);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Veltrosa_AppManualEN.html");
+    EXPECT_TRUE(window->Browser->toPlainText().contains("Connecting"));
+    EXPECT_TRUE(window->Lb_WrittenTo->text().contains(manual));
+
+    EXPECT_EQ(THelpWindow::Show(&owner, changes), window);  // one window, the latest document
+    EXPECT_EQ(window->Browser->toPlainText(), "V2.2.0 <first>");  // plain text stays plain
+    EXPECT_TRUE(window->Lb_WrittenTo->text().contains(changes));
 }
 
 // The manual is opened by a browser from the help folder alone: its links stay

@@ -1,6 +1,7 @@
-#include "app/frame_pocitadlo.h"
+#include "app/comm/frame_pocitadlo.h"
 #include "app/main_form.h"
 #include "channels/rx_sensor.h"
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The colour a label's text is painted in: a label inside a tool bar paints with
+// the button text colour unless told otherwise.
+QColor PaintedColour(const QLabel* label) { return label->palette().color(label->foregroundRole()); }
 
 TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     TFrame_Pocitadlo panel;
@@ -24,14 +29,13 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     EXPECT_EQ(panel.Label_Rx->text(), "Rx = 7");
     EXPECT_EQ(panel.Label_Error->text(), "Err = 2");
     EXPECT_EQ(panel.Lb_CommStatus->text(), "CRC error");
-    EXPECT_EQ(panel.Lb_CommStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(Qt::red));
     counts.Status = StatusAnswerOk;
     panel.ShowCounts(counts);
-    EXPECT_EQ(panel.Lb_CommStatus->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(0, 128, 0));
     counts.Status = StatusNone;  // the text of the last status stays, in the window text colour
     panel.ShowCounts(counts);
-    EXPECT_EQ(panel.Lb_CommStatus->palette().color(QPalette::WindowText),
-              panel.palette().color(QPalette::WindowText));
+    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), panel.palette().color(QPalette::WindowText));
 }
 
 TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
@@ -48,9 +52,11 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     EXPECT_FALSE(frame->AfPortComboBox1->isEnabled());
     EXPECT_FALSE(module.Act_Connect->isEnabled());
 
+    EXPECT_FALSE(frame->SpeedButton_ReScan->isEnabled());
+
     TickAndAnswer();  // the service block comes first
     EXPECT_EQ(form->Lb_CommStatus->text(), "Connected - answer OK");
-    EXPECT_EQ(form->Lb_CommStatus->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(0, 128, 0));
     EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Tx->text(), "Tx = 1");
     EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Rx->text(), "Rx = 1");
     EXPECT_EQ(form->ProgressPanel->text(), "Service data updated.");
@@ -59,9 +65,23 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     frame->ChB_Connect->click();  // the box disconnects as the menu does
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected");
+    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(Qt::red));
     EXPECT_EQ(form->ProgressPanel->text(), "");
     EXPECT_TRUE(frame->AfPortComboBox1->isEnabled());
+    EXPECT_TRUE(frame->SpeedButton_ReScan->isEnabled());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindowTest, FirstStartLeavesTheUsbBoxClear) {
+    Open();
+    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    Close();
+    Open();  // and so does the next start
+    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    frame->ChooseBaud(5);
+    frame->ChooseBaud(13);  // back on the preset: the box follows the lists from now on
+    EXPECT_TRUE(frame->ChB_USB->isChecked());
 }
 
 TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
@@ -181,7 +201,6 @@ TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
 
 TEST_F(MainWindowTest, UsbPreset) {
     Open();
-    EXPECT_TRUE(frame->ChB_USB->isChecked());  // the defaults are the USB port's settings
     frame->ChooseBaud(5);
     EXPECT_FALSE(frame->ChB_USB->isChecked());
     frame->ChooseBaud(13);
@@ -207,16 +226,42 @@ TEST_F(MainWindowTest, UsbPreset) {
     EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
 }
 
-TEST_F(MainWindowTest, PortListKeepsTheChosenPortOrTakesTheFirst) {
+// The list shows what Connect opens: a chosen port that is gone stays chosen,
+// marked, until it returns or the user chooses another.
+TEST_F(MainWindowTest, PortListKeepsTheChosenPortMarkedWhileItIsMissing) {
     Open();
     frame->ChoosePort("/dev/ttyUSB0");
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyS0");
-    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");  // until the user chooses
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    EXPECT_EQ(frame->ChosenPort(), "/dev/ttyUSB0");
+    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
+
+    frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
+    frame->RefreshPorts();
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(frame->AfPortComboBox1->count(), 2);
+
     frame->ListPorts = [] { return QStringList{}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentIndex(), -1);
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    frame->ListPorts = [] { return QStringList{"/dev/ttyS0"}; };
+    frame->RefreshPorts();
+    frame->AfPortComboBox1->activated(frame->AfPortComboBox1->findText("/dev/ttyS0"));
+    EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
+    EXPECT_EQ(frame->AfPortComboBox1->count(), 1);  // the missing one is no longer chosen
+    Close();
+    EXPECT_EQ(QSettings().value("CommSetting/ComNum").toString(), "/dev/ttyS0");
+}
+
+TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
+    TGWYKomunikator gateway(std::make_unique<FakeSerialPort>());
+    TFrame_Komunikace panel;
+    panel.ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
+    panel.Bind(&gateway);
+    EXPECT_EQ(panel.AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(gateway.GetPortName(), "/dev/ttyS0");
+    EXPECT_FALSE(panel.ChB_USB->isChecked());  // the start-up default, although the lists hold the preset
 }
 
 TEST_F(MainWindowTest, RawViewRows) {

@@ -6,10 +6,13 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -186,6 +189,65 @@ TEST(Monitor, UnpluggedLineEndsTheRun) {
     EXPECT_TRUE(monitor.err.contains("Disconnected - communication error"))
         << monitor.err.toStdString();
     EXPECT_EQ(monitor.Events("snapshot").size(), 80u);
+}
+
+// Every run ends with the last link status and the counters on stderr: the reason
+// a run failed, not the "Disconnected" of closing the port.
+TEST(Monitor, EndsWithTheLastLinkStatusAndTheCounters) {
+    SimProcess sim({"--empty"});
+    Monitor good(sim, 1);
+    ASSERT_EQ(good.Finish(), 0) << good.err.toStdString();
+    EXPECT_TRUE(good.err.contains("Connected - answer OK\nTx = ")) << good.err.toStdString();
+
+    EXPECT_EQ(sim.Command("fault corrupt 1"), "ok");
+    Monitor bad(sim, 2);
+    EXPECT_EQ(bad.Finish(), 2);
+    EXPECT_TRUE(bad.err.startsWith("CRC error\nTx = ")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains("Rx = 0")) << bad.err.toStdString();
+}
+
+// A one-shot command whose port goes away ends at once, not at its timeout, and
+// writes nothing more to the closed port.
+TEST(Monitor, LostPortEndsAOneShotCommandAtOnce) {
+    for (const QStringList& command : {QStringList{"read", "1000", "70"},
+                                       QStringList{"set", "1060", "2"}}) {
+        SimProcess sim({"--empty"});
+        EXPECT_EQ(sim.Command("fault silent 20000"), "ok");
+        QProcess cli;
+        cli.start(QStringLiteral(VELTROSA_CLI_PATH),
+                  command + QStringList{"--port", sim.Link(), "--timeout", "15000"});
+        ASSERT_TRUE(cli.waitForStarted());
+        QThread::msleep(700);
+        EXPECT_EQ(sim.Command("unplug"), "ok");
+        QElapsedTimer ended;
+        ended.start();
+        ASSERT_TRUE(cli.waitForFinished(10'000)) << command.join(' ').toStdString();
+        EXPECT_LT(ended.elapsed(), 5000) << command.join(' ').toStdString();
+        EXPECT_EQ(cli.exitCode(), 2);
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_TRUE(err.contains("Disconnected - communication error")) << err.toStdString();
+        EXPECT_FALSE(err.contains("not open")) << err.toStdString();
+    }
+}
+
+// A port is a path: a bare name is the file of that name here, and nothing but a
+// character device is opened.
+TEST(Monitor, PortArgumentIsAPathToASerialDevice) {
+    SimProcess sim({"--empty"});
+    const QString folder = QFileInfo(sim.Link()).absolutePath();
+    CliRun run = RunCli({"read", "--port", "gw", "1000", "1"}, {}, folder);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString& notAPort : {QString("plain"), dir.path()}) {
+        run = RunCli({"read", "--port", notAPort, "1000", "1"}, {}, dir.path());
+        EXPECT_EQ(run.exitCode, 3) << notAPort.toStdString();
+        EXPECT_TRUE(run.err.contains("not a serial port")) << run.err.toStdString();
+    }
+    EXPECT_EQ(plain.size(), 0);  // never opened for writing
 }
 
 TEST(Monitor, MissingPortAndWrongSpeed) {

@@ -1,5 +1,5 @@
-#include "app/picture_list_dialog.h"
-#include "app/picture_list_model.h"
+#include "app/picturelist/picture_list_dialog.h"
+#include "app/picturelist/picture_list_model.h"
 #include "app/picture_lists.h"
 #include "channels/picture_catalogue.h"
 #include "tests/support/qt_printers.h"

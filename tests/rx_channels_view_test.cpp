@@ -1,11 +1,15 @@
 // The Rx channels view driven through its own widgets, on the in-memory port.
-#include "app/picture_list_dialog.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "channels/supported_profiles.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
 
+#include <QAccessible>
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -18,6 +22,12 @@ protected:
         view = form->dlgRxChannels;
     }
     void Connect() { module.Act_Connect->trigger(); }
+    void ShowPage() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->PageControl1->setCurrentIndex(1);
+    }
     void SelectRow(int row) {
         view->grid_RxChannels->setCurrentIndex(view->Model->index(row, Column::colChannel));
     }
@@ -78,6 +88,123 @@ TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
     EXPECT_EQ(jobs[0].Data,
               (std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0}));
     EXPECT_EQ(jobs[0].Text, "Rx channel 7 saved.");
+}
+
+// The focus frame lands on cell 0 when the table gets the focus: that is no
+// selection, and the panel must not take it for one.
+TEST_F(RxViewTest, TheFocusFrameAloneNamesNoChannel) {
+    frame->ChB_USB->click();
+    frame->ChB_USB->click();
+    Connect();
+    ShowPage();
+    view->grid_RxChannels->setFocus();
+    ASSERT_TRUE(view->grid_RxChannels->currentIndex().isValid());
+
+    EXPECT_EQ(view->SelectedIndex(), -1);
+    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel");
+    EXPECT_EQ(view->Lb_SaveConfirm->text(), "");
+    EXPECT_FALSE(view->iBtn_SaveNew->isEnabled());
+    EXPECT_FALSE(view->iBtn_Remove->isEnabled());
+}
+
+// Whatever changes the selection (a click, Ctrl+click, a screen reader) changes the
+// target with it; no selection leaves no target.
+TEST_F(RxViewTest, ThePanelFollowsTheTablesSelection) {
+    ShowPage();
+    QTableView* grid = view->grid_RxChannels;
+    SelectRow(7);
+    ASSERT_EQ(view->SelectedIndex(), 7);
+    const QRect row7 = grid->visualRect(view->Model->index(7, Column::colChannel));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, row7.center());
+    EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(view->SelectedIndex(), -1);
+    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel");
+    EXPECT_FALSE(view->iBtn_SaveNew->isEnabled());
+    EXPECT_FALSE(view->iBtn_Remove->isEnabled());
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    table->tableInterface()->selectRow(5);
+    EXPECT_EQ(view->SelectedIndex(), 5);
+    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 5");
+    EXPECT_TRUE(view->iBtn_SaveNew->isEnabled());
+
+    TypeId("018a2b3c");
+    ChooseProfile(0xA5, 0x02, 0x05);
+    view->iBtn_SaveNew->click();
+    EXPECT_EQ(Cell(5, Column::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(Cell(7, Column::colIDNum), "");
+}
+
+// Fixed columns keep their widths whatever they show; a long text is cut with an
+// ellipsis, whole in the tooltip, and the values take the room that is left.
+TEST_F(RxViewTest, ColumnsKeepTheirWidthsAndLongTextsAreElided) {
+    ShowPage();
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1372, 766);  // the window's starting size
+    QTableView* grid = view->grid_RxChannels;
+    auto widths = [&] {
+        std::vector<int> all;
+        for (int c = 0; c < Column::ColumnCount; ++c)
+            all.push_back(grid->columnWidth(c));
+        return all;
+    };
+    const auto before = widths();
+    Connect();
+    auto* record = form->RxList().Get<TRxEnOcSensor>(2);
+    record->LoadBlock(TCustomSensor::RxIdBlock,
+                      std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
+    record->LoadBlock(TCustomSensor::RxDataBlock,
+                      std::vector<quint16>{210, 455, 1, 0, 0, 0, 70, 3, 600, 7});
+    record->DoChange();
+    ASSERT_EQ(Cell(2, Column::colErrorCode), "(7) - Timeout (10 minutes without received data)");
+    const auto after = widths();
+    for (int c = 0; c < Column::ColumnCount; ++c) {
+        if (c != Column::colValue) {
+            EXPECT_EQ(after[c], before[c]) << "column " << c;
+        }
+    }
+    EXPECT_GE(grid->columnWidth(Column::colValue), grid->columnWidth(Column::colErrorCode));
+    EXPECT_LT(grid->fontMetrics().horizontalAdvance(Cell(2, Column::colValue)),
+              grid->columnWidth(Column::colValue));
+    EXPECT_FALSE(grid->wordWrap());
+    EXPECT_EQ(grid->rowHeight(2), grid->rowHeight(3));
+
+    const QRect error = grid->visualRect(view->Model->index(2, Column::colErrorCode));
+    QHelpEvent help(QEvent::ToolTip, error.center(), grid->viewport()->mapToGlobal(error.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "(7) - Timeout (10 minutes without received data)");
+    const QRect id = grid->visualRect(view->Model->index(2, Column::colIDNum));
+    QHelpEvent fits(QEvent::ToolTip, id.center(), grid->viewport()->mapToGlobal(id.center()));
+    QApplication::sendEvent(grid->viewport(), &fits);
+    EXPECT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }));
+}
+
+TEST_F(RxViewTest, LongTextsAreThereWhole) {
+    ShowPage();
+    // A chosen profile whose title does not fit its box: whole as tooltip and status text,
+    // and the dropped-down list as wide as its longest entry.
+    ChooseProfile(0xA5, 0x02, 0x05);
+    EXPECT_EQ(view->CB_TYPE->toolTip(), view->CB_TYPE->currentText());
+    EXPECT_EQ(view->CB_TYPE->statusTip(), view->CB_TYPE->currentText());
+    int longest = 0;
+    for (int i = 0; i < view->CB_TYPE->count(); ++i) {
+        longest = std::max(longest, view->CB_TYPE->view()->fontMetrics().horizontalAdvance(
+                                        view->CB_TYPE->itemText(i)));
+    }
+    EXPECT_GE(view->CB_TYPE->view()->minimumWidth(), longest);
+
+    // An open ID editor shows a whole ID, however narrow its column.
+    auto* record = form->RxList().Get<TRxEnOcSensor>(4);
+    record->SetIDNumber("01-8A-2B-3C");
+    record->Free = false;
+    record->EnableNotify();
+    view->grid_RxChannels->setColumnWidth(Column::colIDNum, 30);
+    view->grid_RxChannels->edit(view->Model->index(4, Column::colIDNum));
+    auto* text = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance("01-8A-2B-3C"));
 }
 
 TEST_F(RxViewTest, SaveWhileDisconnectedChangesOnlyTheTable) {

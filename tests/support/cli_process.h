@@ -11,8 +11,10 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun RunCli(const QStringList& arguments, const QStringList& environment = {}) {
+inline CliRun RunCli(const QStringList& arguments, const QStringList& environment = {},
+                     const QString& workingFolder = {}) {
     QProcess process;
+    if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
     if (!environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment)

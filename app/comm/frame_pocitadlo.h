@@ -20,6 +20,7 @@ public:
     QLabel* Lb_CommStatus;
 };
 
-// The colour in which a status text is shown, the window text colour where the
-// status has none of its own.
-QColor StatusTextColor(quint8 status, const QPalette& palette);
+// Shows the status text in its colour (the window text colour where the status has
+// none of its own), wherever the label sits: in a tool bar, too, whose labels
+// would otherwise paint in the button text colour.
+void ShowLinkStatus(QLabel* label, const TPocitadloCounts& counts);

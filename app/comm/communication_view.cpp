@@ -1,4 +1,4 @@
-#include "app/communication_view.h"
+#include "app/comm/communication_view.h"
 
 #include "app/view_title.h"
 

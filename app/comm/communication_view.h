@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame_komunikace.h"
+#include "app/comm/frame_komunikace.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/picture_list_model.h"
+#include "app/picturelist/picture_list_model.h"
 
 #include "channels/picture_catalogue.h"
 

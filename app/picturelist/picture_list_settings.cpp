@@ -1,6 +1,6 @@
 // The picture list's place on the screen and its filters, kept between runs in the
 // settings store, group "PictureList".
-#include "app/picture_list_dialog.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "app/stored_values.h"
 
 #include <QSettings>

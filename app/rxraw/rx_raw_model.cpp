@@ -1,4 +1,4 @@
-#include "app/rx_raw_model.h"
+#include "app/rxraw/rx_raw_model.h"
 
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"

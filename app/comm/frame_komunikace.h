@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame_pocitadlo.h"
+#include "app/comm/frame_pocitadlo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +38,8 @@ public:
 
     void Bind(TGWYKomunikator* komunikator);
     void RefreshPorts();
+    // The port Connect opens; the list shows it, marked while it is missing.
+    QString ChosenPort() const { return chosenPort; }
 
     // As if the user had chosen: the communicator and the USB box follow.
     void ChoosePort(const QString& port);
@@ -54,12 +56,16 @@ signals:
     void DisconnectRequested();
 
 private:
+    void ShowPorts();
+    void EnablePortChoice(bool enabled);
     void UpdateUsbBox();
     void ConnectBoxClicked(bool checked);
     void ApplyUsbPreset();
 
     TGWYKomunikator* komunikator = nullptr;
     QStringList knownPorts;
+    QStringList listedPorts;
+    QString chosenPort;
 };
 
 // The system's serial ports, with the stable /dev/serial/by-id names where present.

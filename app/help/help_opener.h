@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -22,20 +23,24 @@ inline constexpr HelpDocument ChangeLog{"CHANGELOG", "CHANGELOG", ".txt"};
 }  // namespace HelpDocuments
 
 // Writes an embedded document into the help folder under the user's application
-// data folder and hands it to the desktop's "open" action. One instance lives for
-// the whole run: it creates the folders when it is created and removes the base
-// folder, with whatever is in it, when it is destroyed.
+// data folder and hands it to the desktop's "open" action; where the desktop has no
+// program for it, the document is shown in a window of our own that names the file.
+// One instance lives for the whole run: it creates the folders when it is created
+// and, when it is destroyed, removes the documents it wrote and the folders they
+// leave empty. Whatever else the data folder holds (logs, recordings) stays.
 class THelpOpener {
 public:
-    // Receives the path of a written document.
-    using DocumentOpener = std::function<void(const QString& path)>;
+    // Receives the path of a written document; answers whether a program took it.
+    using DocumentOpener = std::function<bool(const QString& path)>;
+    // Shows a written document that no program took.
+    using DocumentViewer = std::function<void(const QString& path)>;
     // Receives the text of a failure.
     using ErrorReporter = std::function<void(const QString& message)>;
 
-    // Empty functions stand for the desktop's "open" action and an error box
-    // owned by `owner`.
+    // Empty functions stand for the desktop's "open" action, a help window and an
+    // error box, owned by `owner`.
     explicit THelpOpener(QWidget* owner = nullptr, DocumentOpener openDocument = {},
-                         ErrorReporter reportError = {});
+                         ErrorReporter reportError = {}, DocumentViewer showDocument = {});
     ~THelpOpener();
 
     THelpOpener(const THelpOpener&) = delete;
@@ -56,6 +61,8 @@ private:
 
     DocumentOpener m_openDocument;
     ErrorReporter m_reportError;
+    DocumentViewer m_showDocument;
+    QStringList m_written;
     QString m_baseFolder;
     QString m_helpFolder;
 };

@@ -1,4 +1,4 @@
-#include "app/rx_channels_model.h"
+#include "app/rx/rx_channels_model.h"
 
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"

@@ -1,7 +1,8 @@
-#include "app/picture_list_dialog.h"
+#include "app/picturelist/picture_list_dialog.h"
 
-#include "app/picture_list_model.h"
 #include "app/picture_lists.h"
+#include "app/picturelist/picture_list_model.h"
+#include "app/table_cells.h"
 #include "channels/picture_catalogue.h"
 #include "channels/strings_formatting.h"
 
@@ -70,7 +71,8 @@ QWidget* TdlgPicturelist::CreateGrid() {
     grid_PictureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_PictureList->setTabKeyNavigation(false);
     grid_PictureList->verticalHeader()->hide();
-    grid_PictureList->setWordWrap(false);
+    TableCells::KeepRowsOnOneLine(grid_PictureList);
+    grid_PictureList->setItemDelegate(new WholeTextTipDelegate(grid_PictureList));
 
     QHeaderView* header = grid_PictureList->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);

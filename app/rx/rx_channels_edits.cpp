@@ -1,7 +1,7 @@
 // What the Rx channels view changes: saving and removing through the panel,
 // typing into the table, the context menu, and the view's settings.
 #include "app/data_module.h"
-#include "app/rx_channels_view.h"
+#include "app/rx/rx_channels_view.h"
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
@@ -32,8 +32,8 @@ bool RorgAllowed(quint8 rorg) {
 }  // namespace
 
 void TdlgRxChannels::Save() {
-    if (!ValidateNewId()) return;
     const int n = selectedIndex;
+    if (n < 0 || !ValidateNewId()) return;
     try {
         newDevice.SetIDNumber(MskEdt_NewID->text());
     } catch (const EConvertError& e) {

@@ -1,8 +1,9 @@
-#include "app/rx_cell_delegate.h"
+#include "app/rx/rx_cell_delegate.h"
 
-#include "app/rx_channels_model.h"
+#include "app/rx/rx_channels_model.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -32,6 +33,9 @@ QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     editor->setAutoFillBackground(true);
     auto* text = new QLineEdit(editor);
     text->setObjectName(QStringLiteral("CellText"));
+    // Room for a whole ID while typing, however narrow the column.
+    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("FF-FF-FF-FF")) +
+                          2 * text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12);
     text->setAccessibleName(index.column() == RxChannelsModel::colIDNum ? tr("ID Number")
                                                                         : tr("Type"));
     auto* apply = new QToolButton(editor);
@@ -78,4 +82,13 @@ void RxCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const {
     if (!HasButton(index)) return QStyledItemDelegate::setModelData(editor, model, index);
     if (applying) model->setData(index, TextOf(editor)->text(), Qt::EditRole);
+}
+
+// An open editor is at least as wide as its text needs, reaching past a narrow column.
+void RxCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    QRect area = editor->geometry();
+    area.setWidth(std::max(area.width(), editor->minimumSizeHint().width()));
+    editor->setGeometry(area);
 }

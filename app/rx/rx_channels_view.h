@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/rx_cell_delegate.h"
-#include "app/rx_channels_model.h"
+#include "app/rx/rx_cell_delegate.h"
+#include "app/rx/rx_channels_model.h"
 #include "channels/rx_sensor.h"
 
 #include <QComboBox>
@@ -85,6 +85,7 @@ protected:
 
 private:
     QWidget* BuildTable();
+    void SizeColumns();
     QWidget* BuildPanel();
     QWidget* BuildAssignSection();
     QWidget* BuildRemoveSection();
@@ -93,13 +94,16 @@ private:
     void FillRorgs();
     void RorgChosen(int position);
     void FuncChosen(int position);
+    void ProfileChoiceShown();
     void UpdateDeviceTypePicture();
     void SelectProfile(quint8 rorg, quint8 func, quint8 type);
     void SetAssignMode(bool teachIn);
     void ShowLearnedDevice();
     void LearnedDeviceReceived();
     void ShowManufacturer();
+    void SelectionChanged();
     void RowSelected(int row);
+    void NothingSelected();
     void UsePictureList();
     void Save();
     bool ValidateNewId();

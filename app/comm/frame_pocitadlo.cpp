@@ -1,11 +1,17 @@
-#include "app/frame_pocitadlo.h"
+#include "app/comm/frame_pocitadlo.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 
-QColor StatusTextColor(quint8 status, const QPalette& palette) {
-    const auto rgb = StatusColor(status);
-    return rgb ? QColor::fromRgb(*rgb) : palette.color(QPalette::WindowText);
+void ShowLinkStatus(QLabel* label, const TPocitadloCounts& counts) {
+    label->setText(counts.StatusText);
+    const auto rgb = StatusColor(counts.Status);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, rgb ? QColor::fromRgb(*rgb)
+                                               : label->parentWidget()->palette().color(
+                                                     QPalette::WindowText));
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 namespace {
@@ -55,6 +61,5 @@ void TFrame_Pocitadlo::ShowCounts(const TPocitadloCounts& counts) {
     Label_Tx->setText(QStringLiteral("Tx = %1").arg(counts.Tx));
     Label_Rx->setText(QStringLiteral("Rx = %1").arg(counts.Rx));
     Label_Error->setText(QStringLiteral("Err = %1").arg(counts.Err));
-    Lb_CommStatus->setText(counts.StatusText);
-    Colour(Lb_CommStatus, StatusTextColor(counts.Status, palette()));
+    ShowLinkStatus(Lb_CommStatus, counts);
 }

@@ -1,4 +1,4 @@
-#include "app/frame_komunikace.h"
+#include "app/comm/frame_komunikace.h"
 
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
@@ -23,6 +23,10 @@ QComboBox* ChoiceList(const QString& name, const QString& accessibleName, QWidge
     list->setAccessibleName(accessibleName);
     list->setEditable(false);
     return list;
+}
+
+QString MissingPortText(const QString& port) {
+    return QStringLiteral("%1 (not present)").arg(port);
 }
 
 }  // namespace
@@ -82,7 +86,7 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     layout->addWidget(Frame_Pocitadlo1);
 
     connect(AfPortComboBox1, &QComboBox::activated, this,
-            [this](int index) { ChoosePort(AfPortComboBox1->itemText(index)); });
+            [this](int index) { ChoosePort(AfPortComboBox1->itemData(index).toString()); });
     connect(ComboBox_BaudRate, &QComboBox::activated, this, &TFrame_Komunikace::ChooseBaud);
     connect(ComboBox_Addr, &QComboBox::activated, this, &TFrame_Komunikace::ChooseAddress);
     connect(Cb_Parity, &QComboBox::activated, this, &TFrame_Komunikace::ChooseParity);
@@ -103,6 +107,7 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
 
 void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     komunikator = gateway;
+    chosenPort = gateway->GetPortName();
     QStringList entries;
     TGWYKomunikator::BaudRateList(entries, 0);
     ComboBox_BaudRate->addItems(entries);
@@ -116,19 +121,15 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     TGWYKomunikator::StopbitsList(entries, 0);
     Cb_Stopbit->addItems(entries);
 
-    ChB_Connect->setChecked(gateway->Active());
+    SetConnected(gateway->Active());
     RefreshPorts();
-    const int port = AfPortComboBox1->findText(gateway->GetPortName());
-    if (port >= 0) {
-        AfPortComboBox1->setCurrentIndex(port);
-    } else if (AfPortComboBox1->count() > 0) {
-        ChoosePort(AfPortComboBox1->itemText(0));  // what the list shows is what Connect opens
-    }
+    // At start the communicator's own default is only a guess: a port that is there wins.
+    if (!listedPorts.contains(ChosenPort()) && !listedPorts.isEmpty()) ChoosePort(listedPorts.first());
     ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
     ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
     Cb_Parity->setCurrentIndex(gateway->ParityIndex());
     Cb_Stopbit->setCurrentIndex(gateway->StopbitsIndex());
-    UpdateUsbBox();
+    // The USB box starts clear; it follows the lists once they change.
 }
 
 void TFrame_Komunikace::AddKnownPort(const QString& port) {
@@ -136,26 +137,40 @@ void TFrame_Komunikace::AddKnownPort(const QString& port) {
 }
 
 void TFrame_Komunikace::RefreshPorts() {
-    const QString chosen = AfPortComboBox1->currentText();
-    QStringList ports = ListPorts ? ListPorts() : QStringList();
+    listedPorts = ListPorts ? ListPorts() : QStringList();
     for (const QString& known : knownPorts) {
-        if (!ports.contains(known) && QFileInfo::exists(known)) ports << known;
+        if (!listedPorts.contains(known) && QFileInfo::exists(known)) listedPorts << known;
     }
+    if (ChosenPort().isEmpty() && !listedPorts.isEmpty()) {
+        ChoosePort(listedPorts.first());  // what the list shows is what Connect opens
+    } else {
+        ShowPorts();
+    }
+}
+
+// The listed ports, and the chosen one selected: marked as missing while it is
+// gone, so that the list always shows what Connect will open.
+void TFrame_Komunikace::ShowPorts() {
+    const QString chosen = ChosenPort();
+    const QSignalBlocker quiet(AfPortComboBox1);
     AfPortComboBox1->clear();
-    AfPortComboBox1->addItems(ports);
-    // The chosen port stays chosen while it is there; otherwise the first one.
-    const int index = AfPortComboBox1->findText(chosen);
-    AfPortComboBox1->setCurrentIndex(index >= 0 ? index : (ports.isEmpty() ? -1 : 0));
+    for (const QString& port : listedPorts)
+        AfPortComboBox1->addItem(port, port);
+    if (chosen.isEmpty()) {
+        AfPortComboBox1->setCurrentIndex(-1);
+        return;
+    }
+    if (!listedPorts.contains(chosen)) AfPortComboBox1->addItem(MissingPortText(chosen), chosen);
+    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findData(chosen));
 }
 
 void TFrame_Komunikace::ChoosePort(const QString& port) {
     // A port the system does not list (a pseudo-terminal link, say) stays listed while it exists.
-    if (AfPortComboBox1->findText(port) < 0) {
-        AddKnownPort(port);
-        AfPortComboBox1->addItem(port);
-    }
-    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findText(port));
+    AddKnownPort(port);
+    if (!listedPorts.contains(port) && QFileInfo::exists(port)) listedPorts << port;
+    chosenPort = port;
     if (komunikator) komunikator->SetPortName(port);
+    ShowPorts();
 }
 
 void TFrame_Komunikace::ChooseBaud(int position) {
@@ -203,11 +218,17 @@ void TFrame_Komunikace::UpdateUsbBox() {
 
 void TFrame_Komunikace::SetConnected(bool connected) {
     ChB_Connect->setChecked(connected);
-    AfPortComboBox1->setEnabled(!connected);
+    EnablePortChoice(!connected);
+}
+
+// The port cannot change while it is open: neither its list nor a rescan opens.
+void TFrame_Komunikace::EnablePortChoice(bool enabled) {
+    AfPortComboBox1->setEnabled(enabled);
+    SpeedButton_ReScan->setEnabled(enabled);
 }
 
 void TFrame_Komunikace::ConnectBoxClicked(bool checked) {
-    AfPortComboBox1->setEnabled(!checked);
+    EnablePortChoice(!checked);
     if (checked) {
         emit ConnectRequested();
     } else {

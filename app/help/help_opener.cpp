@@ -1,9 +1,11 @@
-#include "app/help_opener.h"
+#include "app/help/help_opener.h"
 
+#include "app/help/help_window.h"
 #include "channels/supported_profiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -20,9 +22,13 @@ const QString HelpFolderName = QStringLiteral("Help");
 const QString DocumentResourceType = QStringLiteral("TEXT");
 
 THelpOpener::DocumentOpener DesktopOpener() {
-    // Whether a program is registered for the file type is the desktop's concern;
-    // when there is none, nothing is shown.
-    return [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+THelpOpener::DocumentViewer OwnWindow(QWidget* owner) {
+    return [owner = QPointer<QWidget>(owner)](const QString& path) {
+        THelpWindow::Show(owner, path);
+    };
 }
 
 THelpOpener::ErrorReporter ErrorBox(QWidget* owner) {
@@ -37,9 +43,11 @@ QString WithDefaultExtension(const QString& fileName, const QString& defaultExte
 
 }  // namespace
 
-THelpOpener::THelpOpener(QWidget* owner, DocumentOpener openDocument, ErrorReporter reportError)
+THelpOpener::THelpOpener(QWidget* owner, DocumentOpener openDocument, ErrorReporter reportError,
+                         DocumentViewer showDocument)
     : m_openDocument(openDocument ? std::move(openDocument) : DesktopOpener()),
       m_reportError(reportError ? std::move(reportError) : ErrorBox(owner)),
+      m_showDocument(showDocument ? std::move(showDocument) : OwnWindow(owner)),
       m_baseFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
     // Without a data folder there is nothing to create and, above all, nothing to
     // remove at the end: an empty path would name the working directory.
@@ -49,9 +57,13 @@ THelpOpener::THelpOpener(QWidget* owner, DocumentOpener openDocument, ErrorRepor
 }
 
 THelpOpener::~THelpOpener() {
-    // Documents still open in another program go with the rest where the system
-    // allows it; what cannot be deleted stays, silently.
-    if (!m_baseFolder.isEmpty()) QDir(m_baseFolder).removeRecursively();
+    // Documents still open in another program go too where the system allows it;
+    // what cannot be deleted stays, silently, and so do the folders holding it.
+    for (const QString& path : std::as_const(m_written))
+        QFile::remove(path);
+    if (m_baseFolder.isEmpty()) return;
+    QDir().rmdir(m_helpFolder);  // only when empty
+    QDir().rmdir(m_baseFolder);
 }
 
 bool THelpOpener::OpenDocument(const HelpDocument& document) {
@@ -76,7 +88,8 @@ bool THelpOpener::OpenDocument(const QString& fileName, const QString& resourceN
     const QString path =
         m_helpFolder + QLatin1Char('/') + WithDefaultExtension(fileName, defaultExtension);
     if (!WriteDocument(path, text)) return false;
-    m_openDocument(path);
+    if (!m_written.contains(path)) m_written << path;
+    if (!m_openDocument(path)) m_showDocument(path);
     return true;
 }
 

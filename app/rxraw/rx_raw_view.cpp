@@ -1,4 +1,4 @@
-#include "app/rx_raw_view.h"
+#include "app/rxraw/rx_raw_view.h"
 
 #include "app/view_title.h"
 #include "gateway/gwy_komunikator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/rx_raw_model.h"
+#include "app/rxraw/rx_raw_model.h"
 
 #include <QTableView>
 #include <QWidget>

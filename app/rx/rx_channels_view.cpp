@@ -1,8 +1,10 @@
-#include "app/rx_channels_view.h"
+#include "app/rx/rx_channels_view.h"
 
+#include "app/choice_lists.h"
 #include "app/data_module.h"
-#include "app/picture_list_dialog.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "app/picture_lists.h"
+#include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
 #include "channels/supported_profiles.h"
@@ -36,14 +38,9 @@ QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* 
     list->setObjectName(name);
     list->setAccessibleName(accessible);
     list->setMaxVisibleItems(24);
+    // Wide enough for most titles whole; the rest shows in the tooltip.
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     return list;
-}
-
-void Fill(QComboBox* list, const QStringList& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    list->addItems(entries);
-    list->setCurrentIndex(entries.isEmpty() ? -1 : 0);
 }
 
 }  // namespace
@@ -94,15 +91,11 @@ QWidget* TdlgRxChannels::BuildTable() {
     grid_RxChannels->setIconSize(QSize(23, 29));
     grid_RxChannels->verticalHeader()->hide();
     grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
-    QHeaderView* header = grid_RxChannels->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(RxChannelsModel::colDescription, QHeaderView::Interactive);
-    header->resizeSection(RxChannelsModel::colDescription, 160);
-    header->setSectionResizeMode(RxChannelsModel::colValue, QHeaderView::Stretch);
-    connect(grid_RxChannels->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) RowSelected(current.row());
-            });
+    SizeColumns();
+    // The selection names the target, however it changed: a click, a key, a screen
+    // reader. The current cell alone (the focus frame) names nothing.
+    connect(grid_RxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TdlgRxChannels::SelectionChanged);
     connect(grid_RxChannels, &QWidget::customContextMenuRequested, this,
             &TdlgRxChannels::ContextMenuRequested);
     auto* layout = new QVBoxLayout(side);
@@ -110,6 +103,26 @@ QWidget* TdlgRxChannels::BuildTable() {
     layout->addWidget(MakeViewTitle(tr("Rx Channels Overview"), side));
     layout->addWidget(grid_RxChannels);
     return side;
+}
+
+// Sized once for their typical contents, so nothing jumps as values come and go;
+// the values take what is left.
+void TdlgRxChannels::SizeColumns() {
+    using namespace TableCells;
+    using M = RxChannelsModel;
+    KeepRowsOnOneLine(grid_RxChannels);
+    const int icon = grid_RxChannels->iconSize().width();
+    FitColumn(grid_RxChannels, M::colChannel, QStringLiteral("39"));
+    FitColumn(grid_RxChannels, M::colDescription, QStringLiteral("Office, 2nd floor"));
+    FitColumn(grid_RxChannels, M::colIDNum, QStringLiteral("FF-FF-FF-FF"));
+    FitColumn(grid_RxChannels, M::colDevType, QStringLiteral("A5-02-05"));
+    FitColumn(grid_RxChannels, M::colDevTypeImg, QString(), icon);
+    FitColumn(grid_RxChannels, M::colTelegramCount, QStringLiteral("65535"));
+    FitColumn(grid_RxChannels, M::colDelay, QStringLiteral("65535 s"));
+    FitColumn(grid_RxChannels, M::colSignaldBm, QStringLiteral("-100 dBm"));
+    FitColumn(grid_RxChannels, M::colSignalImg, QString(), icon);
+    FitColumn(grid_RxChannels, M::colErrorCode, QStringLiteral("(5) - Response error"));
+    grid_RxChannels->horizontalHeader()->setSectionResizeMode(M::colValue, QHeaderView::Stretch);
 }
 
 QWidget* TdlgRxChannels::BuildPanel() {
@@ -193,7 +206,7 @@ QWidget* TdlgRxChannels::BuildAssignSection() {
     CB_TYPE = ProfileList(QStringLiteral("CB_TYPE"), QStringLiteral("TYPE"), GpB_SetDeviceType);
     connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::RorgChosen);
     connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::FuncChosen);
-    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, [this] { UpdateDeviceTypePicture(); });
+    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, [this] { ProfileChoiceShown(); });
     connect(iBtn_PictureList, &QPushButton::clicked, this, &TdlgRxChannels::UsePictureList);
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(Img_NewDevType);
@@ -275,14 +288,14 @@ void TdlgRxChannels::ClearConfigurePanel() {
 void TdlgRxChannels::FillRorgs() {
     QStringList entries;
     SupportedProfilesRx().ListRorgs(entries);
-    Fill(CB_RORG, entries);
+    ChoiceLists::Fill(CB_RORG, entries);
     RorgChosen(CB_RORG->currentIndex());
 }
 
 void TdlgRxChannels::RorgChosen(int position) {
     QStringList entries;
     SupportedProfilesRx().ListFuncs(position, entries);
-    Fill(CB_FUNC, entries);
+    ChoiceLists::Fill(CB_FUNC, entries);
     FuncChosen(CB_FUNC->currentIndex());
 }
 
@@ -292,8 +305,14 @@ void TdlgRxChannels::FuncChosen(int position) {
     SupportedProfilesRx().ListFuncs(CB_RORG->currentIndex(), entries);
     entries.clear();
     SupportedProfilesRx().ListTypes(position, entries);
-    Fill(CB_TYPE, entries);
+    ChoiceLists::Fill(CB_TYPE, entries);
+    ProfileChoiceShown();
+}
+
+// Whatever changed the choice, the picture and the whole texts follow it.
+void TdlgRxChannels::ProfileChoiceShown() {
     UpdateDeviceTypePicture();
+    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE}) ChoiceLists::ShowWholeChoice(list);
 }
 
 void TdlgRxChannels::UpdateDeviceTypePicture() {
@@ -304,7 +323,6 @@ void TdlgRxChannels::UpdateDeviceTypePicture() {
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(46, 58) : QPixmap());
 }
 
-// Positions of the codes in the three lists; a code not in the catalogue leaves its list empty.
 // Positions of the codes in the three lists; a code not in the catalogue leaves its list
 // empty. The lists are filled here once, not again by their own change signals.
 void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
@@ -315,7 +333,16 @@ void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
     CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
     FuncChosen(CB_FUNC->currentIndex());
     CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
-    UpdateDeviceTypePicture();
+    ProfileChoiceShown();
+}
+
+void TdlgRxChannels::SelectionChanged() {
+    const QModelIndexList rows = grid_RxChannels->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        NothingSelected();
+    } else {
+        RowSelected(rows.first().row());
+    }
 }
 
 void TdlgRxChannels::RowSelected(int row) {
@@ -325,6 +352,18 @@ void TdlgRxChannels::RowSelected(int row) {
     ShowChannel(Record(row));
     iBtn_SaveNew->setEnabled(true);
     iBtn_Remove->setEnabled(true);
+}
+
+// No selection, no target: the panel names no channel and neither button acts.
+void TdlgRxChannels::NothingSelected() {
+    selectedIndex = -1;
+    newDevice.Index = -1;
+    newDevice.Channel = -1;
+    pan_RxConfigTitle->setText(tr("Configure Channel"));
+    Lb_SaveConfirm->clear();
+    Lb_RemoveConfirm->clear();
+    iBtn_SaveNew->setEnabled(false);
+    iBtn_Remove->setEnabled(false);
 }
 
 void TdlgRxChannels::ShowChannel(const TRxEnOcSensor& record) {
@@ -384,7 +423,7 @@ void TdlgRxChannels::ShowLearnedDevice() {
         RorgChosen(CB_RORG->currentIndex());
         CB_FUNC->setCurrentIndex(-1);
         CB_TYPE->setCurrentIndex(-1);
-        UpdateDeviceTypePicture();
+        ProfileChoiceShown();
     }
     CB_RORG->setEnabled(false);
     CB_FUNC->setEnabled(!profileSent && rorg != RorgOneByte);
