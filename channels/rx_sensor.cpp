@@ -124,7 +124,7 @@ QString TRxEnOcSensor::GetDataByteText(int i) const {
 // value beyond that (from a file, say) is clamped, so its negation stays an int.
 void TRxEnOcSensor::SetSignal(int dBm) {
     Signal_dBm = std::clamp(dBm, -65535, 0);
-    SignalBars = SignalBarsOfAttenuation(-dBm);
+    SignalBars = SignalBarsOfAttenuation(-Signal_dBm);
 }
 
 QString TRxEnOcSensor::GetErrorText() const {
