@@ -93,9 +93,11 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgCommunicationSettings->Frame_Komunikace1->AddKnownPort(commandLinePort);
     dlgCommunicationSettings->AssignKomunikator(komunikator.get());
     dlgRxChannelsRAW->Bind(komunikator.get());
+    dlgGWYSettings->AssignKomunikator(komunikator.get());
     CreateRecords();
     dlgPicturelist = new TdlgPicturelist(this);
     dlgRxChannels->Bind(komunikator.get(), rxList.get(), &dataModule, dlgPicturelist);
+    dlgTxChannels->Bind(komunikator.get(), txList.get(), &dataModule);
 
     helpOpener = std::make_unique<THelpOpener>(this);
     aboutBox = new TdlgAboutKelvora(this);
@@ -182,11 +184,15 @@ void TMainForm::BuildTabs() {
     dlgRxChannels = new TdlgRxChannels(PageControl1);
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
     dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
+    dlgTxChannels = new TdlgTxChannels(PageControl1);
+    dlgGWYSettings = new TdlgGWYSettings(PageControl1);
     const std::tuple<QWidget*, QString, QString> tabs[] = {
         {dlgCommunicationSettings, tr("Communication"),
          QStringLiteral("TbSh_CommunicationSettings")},
         {dlgRxChannels, tr("Rx Channels"), QStringLiteral("TbSh_RxChannels")},
         {dlgRxChannelsRAW, tr("Rx Channels Raw"), QStringLiteral("TbSh_RxChannelsHEX")},
+        {dlgTxChannels, tr("Tx Channels"), QStringLiteral("TbSh_TxChannels")},
+        {dlgGWYSettings, tr("Gateway Settings"), QStringLiteral("TbSh_GWYSettings")},
     };
     for (const auto& [view, caption, name] : tabs) {
         auto* page = new QWidget(PageControl1);
@@ -269,6 +275,11 @@ void TMainForm::CreateRecords() {
             RxChannelChanged(record);
         };
     }
+    for (int i = 0; i < txList->Count(); ++i) {
+        txList->GetSensor(i)->OnChange = [this](TCustomSensor& record) {
+            TxChannelChanged(record);
+        };
+    }
     komunikator->RxList = rxList.get();
     komunikator->TxList = txList.get();
 }
@@ -295,6 +306,8 @@ void TMainForm::ConnectGateway() {
         komunikator->Connect();
         SetConnectedState(true);
         dlgRxChannels->ResetForConnect();
+        dlgTxChannels->ResetForConnect();
+        dlgGWYSettings->ClearView();
     } catch (const std::exception& e) {
         SetConnectedState(false);
         // The user gets the plain advice; the system's reason stays at hand.
@@ -311,8 +324,13 @@ void TMainForm::ConnectGateway() {
 void TMainForm::DisconnectGateway() {
     komunikator->Disconnect();
     SetConnectedState(false);
-    dlgRxChannels->ResetForDisconnect();
+    ResetViewsForDisconnect();
     ShowProgress(QString());
+}
+
+void TMainForm::ResetViewsForDisconnect() {
+    dlgRxChannels->ResetForDisconnect();
+    dlgTxChannels->ResetForDisconnect();
 }
 
 void TMainForm::SetConnectedState(bool connected) {
@@ -334,6 +352,8 @@ void TMainForm::ReadAnswer(quint16 start, std::span<const quint16> words) {
 
 void TMainForm::ServiceDataRead(std::span<const quint16> words) {
     dlgRxChannels->UpdateLearnedDevice(words);
+    dlgTxChannels->UpdateChipId(words);
+    dlgGWYSettings->ShowServiceData(words);
 }
 
 void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
@@ -348,6 +368,8 @@ void TMainForm::RxChannelChanged(TCustomSensor& record) {
     dlgRxChannelsRAW->UpdateRow(record);
 }
 
+void TMainForm::TxChannelChanged(TCustomSensor& record) { dlgTxChannels->UpdateChannelRow(record); }
+
 // One box at a time: ticks go on while it is open and could raise the same error again.
 void TMainForm::ShowTickError(const QString& message) {
     if (tickErrorShowing) return;
@@ -358,7 +380,7 @@ void TMainForm::ShowTickError(const QString& message) {
 
 void TMainForm::LineLost(const QString& reason) {
     SetConnectedState(false);
-    dlgRxChannels->ResetForDisconnect();
+    ResetViewsForDisconnect();
     ShowProgress(QString());
     // Told from inside the port's own signal: the box waits until that has returned.
     QMetaObject::invokeMethod(

@@ -4,6 +4,8 @@
 #include "app/data_module.h"
 #include "app/rx/rx_channels_view.h"
 #include "app/rxraw/rx_raw_view.h"
+#include "app/settings/gwy_settings_view.h"
+#include "app/tx/tx_channels_view.h"
 #include "channels/sensor_list.h"
 #include "gateway/gwy_komunikator.h"
 
@@ -42,6 +44,7 @@ public:
     void ServiceDataRead(std::span<const quint16> words);
     void JobProgress(const TMessage& job, int percent);
     void RxChannelChanged(TCustomSensor& record);
+    void TxChannelChanged(TCustomSensor& record);
     void ReadSettings();
     void WriteSettings();
 
@@ -64,6 +67,8 @@ public:
     TdlgCommunicationSettings* dlgCommunicationSettings;
     TdlgRxChannels* dlgRxChannels;
     TdlgRxChannelsRAW* dlgRxChannelsRAW;
+    TdlgTxChannels* dlgTxChannels;
+    TdlgGWYSettings* dlgGWYSettings;
     TdlgPicturelist* dlgPicturelist;
     QAction* MenuConnect;
     QAction* MenuDisconnect;
@@ -80,6 +85,7 @@ private:
     void CreateRecords();
     void PlaceWindow();
     void ShowProgress(const QString& text);
+    void ResetViewsForDisconnect();
     void ShowTickError(const QString& message);
     void LineLost(const QString& reason);
     void ReadMainSettings(QSettings& settings, bool& stop);

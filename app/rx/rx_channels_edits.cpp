@@ -152,37 +152,14 @@ bool TdlgRxChannels::ApplyType(TRxEnOcSensor& record, const QString& text) {
 }
 
 void TdlgRxChannels::BuildContextMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuCopy = PopupMenu1->addAction(tr("Copy"));
-    MenuCopy->setShortcut(QKeySequence::Copy);
-    MenuExtract = PopupMenu1->addAction(tr("Extract"));
-    MenuExtract->setShortcut(QKeySequence::Cut);
-    MenuPaste = PopupMenu1->addAction(tr("Paste"));
-    MenuPaste->setShortcut(QKeySequence::Paste);
-    PopupMenu1->addSeparator();
-    MenuRemove = PopupMenu1->addAction(tr("Remove"));
-    MenuRemove->setShortcut(QKeySequence::Delete);
-    PopupMenu1->addSeparator();
-    MenuLoadDescriptions = PopupMenu1->addAction(tr("Load Descriptions..."));
-    MenuLoadDescriptions->setStatusTip(
-        tr("Load descriptions from XML file. (Drag and drop a file onto the Description column.)"));
-    MenuLoadChannels = PopupMenu1->addAction(tr("Load Channels..."));
-    MenuLoadChannels->setStatusTip(
-        tr("Load Rx channels from XML file. (Drag and drop a file onto the table.)"));
-    MenuSaveChannels = PopupMenu1->addAction(tr("Save Channels..."));
-    MenuSaveChannels->setStatusTip(tr("Save Rx channels to XML file."));
-    // Copying, pasting and the configuration files come with the configuration file.
-    for (QAction* later : {MenuCopy, MenuExtract, MenuPaste, MenuLoadDescriptions, MenuLoadChannels,
-                           MenuSaveChannels}) {
-        later->setEnabled(false);
-    }
-    // The row commands' keys act on the table itself, not on an open cell editor,
-    // whose own Delete and clipboard keys belong to the text.
-    for (QAction* command : {MenuCopy, MenuExtract, MenuPaste, MenuRemove}) {
-        command->setShortcutContext(Qt::WidgetShortcut);
-        grid_RxChannels->addAction(command);
-    }
+    PopupMenu1 = new ChannelContextMenu(QStringLiteral("Rx"), grid_RxChannels, this);
+    MenuCopy = PopupMenu1->Copy;
+    MenuExtract = PopupMenu1->Extract;
+    MenuPaste = PopupMenu1->Paste;
+    MenuRemove = PopupMenu1->Remove;
+    MenuLoadDescriptions = PopupMenu1->LoadDescriptions;
+    MenuLoadChannels = PopupMenu1->LoadChannels;
+    MenuSaveChannels = PopupMenu1->SaveChannels;
     connect(MenuRemove, &QAction::triggered, this, [this] {
         if (selectedIndex < 0 || Record(selectedIndex).Free) return;
         Remove();
@@ -191,9 +168,7 @@ void TdlgRxChannels::BuildContextMenu() {
 }
 
 void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
-    if (!grid_RxChannels->indexAt(position).isValid()) return;  // outside the rows: no menu
-    MenuRemove->setEnabled(selectedIndex >= 0 && !Record(selectedIndex).Free);
-    PopupMenu1->popup(grid_RxChannels->viewport()->mapToGlobal(position));
+    PopupMenu1->PopupAt(position, selectedIndex >= 0 && !Record(selectedIndex).Free);
 }
 
 void TdlgRxChannels::LoadWindowSettings() {

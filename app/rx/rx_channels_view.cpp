@@ -80,7 +80,9 @@ QWidget* TdlgRxChannels::BuildTable() {
     grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
     grid_RxChannels->setAccessibleName(tr("Rx Channels Overview"));
     grid_RxChannels->setModel(Model);
-    cellDelegate = new RxCellDelegate(grid_RxChannels);
+    cellDelegate = new CellButtonDelegate(
+        {{RxChannelsModel::colIDNum, tr("ID Number")}, {RxChannelsModel::colDevType, tr("Type")}},
+        grid_RxChannels);
     grid_RxChannels->setItemDelegate(cellDelegate);
     grid_RxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_RxChannels->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/rx/rx_cell_delegate.h"
+#include "app/cell_button_delegate.h"
+#include "app/channel_context_menu.h"
 #include "app/rx/rx_channels_model.h"
 #include "channels/rx_sensor.h"
 
@@ -71,7 +72,7 @@ public:
     QPushButton* iBtn_SaveNew;
     QLabel* Lb_RemoveConfirm;
     QPushButton* iBtn_Remove;
-    QMenu* PopupMenu1;
+    ChannelContextMenu* PopupMenu1;
     QAction* MenuCopy;
     QAction* MenuExtract;
     QAction* MenuPaste;
@@ -123,7 +124,7 @@ private:
     TSensorList* rxList = nullptr;
     TDataModule1* dataModule = nullptr;
     TdlgPicturelist* pictureList = nullptr;
-    RxCellDelegate* cellDelegate;
+    CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};
     int selectedIndex = -1;
 };

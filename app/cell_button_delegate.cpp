@@ -1,6 +1,5 @@
-#include "app/rx/rx_cell_delegate.h"
+#include "app/cell_button_delegate.h"
 
-#include "app/rx/rx_channels_model.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -9,11 +8,6 @@
 
 namespace {
 
-bool HasButton(const QModelIndex& index) {
-    return index.column() == RxChannelsModel::colIDNum ||
-           index.column() == RxChannelsModel::colDevType;
-}
-
 QLineEdit* TextOf(QWidget* editor) {
     auto* text = qobject_cast<QLineEdit*>(editor);
     return text ? text : editor->findChild<QLineEdit*>();
@@ -21,12 +15,15 @@ QLineEdit* TextOf(QWidget* editor) {
 
 }  // namespace
 
-void RxCellDelegate::ReopenWith(const QModelIndex& index, const QString& text) {
+CellButtonDelegate::CellButtonDelegate(QMap<int, QString> columns, QObject* parent)
+    : WholeTextTipDelegate(parent), buttonColumns(std::move(columns)) {}
+
+void CellButtonDelegate::ReopenWith(const QModelIndex& index, const QString& text) {
     pendingIndex = index;
     pendingText = text;
 }
 
-QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+QWidget* CellButtonDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
     if (!HasButton(index)) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* editor = new QWidget(parent);
@@ -36,8 +33,7 @@ QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     // Room for a whole ID while typing, however narrow the column.
     text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("FF-FF-FF-FF")) +
                           2 * text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12);
-    text->setAccessibleName(index.column() == RxChannelsModel::colIDNum ? tr("ID Number")
-                                                                        : tr("Type"));
+    text->setAccessibleName(buttonColumns.value(index.column()));
     auto* apply = new QToolButton(editor);
     apply->setObjectName(QStringLiteral("CellButton"));
     apply->setText(QStringLiteral("✓"));
@@ -50,7 +46,7 @@ QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     layout->addWidget(apply);
     editor->setFocusProxy(text);
     auto commit = [this, editor] {
-        auto* self = const_cast<RxCellDelegate*>(this);
+        auto* self = const_cast<CellButtonDelegate*>(this);
         self->applying = true;
         emit self->commitData(editor);
         self->applying = false;
@@ -63,7 +59,7 @@ QWidget* RxCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 // An editor is filled when it opens, not again: the read cycle refreshes the rows
 // all the time, and what the user is typing must stay.
-void RxCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+void CellButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (editor->property("filled").toBool()) return;
     editor->setProperty("filled", true);
     QLineEdit* text = TextOf(editor);
@@ -71,21 +67,21 @@ void RxCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     if (pendingIndex.isValid() && pendingIndex == index) {
         text->setText(pendingText);
         text->selectAll();
-        auto* self = const_cast<RxCellDelegate*>(this);
+        auto* self = const_cast<CellButtonDelegate*>(this);
         self->pendingIndex = QPersistentModelIndex();
         return;
     }
     text->setText(index.data(Qt::EditRole).toString());
 }
 
-void RxCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+void CellButtonDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const {
     if (!HasButton(index)) return QStyledItemDelegate::setModelData(editor, model, index);
     if (applying) model->setData(index, TextOf(editor)->text(), Qt::EditRole);
 }
 
 // An open editor is at least as wide as its text needs, reaching past a narrow column.
-void RxCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+void CellButtonDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     QRect area = editor->geometry();

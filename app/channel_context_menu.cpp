@@ -1,0 +1,40 @@
+#include "app/channel_context_menu.h"
+
+#include <QTableView>
+
+ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* owner,
+                                       QWidget* parent)
+    : QMenu(parent), table(owner) {
+    setObjectName(QStringLiteral("PopupMenu1"));
+    Copy = addAction(tr("Copy"));
+    Copy->setShortcut(QKeySequence::Copy);
+    Extract = addAction(tr("Extract"));
+    Extract->setShortcut(QKeySequence::Cut);
+    Paste = addAction(tr("Paste"));
+    Paste->setShortcut(QKeySequence::Paste);
+    addSeparator();
+    Remove = addAction(tr("Remove"));
+    Remove->setShortcut(QKeySequence::Delete);
+    addSeparator();
+    LoadDescriptions = addAction(tr("Load Descriptions..."));
+    LoadDescriptions->setStatusTip(
+        tr("Load descriptions from XML file. (Drag and drop a file onto the Description column.)"));
+    LoadChannels = addAction(tr("Load Channels..."));
+    LoadChannels->setStatusTip(
+        tr("Load %1 channels from XML file. (Drag and drop a file onto the table.)").arg(direction));
+    SaveChannels = addAction(tr("Save Channels..."));
+    SaveChannels->setStatusTip(tr("Save %1 channels to XML file.").arg(direction));
+    // Copying, pasting and the configuration files come with the configuration file.
+    for (QAction* later : {Copy, Extract, Paste, LoadDescriptions, LoadChannels, SaveChannels})
+        later->setEnabled(false);
+    for (QAction* command : {Copy, Extract, Paste, Remove}) {
+        command->setShortcutContext(Qt::WidgetShortcut);
+        table->addAction(command);
+    }
+}
+
+void ChannelContextMenu::PopupAt(const QPoint& position, bool assignedChannelSelected) {
+    if (!table->indexAt(position).isValid()) return;
+    Remove->setEnabled(assignedChannelSelected);
+    popup(table->viewport()->mapToGlobal(position));
+}

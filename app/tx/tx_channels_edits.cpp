@@ -1,0 +1,243 @@
+// What the Tx channels view changes: saving and removing through the panel, the
+// learn box, the send options and the SEND button, and typing into the table.
+#include "app/data_module.h"
+#include "app/tx/tx_channels_view.h"
+#include "channels/panel_messages.h"
+#include "channels/sensor_list.h"
+#include "channels/strings_formatting.h"
+#include "channels/supported_profiles.h"
+#include "channels/tx_channel_checks.h"
+#include "gateway/gwy_komunikator.h"
+#include "gateway/register_map.h"
+#include "gateway/send_options.h"
+#include "link/link_texts.h"
+
+#include <QTimer>
+
+namespace {
+
+// The RORGs a Tx channel can take by typing its type.
+bool RorgAllowed(quint8 rorg) {
+    switch (rorg) {
+        case 0x00:
+        case 0xA5:
+        case 0xA6:
+        case 0xC6:
+        case 0xD1:
+        case 0xD2:
+        case 0xD4:
+        case 0xD5:
+        case 0xF6: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void TdlgTxChannels::Save() {
+    const int n = selectedIndex;
+    if (n < 0 || !ValidateIds()) return;
+    try {
+        scratch.SetIDNumber(MskEdt_NewID->text());
+        scratch.SetDestinationID(MskEdt_DestID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!ValuesValid(true, true)) return;
+    try {
+        const TSupportedProfiles& catalogue = SupportedProfilesTx();
+        const int r = CB_RORG->currentIndex();
+        const int f = CB_FUNC->currentIndex();
+        const int t = CB_TYPE->currentIndex();
+        scratch.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
+        scratch.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
+        scratch.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    } catch (const std::exception&) {
+        ShowMessage(QString::fromLatin1(PanelMessages::EepNotSelected));
+        return;
+    }
+    scratch.Description = MskEdt_Description->text();
+    TTxEnOcSensor& channel = Record(n);
+    // A save keeps the channel's learn flag and send option.
+    scratch.SetLRN(channel.LRN);
+    scratch.SetSend(channel.Send);
+    scratch.Free = false;
+    grid_TxChannels->setFocus();
+    channel.AssignAndNotify(scratch);
+    channel.EnableNotify();
+    if (dataModule) dataModule->SetModified(true);
+    if (LinkOpen()) komunikator->SaveTxChannel(scratch);
+}
+
+bool TdlgTxChannels::ShowMissingCharacter(QLineEdit* box) {
+    const qsizetype missing = box->displayText().indexOf(u'_');
+    if (missing < 0) return false;
+    box->setFocus();
+    box->setSelection(static_cast<int>(missing), 1);
+    ShowMessage(QString::fromLatin1(PanelMessages::MissingCharacter));
+    return true;
+}
+
+bool TdlgTxChannels::ValidateIds() {
+    if (ShowMissingCharacter(MskEdt_NewID) || ShowMissingCharacter(MskEdt_DestID)) return false;
+    if (nxRB_Manually->isChecked()) {
+        try {
+            // The user sees the corrected ID and saves again.
+            if (const auto corrected = TxChannelChecks::CorrectedBaseId(MskEdt_NewID->text())) {
+                MskEdt_NewID->setText(*corrected);
+                ShowMessage(QString::fromLatin1(PanelMessages::InvalidBaseId));
+                MskEdt_NewID->setFocus();
+                return false;
+            }
+        } catch (const EConvertError& e) {
+            ShowMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    if (MskEdt_DestID->text() == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QString::fromLatin1(PanelMessages::InvalidIdNumber));
+        MskEdt_DestID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TdlgTxChannels::Remove() {
+    if (selectedIndex < 0) return;
+    TTxEnOcSensor& channel = Record(selectedIndex);
+    channel.Reset();
+    channel.Description.clear();
+    channel.EnableNotify();
+    grid_TxChannels->setFocus();
+    if (dataModule) dataModule->SetModified(true);
+    if (LinkOpen()) komunikator->RemoveTxChannel(selectedIndex);
+}
+
+void TdlgTxChannels::CellClicked(int row, int column) {
+    switch (column) {
+        case TxChannelsModel::colLRN: ToggleLearn(row); break;
+        case TxChannelsModel::colSENDSelection: DropSendOptions(row); break;
+        case TxChannelsModel::colSEND: SendNow(row); break;
+        default: break;
+    }
+}
+
+// Any row's learn flag switches at once; it is no configuration change to save.
+void TdlgTxChannels::ToggleLearn(int row) {
+    const int value = Model->LearnTicked(row) ? 0 : 1;
+    Record(row).SetLRN(value);
+    if (LinkOpen()) {
+        komunikator->SendData(static_cast<quint16>(value),
+                              GatewayMap::TxLearnWrite(row).Start);
+    }
+    Model->SetLearnShown(row, value != 0);
+}
+
+void TdlgTxChannels::DropSendOptions(int row) {
+    sendOptionRow = row;
+    const QRect cell =
+        grid_TxChannels->visualRect(Model->index(row, TxChannelsModel::colSENDSelection));
+    CB_SendOptions->setGeometry(cell);
+    CB_SendOptions->setCurrentIndex(Model->SendPosition(row));
+    CB_SendOptions->showPopup();
+}
+
+void TdlgTxChannels::SendNow(int row) {
+    TTxEnOcSensor& record = Record(row);
+    if (record.Free) return;
+    if (!LinkOpen()) {
+        ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
+        return;
+    }
+    komunikator->SendData(GatewayMap::SendOption::Immediately,
+                          GatewayMap::TxSendOptionWrite(row).Start);
+    record.SetSend(GatewayMap::SendOption::Immediately);
+    komunikator->AddProgressHandler([](const TMessage&, int) {}, this);
+    record.EnableNotify();
+}
+
+void TdlgTxChannels::SendOptionChosen(int position) {
+    CB_SendOptions->hidePopup();
+    const int n = sendOptionRow;
+    const auto entries = SendOptions::Entries();
+    if (n < 0 || position < 0 || position >= static_cast<int>(entries.size())) return;
+    TTxEnOcSensor& record = Record(n);
+    if (record.Free) return;
+    const quint16 code = entries[static_cast<size_t>(position)].Code;
+    if (!LinkOpen()) {
+        ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
+        return;
+    }
+    komunikator->SendData(code, GatewayMap::TxSendOptionWrite(n).Start);
+    record.SetSend(code);
+    record.EnableNotify();
+    // A chained option sends the next channel after this one: that one shows it too
+    // until the gateway reports it sent. Only the chaining codes reach the next
+    // channel, and only a defined one, which a later save would write out.
+    if (GatewayMap::SendOption::IsChain(code) && n + 1 < txList->Count() &&
+        !Record(n + 1).Free) {
+        Record(n + 1).SetSend(code);
+        Record(n + 1).EnableNotify();
+    }
+}
+
+// ---------------------------------------------------------------- typing into the table
+
+bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
+    TTxEnOcSensor& record = Record(row);
+    if (column == TxChannelsModel::colDescription) {
+        record.Description = text;
+        record.EnableNotify();
+        if (dataModule) dataModule->SetModified(true);
+        return true;
+    }
+    const bool id = column == TxChannelsModel::colIDNum || column == TxChannelsModel::colDestID;
+    if (!id && column != TxChannelsModel::colDevType) return false;
+    if (text == Model->Text(row, column)) return false;
+    const bool applied = id ? ApplyId(record, column, text) : ApplyType(record, text);
+    if (!applied) {
+        const QModelIndex cell = Model->index(row, column);
+        cellDelegate->ReopenWith(cell, text);
+        QTimer::singleShot(0, grid_TxChannels, [this, cell] { grid_TxChannels->edit(cell); });
+        return false;
+    }
+    if (dataModule) dataModule->SetModified(true);
+    if (LinkOpen()) komunikator->SaveTxChannel(record);
+    grid_TxChannels->viewport()->update();
+    return true;
+}
+
+bool TdlgTxChannels::ApplyId(TTxEnOcSensor& record, int column, const QString& text) {
+    const QString id = text.isEmpty() ? QString::fromLatin1(StringsFormatting::UnoccupiedRxId) : text;
+    try {
+        if (column == TxChannelsModel::colIDNum) {
+            record.SetIDNumber(id);
+        } else {
+            record.SetDestinationID(id);
+        }
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    record.EnableNotify();
+    return true;
+}
+
+bool TdlgTxChannels::ApplyType(TTxEnOcSensor& record, const QString& text) {
+    const QString previous = record.DeviceType;
+    try {
+        record.SetDeviceType(text.isEmpty() ? QString::fromLatin1(StringsFormatting::NoEep) : text);
+        if (!RorgAllowed(record.GetRorg())) throw EConvertError(StringsFormatting::InvalidEepText);
+    } catch (const EConvertError& e) {
+        record.SetDeviceType(previous);
+        ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    record.EnableNotify();
+    return true;
+}
+
+void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
+    PopupMenu1->PopupAt(position, selectedIndex >= 0 && !Record(selectedIndex).Free);
+}

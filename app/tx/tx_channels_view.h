@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/cell_button_delegate.h"
+#include "app/channel_context_menu.h"
+#include "app/tx/tx_channels_model.h"
+#include "channels/tx_sensor.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <span>
+
+class TDataModule1;
+class TGWYKomunikator;
+class TSensorList;
+
+// The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
+// panel that defines a channel's sender, destination, profile and values or clears
+// it. The learn box, the send option and the SEND button act on their row at once.
+class TdlgTxChannels : public QWidget {
+    Q_OBJECT
+public:
+    explicit TdlgTxChannels(QWidget* parent = nullptr);
+
+    void Bind(TGWYKomunikator* komunikator, TSensorList* txList, TDataModule1* dataModule);
+
+    void UpdateChannelRow(TCustomSensor& record);
+    void UpdateChipId(std::span<const quint16> serviceBlock);
+    void ResetForConnect();
+    void ResetForDisconnect();
+    void ShowChannel(const TTxEnOcSensor& record);
+
+    // A click in the learn, send-option or SEND cell of a row, as the mouse gives it.
+    void CellClicked(int row, int column);
+    // The send option at this position of the list, for the row whose cell was clicked last.
+    void SendOptionChosen(int position);
+
+    // How messages reach the user; tests read them instead.
+    std::function<void(const QString& message)> ShowMessage;
+
+    int SelectedIndex() const { return selectedIndex; }
+    int SendOptionRow() const { return sendOptionRow; }
+    const QString& ChipIdText() const { return chipId; }
+    TTxEnOcSensor& Scratch() { return scratch; }
+
+    QTableView* grid_TxChannels;
+    TxChannelsModel* Model;
+    QComboBox* CB_SendOptions;  // the drop-down of the "SEND Options" cells
+    QSplitter* Splitter;
+    QLabel* pan_RxConfigTitle;
+    QGroupBox* GpB_GetID;
+    QLineEdit* MskEdt_NewID;
+    QRadioButton* nxRB_TeachIn;
+    QRadioButton* nxRB_Manually;
+    QLineEdit* MskEdt_DestID;
+    QGroupBox* GpB_SetDeviceType;
+    QLabel* Img_NewDevType;
+    QComboBox* CB_RORG;
+    QComboBox* CB_FUNC;
+    QComboBox* CB_TYPE;
+    QLabel* Label3;
+    QLabel* Label4;
+    QGroupBox* GroupBox1;
+    std::array<QLineEdit*, 7> MskEdt_V;
+    QLabel* Lb_ValuesInterpretation;
+    QLineEdit* MskEdt_Description;
+    QLabel* Lb_SaveConfirm;
+    QPushButton* iBtn_SaveNew;
+    QLabel* Lb_RemoveConfirm;
+    QPushButton* iBtn_Remove;
+    ChannelContextMenu* PopupMenu1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildTable();
+    void SizeColumns();
+    QWidget* BuildPanel();
+    QWidget* BuildIdSection(QWidget* parent);
+    QWidget* BuildTypeSection(QWidget* parent);
+    QWidget* BuildValuesSection(QWidget* parent);
+    QWidget* BuildRemoveSection();
+    void BuildSendOptions();
+    void ClearConfigurePanel();
+    void FillRorgs();
+    void RorgChosen();
+    void FuncChosen();
+    void TypeChosen();
+    void FillFuncsAndTypes();
+    void ShowFuncTypeCaptions();
+    void UpdateDeviceTypePicture();
+    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
+    void SetSenderIdMode(bool chip);
+    void ShowSenderHint();
+    void ValuesChanged();
+    bool ValuesValid(bool emptyIsInvalid, bool store);
+    void UpdateValuesInterpretation();
+    void SelectionChanged();
+    void RowSelected(int row);
+    void NothingSelected();
+    void Save();
+    bool ValidateIds();
+    bool ShowMissingCharacter(QLineEdit* box);
+    void Remove();
+    void ToggleLearn(int row);
+    void DropSendOptions(int row);
+    void SendNow(int row);
+    bool CellEdited(int row, int column, const QString& text);
+    bool ApplyId(TTxEnOcSensor& record, int column, const QString& text);
+    bool ApplyType(TTxEnOcSensor& record, const QString& text);
+    void ContextMenuRequested(const QPoint& position);
+    void FlashSent(int row);
+    bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
+    bool LinkOpen() const;
+    TTxEnOcSensor& Record(int index) const;
+
+    TGWYKomunikator* komunikator = nullptr;
+    TSensorList* txList = nullptr;
+    TDataModule1* dataModule = nullptr;
+    CellButtonDelegate* cellDelegate;
+    TTxEnOcSensor scratch{-1};
+    int selectedIndex = -1;
+    int sendOptionRow = -1;
+    QString chipText;  // the sender ID box's text in chip-ID mode
+    QString baseText;  // and in base-ID mode
+    QString chipId;    // the gateway's transceiver ID
+};
