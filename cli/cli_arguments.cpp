@@ -1,10 +1,14 @@
 #include "cli/cli_arguments.h"
 
+#include "gateway/register_map.h"
+#include "gateway/send_options.h"
+#include "gateway/service_settings.h"
 #include "link/port_path.h"
 
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -71,14 +75,20 @@ public:
         } else if (command == QLatin1String("monitor")) {
             result.Command = CliCommand::Monitor;
             if (!positional.isEmpty()) return QStringLiteral("monitor takes no arguments");
+        } else if (command == QLatin1String("service")) {
+            result.Command = CliCommand::Service;
+            if (!positional.isEmpty()) return QStringLiteral("service takes no arguments");
         } else if (command == QLatin1String("rx") || command == QLatin1String("tx") ||
-                   command == QLatin1String("set")) {
+                   command == QLatin1String("set") || command == QLatin1String("settings")) {
             if (!Job(command)) return error;
         } else {
             return QStringLiteral("unknown command '%1'").arg(command);
         }
         if (result.Command != CliCommand::Monitor && (result.Json || result.Seconds)) {
             return QStringLiteral("--json and --seconds belong to monitor");
+        }
+        if (result.Command != CliCommand::SettingsSet && !result.Settings.empty()) {
+            return QStringLiteral("--repeater and --com0-/--com1- options belong to settings set");
         }
         if (result.Link.Port.isEmpty()) {
             return QStringLiteral("--port is missing");
@@ -138,14 +148,17 @@ private:
         }
         static const QStringList valued = {"--port",    "--baud",    "--parity",  "--stopbits",
                                            "--address", "--timeout", "--retries", "--seconds"};
-        if (!valued.contains(name)) {
+        const bool setting = name == QLatin1String("--repeater") ||
+                             name.startsWith(QLatin1String("--com0-")) ||
+                             name.startsWith(QLatin1String("--com1-"));
+        if (!valued.contains(name) && !setting) {
             return Fail(QStringLiteral("unknown option '%1'").arg(name));
         }
         const auto value = Value(arg);
         if (!value) {
             return false;
         }
-        return LinkOption(name, *value);
+        return setting ? SettingOption(name, *value) : LinkOption(name, *value);
     }
 
     bool LinkOption(const QString& name, const QString& value) {
@@ -210,42 +223,160 @@ private:
         return true;
     }
 
-    // rx assign CH ID EEP, rx remove CH, tx send CH, set REGISTER VALUE: the ID and
-    // EEP texts are judged when the command runs, with the system's own messages.
+    // rx assign CH ID EEP, rx remove CH, tx send|remove CH, tx assign CH SENDER DEST EEP
+    // [V1 .. V7], tx lrn CH 0|1, tx option CH CODE, set REGISTER VALUE, settings set:
+    // IDs, EEPs and Tx values are judged when the command runs, with the system's
+    // own messages.
     bool Job(const QString& command) {
         const QString verb = command == QLatin1String("set") ? QString() : positional.value(0);
         if (!verb.isEmpty()) positional.removeFirst();
-        qint64 n = 0;
-        if (command == QLatin1String("set")) {
-            result.Command = CliCommand::Set;
-            if (positional.size() != 2) return Fail(QStringLiteral("set needs REGISTER and VALUE"));
-            qint64 value = 0;
-            if (!Number(QStringLiteral("REGISTER"), positional[0], 0, 65535, n) ||
-                !Number(QStringLiteral("VALUE"), positional[1], 0, 65535, value)) {
-                return false;
-            }
-            result.Start = static_cast<quint16>(n);
-            result.Values = {static_cast<quint16>(value)};
+        if (command == QLatin1String("set")) return Set();
+        if (command == QLatin1String("settings")) {
+            if (verb != QLatin1String("set")) return Fail(QStringLiteral("settings takes set"));
+            result.Command = CliCommand::SettingsSet;
+            if (!positional.isEmpty()) return Fail(QStringLiteral("settings set takes options only"));
+            if (result.Settings.empty())
+                return Fail(QStringLiteral("settings set needs at least one setting"));
             return true;
         }
-        if (command == QLatin1String("rx") && verb == QLatin1String("assign")) {
-            result.Command = CliCommand::RxAssign;
-            if (positional.size() != 3)
-                return Fail(QStringLiteral("rx assign needs CH, ID and EEP"));
-            result.Id = positional[1];
-            result.Eep = positional[2];
-        } else if (command == QLatin1String("rx") && verb == QLatin1String("remove")) {
-            result.Command = CliCommand::RxRemove;
-            if (positional.size() != 1) return Fail(QStringLiteral("rx remove needs CH"));
-        } else if (command == QLatin1String("tx") && verb == QLatin1String("send")) {
-            result.Command = CliCommand::TxSend;
-            if (positional.size() != 1) return Fail(QStringLiteral("tx send needs CH"));
-        } else {
-            return Fail(QStringLiteral("%1 takes assign, remove (rx) or send (tx)").arg(command));
+        const std::pair<const char*, CliCommand> verbs[] = {
+            {"rx assign", CliCommand::RxAssign}, {"rx remove", CliCommand::RxRemove},
+            {"tx send", CliCommand::TxSend},     {"tx assign", CliCommand::TxAssign},
+            {"tx remove", CliCommand::TxRemove}, {"tx lrn", CliCommand::TxLrn},
+            {"tx option", CliCommand::TxOption},
+        };
+        const QString name = command + u' ' + verb;
+        const auto known = std::find_if(std::begin(verbs), std::end(verbs),
+                                        [&](const auto& v) { return name == QLatin1String(v.first); });
+        if (known == std::end(verbs)) {
+            return Fail(command == QLatin1String("rx")
+                            ? QStringLiteral("rx takes assign or remove")
+                            : QStringLiteral("tx takes assign, remove, send, lrn or option"));
         }
+        result.Command = known->second;
+        if (!JobArguments(name)) return false;
+        qint64 n = 0;
         if (!Number(QStringLiteral("CH"), positional[0], 0, 39, n)) return false;
         result.Channel = static_cast<int>(n);
         return true;
+    }
+
+    bool JobArguments(const QString& name) {
+        switch (result.Command) {
+            case CliCommand::RxAssign:
+                if (positional.size() != 3) return Fail(QStringLiteral("rx assign needs CH, ID and EEP"));
+                result.Id = positional[1];
+                result.Eep = positional[2];
+                return true;
+            case CliCommand::TxAssign:
+                if (positional.size() < 4 || positional.size() > 11)
+                    return Fail(QStringLiteral("tx assign needs CH, SENDER, DEST, EEP and up to seven values"));
+                result.Id = positional[1];
+                result.DestinationId = positional[2];
+                result.Eep = positional[3];
+                result.TxValues = positional.mid(4);
+                return true;
+            case CliCommand::TxLrn: {
+                qint64 value = 0;
+                if (positional.size() != 2) return Fail(QStringLiteral("tx lrn needs CH and 0 or 1"));
+                if (!Number(QStringLiteral("the learn flag"), positional[1], 0, 1, value)) return false;
+                result.Values = {static_cast<quint16>(value)};
+                return true;
+            }
+            case CliCommand::TxOption: {
+                qint64 code = 0;
+                if (positional.size() != 2) return Fail(QStringLiteral("tx option needs CH and CODE"));
+                if (!Number(QStringLiteral("CODE"), positional[1], 0, 65535, code) ||
+                    SendOptions::PositionOf(static_cast<int>(code)) < 0) {
+                    return Fail(QStringLiteral("CODE must be a send option: 0, 1, 2, 3 or 101 to 111"));
+                }
+                result.Values = {static_cast<quint16>(code)};
+                return true;
+            }
+            default:
+                if (positional.size() != 1) return Fail(QStringLiteral("%1 needs CH").arg(name));
+                return true;
+        }
+    }
+
+    bool Set() {
+        result.Command = CliCommand::Set;
+        if (positional.size() != 2) return Fail(QStringLiteral("set needs REGISTER and VALUE"));
+        qint64 address = 0;
+        qint64 value = 0;
+        if (!Number(QStringLiteral("REGISTER"), positional[0], 0, 65535, address) ||
+            !Number(QStringLiteral("VALUE"), positional[1], 0, 65535, value)) {
+            return false;
+        }
+        result.Start = static_cast<quint16>(address);
+        result.Values = {static_cast<quint16>(value)};
+        return true;
+    }
+
+    // --repeater and --comN-...: a gateway setting with the register value it stands for.
+    bool SettingOption(const QString& name, const QString& value) {
+        using ServiceSettings::Field;
+        const QString port = name.mid(2, 4);
+        const int portNumber = port == QLatin1String("com0") ? 0 : port == QLatin1String("com1") ? 1 : -1;
+        const QString field = portNumber < 0 ? name.mid(2) : name.mid(7);
+        static const QMap<QString, Field> fields = {
+            {"repeater", Field::Repeater}, {"baud", Field::Baud},         {"address", Field::Address},
+            {"parity", Field::Parity},     {"stopbits", Field::Stopbits}, {"delay", Field::Delay}};
+        const auto kind = fields.constFind(field);
+        const auto& order = ServiceSettings::SaveOrder;
+        const auto entry = std::find_if(order.begin(), order.end(), [&](const auto& e) {
+            return kind != fields.cend() && e.Kind == *kind && e.Port == (*kind == Field::Repeater ? ServiceSettings::NoPort : portNumber);
+        });
+        if (entry == order.end()) return Fail(QStringLiteral("unknown option '%1'").arg(name));
+        const auto registerValue = SettingValue(entry->Kind, name, value);
+        if (!registerValue) return false;
+        const auto position = static_cast<size_t>(entry - order.begin());
+        const auto named = std::find_if(result.Settings.begin(), result.Settings.end(),
+                                        [&](const auto& s) { return s.first == position; });
+        if (named != result.Settings.end()) {
+            named->second = *registerValue;  // named twice: the last one counts
+        } else {
+            result.Settings.emplace_back(position, *registerValue);
+        }
+        return true;
+    }
+
+    std::optional<quint16> SettingValue(ServiceSettings::Field kind, const QString& name,
+                                        const QString& value) {
+        using ServiceSettings::Field;
+        static const QMap<QString, quint16> parities = {{"none", 0}, {"odd", 1}, {"even", 2}};
+        qint64 n = 0;
+        switch (kind) {
+            case Field::Repeater:
+                if (!Number(name, value, 0, 2, n)) return std::nullopt;
+                return static_cast<quint16>(n);
+            case Field::Address:
+                if (!Number(name, value, 1, 247, n)) return std::nullopt;
+                return static_cast<quint16>(n);
+            case Field::Delay:
+                if (!Number(name, value, 0, 200, n)) return std::nullopt;
+                return static_cast<quint16>(n);
+            case Field::Stopbits:
+                if (!Number(name, value, 1, 2, n)) return std::nullopt;
+                return static_cast<quint16>(n);
+            case Field::Parity:
+                if (!parities.contains(value)) {
+                    Fail(QStringLiteral("%1 must be none, odd or even").arg(name));
+                    return std::nullopt;
+                }
+                return parities.value(value);
+            case Field::Baud: {
+                const auto rate = ParseNumber(value);
+                if (!rate || *rate % 100 != 0 || *rate / 100 > 0xFFFF ||
+                    GatewayMap::BaudCodePosition(static_cast<quint16>(*rate / 100)) < 0) {
+                    Fail(QStringLiteral("%1 must be a bit rate the gateway offers, such as 9600 or "
+                                        "115200, not '%2'").arg(name, value));
+                    return std::nullopt;
+                }
+                return static_cast<quint16>(*rate / 100);
+            }
+        }
+        return std::nullopt;
     }
 
     // The EEP text is judged when the command runs, with the system's own message.
@@ -308,6 +439,12 @@ QString UsageText() {
         "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json]\n"
         "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
         "                    set REGISTER VALUE   --port PATH [options]\n"
+        "       veltrosa-cli tx assign CH SENDER DEST EEP [V1 ... V7] | tx remove CH |\n"
+        "                    tx lrn CH 0|1 | tx option CH CODE   --port PATH [options]\n"
+        "       veltrosa-cli settings set [--repeater 0-2] [--com0-baud BD] [--com0-address N]\n"
+        "                    [--com0-parity none|odd|even] [--com0-stopbits 1|2] [--com0-delay MS]\n"
+        "                    [the same for --com1-...]   --port PATH [options]\n"
+        "       veltrosa-cli service --port PATH [options]\n"
         "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"
         "       veltrosa-cli profiles [--tx]\n"
         "\n"
@@ -316,8 +453,14 @@ QString UsageText() {
         "write sends one value with function 6 and up to 100 with function 16.\n"
         "monitor runs the console's read cycle, prints each telegram as the gateway\n"
         "reports it and, after S seconds or at Ctrl+C, every channel.\n"
-        "rx, tx and set queue the console's own write job, wait for the gateway's\n"
-        "acknowledgement (up to --timeout) and print the job's text.\n"
+        "rx, tx, set and settings set queue the console's own write jobs, wait for the\n"
+        "gateway's acknowledgement (up to --timeout) and print each job's text.\n"
+        "tx assign saves a Tx channel as the Tx view does: SENDER is a base ID\n"
+        "FF-FF-FF-01 to FF-FF-FF-28 or 00-00-00-00 for the gateway's own ID; missing\n"
+        "values are 0; the channel keeps its learn flag and send option.\n"
+        "settings set writes only the settings named, one register each, in the order\n"
+        "of the settings view's Save; BD is a bit rate in Bd (9600, 115200, ...).\n"
+        "service prints the gateway's service registers as the settings view lists them.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"
         "on a channel of that EEP (received, or sent with --tx).\n"
         "profiles lists the profiles a receive (or, with --tx, a transmit) channel\n"

@@ -33,7 +33,13 @@ enum class CliCommand {
     RxAssign,
     RxRemove,
     TxSend,
+    TxAssign,
+    TxRemove,
+    TxLrn,
+    TxOption,
     Set,
+    SettingsSet,
+    Service,
 };
 
 struct CliArguments {
@@ -45,9 +51,13 @@ struct CliArguments {
     QString Eep;                                  // decode: the profile as typed
     bool Tx = false;                              // decode, profiles: the transmit side
     int Channel = 0;                              // rx, tx: the channel
-    QString Id;                                   // rx assign: the device ID as typed
+    QString Id;                                   // rx assign: the device ID; tx assign: the sender
+    QString DestinationId;                        // tx assign: as typed
+    QStringList TxValues;                         // tx assign: V1 .. V7 as typed
     bool Json = false;                            // monitor: JSON lines
     std::optional<std::chrono::seconds> Seconds;  // monitor: how long to run
+    // settings set: positions in the settings' Save order, with their register values.
+    std::vector<std::pair<size_t, quint16>> Settings;
 };
 
 // The parsed arguments, or the reason they are wrong.

@@ -5,9 +5,12 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "gateway/register_map.h"
+#include "gateway/service_settings.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,14 +22,30 @@ std::unique_ptr<TRxEnOcSensor> AssignedRecord(const CliArguments& arguments) {
     return record;
 }
 
+// The named settings in the settings view's Save order, one write each.
+void QueueSettings(TGWYKomunikator& gateway, std::vector<std::pair<size_t, quint16>> settings) {
+    std::sort(settings.begin(), settings.end());
+    for (const auto& [position, value] : settings)
+        gateway.SendData(value, ServiceSettings::SaveOrder[position].Address);
+}
+
 void Queue(TGWYKomunikator& gateway, const CliArguments& arguments, const TRxEnOcSensor* record) {
+    using namespace GatewayMap;
+    const int channel = arguments.Channel;
     switch (arguments.Command) {
         case CliCommand::RxAssign: gateway.SaveRxChannel(*record); break;
-        case CliCommand::RxRemove: gateway.RemoveRxChannel(arguments.Channel); break;
+        case CliCommand::RxRemove: gateway.RemoveRxChannel(channel); break;
         case CliCommand::TxSend:
-            gateway.SendData(GatewayMap::SendOption::Immediately,
-                             GatewayMap::TxSendOptionWrite(arguments.Channel).Start);
+            gateway.SendData(SendOption::Immediately, TxSendOptionWrite(channel).Start);
             break;
+        case CliCommand::TxRemove: gateway.RemoveTxChannel(channel); break;
+        case CliCommand::TxLrn:
+            gateway.SendData(arguments.Values.front(), TxLearnWrite(channel).Start);
+            break;
+        case CliCommand::TxOption:
+            gateway.SendData(arguments.Values.front(), TxSendOptionWrite(channel).Start);
+            break;
+        case CliCommand::SettingsSet: QueueSettings(gateway, arguments.Settings); break;
         default: gateway.SendData(arguments.Values.front(), arguments.Start); break;
     }
 }
@@ -60,7 +79,9 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
     // A port that goes away ends the wait at once; the link status tells why.
     gateway->SetLineLostHandler([](const QString&) { QCoreApplication::quit(); });
     Queue(*gateway, arguments, record.get());
-    QTimer::singleShot(arguments.Link.Timeout, [] { QCoreApplication::quit(); });
+    // Each job has the reply time of one request.
+    const auto jobs = static_cast<int>(gateway->Jobs().size());
+    QTimer::singleShot(arguments.Link.Timeout * std::max(1, jobs), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
 
     if (!acknowledged) {

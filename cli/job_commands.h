@@ -4,6 +4,7 @@
 
 #include <QTextStream>
 
-// Queues one of the console's write jobs (rx assign, rx remove, tx send, set) and
-// waits for the gateway's acknowledgement; answers the exit status.
+// Queues the console's write jobs for a command (rx assign, rx remove, tx send,
+// tx remove, tx lrn, tx option, set, settings set) and waits for the gateway's
+// acknowledgement of the last; answers the exit status.
 int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err);

@@ -4,6 +4,8 @@
 #include "cli/monitor_command.h"
 #include "cli/profile_commands.h"
 #include "cli/register_commands.h"
+#include "cli/service_command.h"
+#include "cli/tx_assign_command.h"
 #include "veltrosa_version.h"
 
 #include <QCoreApplication>
@@ -35,10 +37,16 @@ int main(int argc, char* argv[]) {
         case CliCommand::Decode: return RunDecode(arguments, out, err);
         case CliCommand::Profiles: return RunProfiles(arguments, out);
         case CliCommand::Monitor: return RunMonitor(arguments, out, err);
+        case CliCommand::Service: return RunService(arguments, out, err);
+        case CliCommand::TxAssign: return RunTxAssign(arguments, out, err);
         case CliCommand::RxAssign:
         case CliCommand::RxRemove:
         case CliCommand::TxSend:
-        case CliCommand::Set: return RunJob(arguments, out, err);
+        case CliCommand::TxRemove:
+        case CliCommand::TxLrn:
+        case CliCommand::TxOption:
+        case CliCommand::Set:
+        case CliCommand::SettingsSet: return RunJob(arguments, out, err);
     }
     return ExitCode::Usage;
 }

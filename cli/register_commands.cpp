@@ -3,8 +3,6 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "cli/register_session.h"
-#include "link/link_texts.h"
-#include "link/system_serial_port.h"
 
 namespace {
 
@@ -41,13 +39,9 @@ void PrintAnswer(const CliArguments& arguments, const RegisterAnswer& answer, QT
 }  // namespace
 
 int RunRegisterCommand(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    RegisterSession session(std::make_unique<SystemSerialPort>(), arguments.Link);
-    try {
-        session.Open();
-    } catch (const ESerialPortError& e) {
-        err << LinkTexts::ConnectionFailed << '\n' << e.what() << '\n';
-        return ExitCode::PortUnavailable;
-    }
+    const auto opened = OpenRegisterSession(arguments.Link, err);
+    if (!opened) return ExitCode::PortUnavailable;
+    RegisterSession& session = *opened;
     try {
         const auto answer = session.Exchange(Request(session, arguments));
         if (!answer) {

@@ -1,5 +1,8 @@
 #include "cli/register_session.h"
 
+#include "link/link_texts.h"
+#include "link/system_serial_port.h"
+
 #include <QTimer>
 
 RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& linkOptions)
@@ -60,4 +63,15 @@ void RegisterSession::LineLost(const QString& reason) {
     TModbusKomunikator::LineLost(reason);
     lineLost = true;
     loop.quit();
+}
+
+std::unique_ptr<RegisterSession> OpenRegisterSession(const LinkOptions& options, QTextStream& err) {
+    auto session = std::make_unique<RegisterSession>(std::make_unique<SystemSerialPort>(), options);
+    try {
+        session->Open();
+    } catch (const ESerialPortError& e) {
+        err << LinkTexts::ConnectionFailed << '\n' << e.what() << '\n';
+        return nullptr;
+    }
+    return session;
 }

@@ -4,6 +4,7 @@
 #include "link/modbus_komunikator.h"
 
 #include <QEventLoop>
+#include <QTextStream>
 
 #include <functional>
 #include <optional>
@@ -40,3 +41,7 @@ private:
     bool lineLost = false;
     RegisterAnswer answer;
 };
+
+// A session on the system's serial port, opened; nothing when the port cannot be
+// opened (the reason goes to err).
+std::unique_ptr<RegisterSession> OpenRegisterSession(const LinkOptions& options, QTextStream& err);
