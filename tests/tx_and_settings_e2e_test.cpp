@@ -1,0 +1,84 @@
+// The console against the simulated gateway: a Tx channel defined in the Tx view is
+// sent when SEND is pressed, and a settings change comes back in the listings.
+#include "app/main_form.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class AgainstSimulator : public ::testing::Test {
+protected:
+    AgainstSimulator() : sim({"--empty", "--seed", "3"}), form(module, sim.Link()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        form.ShowError = [this](const QString& text, const QString& detail) {
+            errors << text + " " + detail;
+        };
+        form.dlgTxChannels->ShowMessage = [this](const QString& message) { errors << message; };
+        form.dlgGWYSettings->ShowMessage = [this](const QString& message) { errors << message; };
+    }
+    ~AgainstSimulator() override { module.Act_Disconnect->trigger(); }
+
+    bool TraceHas(const QString& request) const {
+        QFile file(sim.TracePath());
+        return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(request);
+    }
+
+    QTemporaryDir settings;
+    SimProcess sim;
+    TDataModule1 module;
+    TMainForm form;
+    QStringList errors;
+};
+
+TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
+    TdlgTxChannels* view = form.dlgTxChannels;
+    module.Act_Connect->trigger();
+    ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !view->ChipIdText().isEmpty(); }, 15s));
+
+    view->grid_TxChannels->setCurrentIndex(view->Model->index(8, TxChannelsModel::colChannel));
+    view->MskEdt_NewID->setText("FF-FF-FF-0A");
+    view->MskEdt_DestID->setText("05-10-20-02");
+    view->MskEdt_V[0]->setText("1");
+    view->MskEdt_Description->setText("Blinds east");
+    view->iBtn_SaveNew->click();
+    ASSERT_TRUE(WaitUntil([&] { return form.ProgressPanel->text() == "Tx channel 8 saved."; }, 15s))
+        << errors.join('\n').toStdString();
+    ASSERT_TRUE(TraceHas("req 16 5160 20"));
+
+    view->CellClicked(8, TxChannelsModel::colSEND);
+    ASSERT_TRUE(WaitUntil([&] { return form.TxList().Get<TTxEnOcSensor>(8)->Counter > 0; }, 15s))
+        << errors.join('\n').toStdString();
+    EXPECT_TRUE(TraceHas("req 6 5179 1"));
+    EXPECT_EQ(view->Model->Text(8, TxChannelsModel::colIDNum), "FF-FF-FF-0A");
+    EXPECT_EQ(view->Model->Text(8, TxChannelsModel::colDescription), "Blinds east");
+    EXPECT_EQ(form.TxList().Get<TTxEnOcSensor>(8)->Send, 0);  // sent once, as asked
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
+    TdlgGWYSettings* view = form.dlgGWYSettings;
+    module.Act_Connect->trigger();
+    ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return view->LstB_Settings->count() == 22; }, 15s));
+    ASSERT_TRUE(WaitUntil([&] { return view->Frm_RS232->Cb_Parity->currentIndex() == 0; }, 15s));
+
+    view->Frm_RS232->Cb_Parity->setCurrentIndex(2);
+    view->iBtn_SaveClick();
+    EXPECT_TRUE(WaitUntil([&] { return view->LstB_Settings->item(20)->text() == "Parity:   2"; }, 15s))
+        << view->LstB_Settings->item(20)->text().toStdString();
+    EXPECT_TRUE(TraceHas("req 6 1008 1"));
+    EXPECT_EQ(view->Frm_RS232->Cb_Parity->currentText(), "EVEN");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+}  // namespace
