@@ -43,6 +43,7 @@ bench: build
 	@bench/monitor_cadence.sh $(BUILD_DIR) 60
 	@bench/console_startup_memory.sh $(BUILD_DIR)
 	@$(BUILD_DIR)/bench/rx_view_refresh_bench 20
+	@$(BUILD_DIR)/bench/tx_and_settings_refresh_bench 20
 
 clean:
 	rm -rf build build-sanitize

@@ -14,6 +14,7 @@ QComboBox* ChoiceList(const QString& name, const QString& accessible, QWidget* p
     list->setObjectName(name);
     list->setAccessibleName(accessible);
     list->setEditable(false);
+    list->view();  // its drop-down is made now, not when a refresh first asks if it is open
     return list;
 }
 

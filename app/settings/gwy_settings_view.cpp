@@ -7,6 +7,7 @@
 #include "gateway/service_settings.h"
 #include "link/link_texts.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,6 +109,7 @@ QWidget* TdlgGWYSettings::BuildSettings() {
                            QStringLiteral("ON - level 1 (repeats original telegrams only)"),
                            QStringLiteral("ON - level 2 (repeats both original and repeated telegrams)")});
     CB_Repeater->setCurrentIndex(-1);
+    CB_Repeater->view();  // made now, not on the first refresh
     connect(CB_Repeater, &QComboBox::currentIndexChanged, this, &TdlgGWYSettings::CB_RepeaterChange);
     Frm_RS485 = new TFrame_PortServiceRegs(QStringLiteral("COM 0 (RS485)"), true, side);
     Frm_RS485->setObjectName(QStringLiteral("Frm_RS485"));
@@ -208,6 +210,7 @@ void TdlgGWYSettings::ClearView() {
     {
         const QSignalBlocker quiet(CB_Repeater);
         CB_Repeater->setCurrentIndex(-1);
+    CB_Repeater->view();  // made now, not on the first refresh
     }
     Frm_RS485->ResetControls();
     Frm_RS232->ResetControls();
