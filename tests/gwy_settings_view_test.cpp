@@ -230,4 +230,23 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
     EXPECT_TRUE(Writes().empty());
 }
 
+TEST_F(SettingsViewTest, ControlsCarryTheirNamesAndHints) {
+    for (const char* name : {"LstB_Settings", "LstB_Counters", "LstB_NewElement", "CB_Repeater",
+                             "Frm_RS485", "Frm_RS232", "iBtn_RestoreDef", "iBtn_Save", "iBtn_Cancel"}) {
+        EXPECT_NE(view->findChild<QObject*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(view->iBtn_Save->toolTip(), "Send new values");
+    EXPECT_EQ(view->iBtn_Cancel->toolTip(), "Discard changes");
+    EXPECT_EQ(view->Frm_RS485->Lb_Caption->text(), "COM 0 (RS485)");
+    EXPECT_EQ(view->Frm_RS232->Lb_Caption->text(), "COM 1 (RS232)");
+    EXPECT_EQ(view->CB_Repeater->itemText(2),
+              "ON - level 2 (repeats both original and repeated telegrams)");
+    EXPECT_EQ(view->CB_Repeater->currentIndex(), -1);
+    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->maximum(), 200);
+    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->singleStep(), 10);
+    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->suffix(), " ms");
+    EXPECT_EQ(view->Frm_RS232->SpEdit_Delay->decimals(), 0);
+    EXPECT_FALSE(view->LstB_Settings->accessibleName().isEmpty());
+}
+
 }  // namespace

@@ -242,6 +242,11 @@ TEST_F(TxViewTest, ClickCellsDoNotChangeTheSelectedRow) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, learn.center());
     EXPECT_EQ(view->SelectedIndex(), 2);
     EXPECT_TRUE(view->Model->LearnTicked(8));
+
+    // From the keyboard: Space on the cell does what a click does.
+    grid->setCurrentIndex(view->Model->index(8, Column::colLRN));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_FALSE(view->Model->LearnTicked(8));
 }
 
 TEST_F(TxViewTest, SendButtonWritesSendImmediately) {

@@ -116,6 +116,7 @@ QWidget* TdlgTxChannels::BuildTable() {
     grid_TxChannels->verticalHeader()->hide();
     grid_TxChannels->verticalHeader()->setDefaultSectionSize(33);
     grid_TxChannels->viewport()->installEventFilter(this);
+    grid_TxChannels->installEventFilter(this);
     SizeColumns();
     // The selection names the target, however it changed.
     connect(grid_TxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -569,6 +570,18 @@ bool TdlgTxChannels::KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexad
            key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
 }
 
+// Space on a learn, send-option or SEND cell does what a click does, for those
+// who work the table from the keyboard.
+bool TdlgTxChannels::CellKeyPressed(const QKeyEvent* key) {
+    const QModelIndex cell = grid_TxChannels->currentIndex();
+    if (key->key() != Qt::Key_Space || !cell.isValid() ||
+        !TxChannelsModel::IsClickColumn(cell.column())) {
+        return false;
+    }
+    CellClicked(cell.row(), cell.column());
+    return true;
+}
+
 bool TdlgTxChannels::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_TxChannels->viewport()) {
         const bool press = event->type() == QEvent::MouseButtonPress ||
@@ -583,6 +596,7 @@ bool TdlgTxChannels::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (watched == grid_TxChannels) return CellKeyPressed(static_cast<QKeyEvent*>(event));
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box) return QWidget::eventFilter(watched, event);
     const bool hexadecimal = box == MskEdt_NewID || box == MskEdt_DestID;

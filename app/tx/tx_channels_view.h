@@ -121,6 +121,7 @@ private:
     void ContextMenuRequested(const QPoint& position);
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
+    bool CellKeyPressed(const QKeyEvent* key);
     bool LinkOpen() const;
     TTxEnOcSensor& Record(int index) const;
 
