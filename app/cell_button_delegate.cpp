@@ -1,9 +1,8 @@
 #include "app/cell_button_delegate.h"
 
-
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -24,7 +23,7 @@ void CellButtonDelegate::ReopenWith(const QModelIndex& index, const QString& tex
 }
 
 QWidget* CellButtonDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) const {
+                                          const QModelIndex& index) const {
     if (!HasButton(index)) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* editor = new QWidget(parent);
     editor->setAutoFillBackground(true);
@@ -75,14 +74,14 @@ void CellButtonDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 }
 
 void CellButtonDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                  const QModelIndex& index) const {
+                                      const QModelIndex& index) const {
     if (!HasButton(index)) return QStyledItemDelegate::setModelData(editor, model, index);
     if (applying) model->setData(index, TextOf(editor)->text(), Qt::EditRole);
 }
 
 // An open editor is at least as wide as its text needs, reaching past a narrow column.
 void CellButtonDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) const {
+                                              const QModelIndex& index) const {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     QRect area = editor->geometry();
     area.setWidth(std::max(area.width(), editor->minimumSizeHint().width()));

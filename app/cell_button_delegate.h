@@ -24,7 +24,9 @@ public:
                               const QModelIndex& index) const override;
 
 private:
-    bool HasButton(const QModelIndex& index) const { return buttonColumns.contains(index.column()); }
+    bool HasButton(const QModelIndex& index) const {
+        return buttonColumns.contains(index.column());
+    }
 
     QMap<int, QString> buttonColumns;
     QPersistentModelIndex pendingIndex;

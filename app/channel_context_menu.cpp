@@ -2,8 +2,7 @@
 
 #include <QTableView>
 
-ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* owner,
-                                       QWidget* parent)
+ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* owner, QWidget* parent)
     : QMenu(parent), table(owner) {
     setObjectName(QStringLiteral("PopupMenu1"));
     Copy = addAction(tr("Copy"));
@@ -21,7 +20,8 @@ ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* own
         tr("Load descriptions from XML file. (Drag and drop a file onto the Description column.)"));
     LoadChannels = addAction(tr("Load Channels..."));
     LoadChannels->setStatusTip(
-        tr("Load %1 channels from XML file. (Drag and drop a file onto the table.)").arg(direction));
+        tr("Load %1 channels from XML file. (Drag and drop a file onto the table.)")
+            .arg(direction));
     SaveChannels = addAction(tr("Save Channels..."));
     SaveChannels->setStatusTip(tr("Save %1 channels to XML file.").arg(direction));
     // Copying, pasting and the configuration files come with the configuration file.

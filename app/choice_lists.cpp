@@ -15,8 +15,8 @@ void Fill(QComboBox* list, const QStringList& entries) {
     int widest = 0;
     for (const QString& entry : entries)
         widest = std::max(widest, list->view()->fontMetrics().horizontalAdvance(entry));
-    const int room = 2 * list->view()->frameWidth() +
-                     list->view()->verticalScrollBar()->sizeHint().width() + 16;
+    const int room =
+        2 * list->view()->frameWidth() + list->view()->verticalScrollBar()->sizeHint().width() + 16;
     list->view()->setMinimumWidth(widest + room);
     ShowWholeChoice(list);
 }

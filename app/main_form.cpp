@@ -2,8 +2,8 @@
 
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
-#include "app/picturelist/picture_list_dialog.h"
 #include "app/picture_lists.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
 #include "gateway/register_map.h"

@@ -75,9 +75,8 @@ int main(int argc, char* argv[]) {
     module.Act_Connect->trigger();
     int next = 0;
     QTimer sender;
-    QObject::connect(&sender, &QTimer::timeout, [&] {
-        sim.write(QStringLiteral("send %1\n").arg(next++ % 5).toUtf8());
-    });
+    QObject::connect(&sender, &QTimer::timeout,
+                     [&] { sim.write(QStringLiteral("send %1\n").arg(next++ % 5).toUtf8()); });
     sender.start(200);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();

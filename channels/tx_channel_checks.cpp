@@ -21,8 +21,8 @@ std::optional<QString> CorrectedBaseId(const QString& id) {
     if (!ok || group.startsWith(u'+') || group.startsWith(u'-'))
         throw EConvertError(StringsFormatting::InvalidIdText);
     if (b >= FirstBaseId && b <= LastBaseId) return std::nullopt;
-    return id.left(id.lastIndexOf(u'-') + 1) + (b > LastBaseId ? QStringLiteral("28")
-                                                               : QStringLiteral("01"));
+    return id.left(id.lastIndexOf(u'-') + 1) +
+           (b > LastBaseId ? QStringLiteral("28") : QStringLiteral("01"));
 }
 
 std::optional<quint16> TxValue(const QString& text) {

@@ -20,8 +20,7 @@ constexpr int MaxTimeoutMs = 60'000;
 
 // Decimal digits, or hexadecimal digits after 0x; nothing else (no sign, no space).
 std::optional<qint64> ParseNumber(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("\\A(?:[0-9]+|0[xX][0-9A-Fa-f]+)\\z"));
+    static const QRegularExpression number(QStringLiteral("\\A(?:[0-9]+|0[xX][0-9A-Fa-f]+)\\z"));
     if (!number.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
     const bool hex = text.size() > 1 && (text[1] == u'x' || text[1] == u'X');
@@ -234,7 +233,8 @@ private:
         if (command == QLatin1String("settings")) {
             if (verb != QLatin1String("set")) return Fail(QStringLiteral("settings takes set"));
             result.Command = CliCommand::SettingsSet;
-            if (!positional.isEmpty()) return Fail(QStringLiteral("settings set takes options only"));
+            if (!positional.isEmpty())
+                return Fail(QStringLiteral("settings set takes options only"));
             if (result.Settings.empty())
                 return Fail(QStringLiteral("settings set needs at least one setting"));
             return true;
@@ -246,8 +246,9 @@ private:
             {"tx option", CliCommand::TxOption},
         };
         const QString name = command + u' ' + verb;
-        const auto known = std::find_if(std::begin(verbs), std::end(verbs),
-                                        [&](const auto& v) { return name == QLatin1String(v.first); });
+        const auto known = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
+            return name == QLatin1String(v.first);
+        });
         if (known == std::end(verbs)) {
             return Fail(command == QLatin1String("rx")
                             ? QStringLiteral("rx takes assign or remove")
@@ -264,13 +265,15 @@ private:
     bool JobArguments(const QString& name) {
         switch (result.Command) {
             case CliCommand::RxAssign:
-                if (positional.size() != 3) return Fail(QStringLiteral("rx assign needs CH, ID and EEP"));
+                if (positional.size() != 3)
+                    return Fail(QStringLiteral("rx assign needs CH, ID and EEP"));
                 result.Id = positional[1];
                 result.Eep = positional[2];
                 return true;
             case CliCommand::TxAssign:
                 if (positional.size() < 4 || positional.size() > 11)
-                    return Fail(QStringLiteral("tx assign needs CH, SENDER, DEST, EEP and up to seven values"));
+                    return Fail(QStringLiteral(
+                        "tx assign needs CH, SENDER, DEST, EEP and up to seven values"));
                 result.Id = positional[1];
                 result.DestinationId = positional[2];
                 result.Eep = positional[3];
@@ -278,17 +281,21 @@ private:
                 return true;
             case CliCommand::TxLrn: {
                 qint64 value = 0;
-                if (positional.size() != 2) return Fail(QStringLiteral("tx lrn needs CH and 0 or 1"));
-                if (!Number(QStringLiteral("the learn flag"), positional[1], 0, 1, value)) return false;
+                if (positional.size() != 2)
+                    return Fail(QStringLiteral("tx lrn needs CH and 0 or 1"));
+                if (!Number(QStringLiteral("the learn flag"), positional[1], 0, 1, value))
+                    return false;
                 result.Values = {static_cast<quint16>(value)};
                 return true;
             }
             case CliCommand::TxOption: {
                 qint64 code = 0;
-                if (positional.size() != 2) return Fail(QStringLiteral("tx option needs CH and CODE"));
+                if (positional.size() != 2)
+                    return Fail(QStringLiteral("tx option needs CH and CODE"));
                 if (!Number(QStringLiteral("CODE"), positional[1], 0, 65535, code) ||
                     SendOptions::PositionOf(static_cast<int>(code)) < 0) {
-                    return Fail(QStringLiteral("CODE must be a send option: 0, 1, 2, 3 or 101 to 111"));
+                    return Fail(
+                        QStringLiteral("CODE must be a send option: 0, 1, 2, 3 or 101 to 111"));
                 }
                 result.Values = {static_cast<quint16>(code)};
                 return true;
@@ -317,15 +324,19 @@ private:
     bool SettingOption(const QString& name, const QString& value) {
         using ServiceSettings::Field;
         const QString port = name.mid(2, 4);
-        const int portNumber = port == QLatin1String("com0") ? 0 : port == QLatin1String("com1") ? 1 : -1;
+        const int portNumber = port == QLatin1String("com0")   ? 0
+                               : port == QLatin1String("com1") ? 1
+                                                               : -1;
         const QString field = portNumber < 0 ? name.mid(2) : name.mid(7);
         static const QMap<QString, Field> fields = {
-            {"repeater", Field::Repeater}, {"baud", Field::Baud},         {"address", Field::Address},
-            {"parity", Field::Parity},     {"stopbits", Field::Stopbits}, {"delay", Field::Delay}};
+            {"repeater", Field::Repeater}, {"baud", Field::Baud},
+            {"address", Field::Address},   {"parity", Field::Parity},
+            {"stopbits", Field::Stopbits}, {"delay", Field::Delay}};
         const auto kind = fields.constFind(field);
         const auto& order = ServiceSettings::SaveOrder;
         const auto entry = std::find_if(order.begin(), order.end(), [&](const auto& e) {
-            return kind != fields.cend() && e.Kind == *kind && e.Port == (*kind == Field::Repeater ? ServiceSettings::NoPort : portNumber);
+            return kind != fields.cend() && e.Kind == *kind &&
+                   e.Port == (*kind == Field::Repeater ? ServiceSettings::NoPort : portNumber);
         });
         if (entry == order.end()) return Fail(QStringLiteral("unknown option '%1'").arg(name));
         const auto registerValue = SettingValue(entry->Kind, name, value);
@@ -370,7 +381,8 @@ private:
                 if (!rate || *rate % 100 != 0 || *rate / 100 > 0xFFFF ||
                     GatewayMap::BaudCodePosition(static_cast<quint16>(*rate / 100)) < 0) {
                     Fail(QStringLiteral("%1 must be a bit rate the gateway offers, such as 9600 or "
-                                        "115200, not '%2'").arg(name, value));
+                                        "115200, not '%2'")
+                             .arg(name, value));
                     return std::nullopt;
                 }
                 return static_cast<quint16>(*rate / 100);
@@ -442,7 +454,8 @@ QString UsageText() {
         "       veltrosa-cli tx assign CH SENDER DEST EEP [V1 ... V7] | tx remove CH |\n"
         "                    tx lrn CH 0|1 | tx option CH CODE   --port PATH [options]\n"
         "       veltrosa-cli settings set [--repeater 0-2] [--com0-baud BD] [--com0-address N]\n"
-        "                    [--com0-parity none|odd|even] [--com0-stopbits 1|2] [--com0-delay MS]\n"
+        "                    [--com0-parity none|odd|even] [--com0-stopbits 1|2] [--com0-delay "
+        "MS]\n"
         "                    [the same for --com1-...]   --port PATH [options]\n"
         "       veltrosa-cli service --port PATH [options]\n"
         "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"

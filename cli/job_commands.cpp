@@ -81,7 +81,8 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
     Queue(*gateway, arguments, record.get());
     // Each job has the reply time of one request.
     const auto jobs = static_cast<int>(gateway->Jobs().size());
-    QTimer::singleShot(arguments.Link.Timeout * std::max(1, jobs), [] { QCoreApplication::quit(); });
+    QTimer::singleShot(arguments.Link.Timeout * std::max(1, jobs),
+                       [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
 
     if (!acknowledged) {

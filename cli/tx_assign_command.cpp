@@ -23,7 +23,7 @@ struct Refusal {
 };
 
 void CheckSender(const QString& sender) {
-    ParseIdText(sender);  // raises with "Invalid ID number string."
+    ParseIdText(sender);                             // raises with "Invalid ID number string."
     if (sender == QLatin1String(EmptyTxId)) return;  // the gateway's own ID
     if (!TxChannelChecks::IsBaseIdForm(sender) || TxChannelChecks::CorrectedBaseId(sender))
         throw Refusal{QString::fromLatin1(PanelMessages::InvalidBaseId)};

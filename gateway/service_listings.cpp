@@ -17,7 +17,8 @@ quint16 At(std::span<const quint16> block, quint16 address) {
 }
 
 QString Hex(quint16 value) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") +
+           QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QStringList Heading(const QString& title) { return {Rule, title, Rule}; }
@@ -35,15 +36,18 @@ QStringList Settings(std::span<const quint16> block) {
         return QStringLiteral("Baudrate: ") + BaudCodeText(At(block, address));
     };
     QStringList lines = Heading(QStringLiteral("       GATEWAY SETTINGS       "));
-    lines << QStringLiteral("SW version: ") + StringsFormatting::VersionText(At(block, SoftwareVersion))
-          << QStringLiteral("HW version: ") + StringsFormatting::VersionText(At(block, HardwareVersion))
+    lines << QStringLiteral("SW version: ") +
+                 StringsFormatting::VersionText(At(block, SoftwareVersion))
+          << QStringLiteral("HW version: ") +
+                 StringsFormatting::VersionText(At(block, HardwareVersion))
           << QString() << number("Repeater: ", RepeaterLevel) << QString()
           << QStringLiteral("Ports settings ================")
           << QStringLiteral("Port:     COM0(RS485)") << number("Address:  ", Com0Address)
-          << baud(Com0Baud) << number("Stopbits: ", Com0Stopbits) << number("Parity:   ", Com0Parity)
-          << number("Delay:    ", Com0ReplyDelay, " ms") << QString()
-          << QStringLiteral("Port:     COM1(RS232)") << number("Address:  ", Com1Address)
-          << baud(Com1Baud) << number("Stopbits: ", Com1Stopbits) << number("Parity:   ", Com1Parity)
+          << baud(Com0Baud) << number("Stopbits: ", Com0Stopbits)
+          << number("Parity:   ", Com0Parity) << number("Delay:    ", Com0ReplyDelay, " ms")
+          << QString() << QStringLiteral("Port:     COM1(RS232)")
+          << number("Address:  ", Com1Address) << baud(Com1Baud)
+          << number("Stopbits: ", Com1Stopbits) << number("Parity:   ", Com1Parity)
           << number("Delay:    ", Com1ReplyDelay, " ms");
     return lines;
 }
@@ -69,10 +73,9 @@ QStringList NewElement(std::span<const quint16> block) {
     QStringList lines = Heading(QStringLiteral("         NEW DEVICE           "));
     lines << hex("Command: ", Command) << hex("Status:  ", CommandStatus) << QString()
           << QStringLiteral("New device data ==============");
-    const char* const teachIn[] = {"ID0:          ", "ID1:          ", "ID2:          ",
-                                   "ID3:          ", "RORG:         ", "FUNC:         ",
-                                   "TYPE:         ", "MANUFACTURER: ", "SIGNAL:       ",
-                                   "COUNTER:      "};
+    const char* const teachIn[] = {
+        "ID0:          ", "ID1:          ", "ID2:          ", "ID3:          ", "RORG:         ",
+        "FUNC:         ", "TYPE:         ", "MANUFACTURER: ", "SIGNAL:       ", "COUNTER:      "};
     for (int i = 0; i < 10; ++i)
         lines << hex(teachIn[i], static_cast<quint16>(TeachInId0 + i));
     lines << QString() << Heading(QStringLiteral("        TRANSCEIVER ID        "));

@@ -19,8 +19,8 @@ CliRun Cli(const SimProcess& sim, QStringList arguments) {
 
 std::vector<quint16> Registers(const SimProcess& sim, int start, int count) {
     std::vector<quint16> words;
-    const CliRun run = RunCli({"read", "--port", sim.Link(), QString::number(start),
-                               QString::number(count)});
+    const CliRun run =
+        RunCli({"read", "--port", sim.Link(), QString::number(start), QString::number(count)});
     for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
         words.push_back(static_cast<quint16>(line.section(' ', 1, 1).toUInt()));
     return words;
@@ -83,15 +83,18 @@ TEST(GatewayCommands, TxAssignKeepsTheLearnFlagAndSendOption) {
     EXPECT_EQ(trace.Requests(), (QStringList{"3 5138 2", "16 5120 20"}));
     EXPECT_EQ(Registers(sim, 5120, 20),
               (std::vector<quint16>{0x0A, 0xFF, 0xFF, 0xFF, 0x02, 0x20, 0x10, 0x05, 0xA5, 0x20,
-                                    0x01, 50, 210, 1, 0, 0, 0, 0, 1, 3}));
+                                    0x01, 50,   210,  1,    0,    0,    0,    0,    1,    3}));
 
-    ASSERT_EQ(Cli(sim, {"tx", "assign", "7", "00-00-00-00", "FF-FF-FF-FF", "F6-02-01"}).exitCode, 0);
+    ASSERT_EQ(Cli(sim, {"tx", "assign", "7", "00-00-00-00", "FF-FF-FF-FF", "F6-02-01"}).exitCode,
+              0);
     EXPECT_EQ(Registers(sim, 5140, 20)[0], 0);
 }
 
 TEST(GatewayCommands, TxRemoveLearnAndOption) {
     SimProcess sim({"--empty"});
-    ASSERT_EQ(Cli(sim, {"tx", "assign", "39", "FF-FF-FF-28", "FF-FF-FF-FF", "D5-00-01", "1"}).exitCode, 0);
+    ASSERT_EQ(
+        Cli(sim, {"tx", "assign", "39", "FF-FF-FF-28", "FF-FF-FF-FF", "D5-00-01", "1"}).exitCode,
+        0);
     Trace trace(sim);
     CliRun run = Cli(sim, {"tx", "option", "39", "105"});
     EXPECT_EQ(run.out, "Data sent. (address: 5799; data: 105)\n");
@@ -106,9 +109,9 @@ TEST(GatewayCommands, TxRemoveLearnAndOption) {
 TEST(GatewayCommands, SettingsSetWritesTheNamedSettingsInSaveOrder) {
     SimProcess sim({"--empty"});
     Trace trace(sim);
-    const CliRun run = Cli(sim, {"settings", "set", "--com1-delay", "20", "--com0-baud", "9600",
-                                 "--repeater", "2", "--com1-parity", "even", "--com0-address", "7",
-                                 "--com1-stopbits", "2"});
+    const CliRun run =
+        Cli(sim, {"settings", "set", "--com1-delay", "20", "--com0-baud", "9600", "--repeater", "2",
+                  "--com1-parity", "even", "--com0-address", "7", "--com1-stopbits", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(trace.Requests(), (QStringList{"6 1060 1", "6 1001 1", "6 1002 1", "6 1008 1",
                                              "6 1007 1", "6 1054 1"}));
@@ -131,24 +134,31 @@ TEST(GatewayCommands, ArgumentsThatMustBeRefusedWriteNothing) {
     };
     const Case cases[] = {
         {{"tx", "assign", "1", "FF-FF-FF-29", "FF-FF-FF-FF", "A5-20-01"},
-         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to FF-FF-FF-28.\n"},
+         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
+         "FF-FF-FF-28.\n"},
         {{"tx", "assign", "1", "FF-FF-FF-00", "FF-FF-FF-FF", "A5-20-01"},
-         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to FF-FF-FF-28.\n"},
+         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
+         "FF-FF-FF-28.\n"},
         {{"tx", "assign", "1", "01-8A-2B-3C", "FF-FF-FF-FF", "A5-20-01"},
-         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to FF-FF-FF-28.\n"},
-        {{"tx", "assign", "1", "FF-FF-FF-0G", "FF-FF-FF-FF", "A5-20-01"}, "Invalid ID number string.\n"},
-        {{"tx", "assign", "1", "FF-FF-FF-01", "00-00-00-00", "A5-20-01"}, "   Invalid ID number.   \n"},
+         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
+         "FF-FF-FF-28.\n"},
+        {{"tx", "assign", "1", "FF-FF-FF-0G", "FF-FF-FF-FF", "A5-20-01"},
+         "Invalid ID number string.\n"},
+        {{"tx", "assign", "1", "FF-FF-FF-01", "00-00-00-00", "A5-20-01"},
+         "   Invalid ID number.   \n"},
         {{"tx", "assign", "1", "FF-FF-FF-01", "01-8A", "A5-20-01"}, "Invalid ID number string.\n"},
         {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-20-01", "0", "70000"},
          "   Invalid number. Enter a whole number from 0 to 65535.   \n"},
         {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-07-01"},
          "Invalid rorg-func-type string.\n"},  // a profile only received
-        {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-2"}, "Invalid rorg-func-type string.\n"},
+        {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-2"},
+         "Invalid rorg-func-type string.\n"},
         {{"tx", "option", "1", "4"}, "veltrosa-cli: CODE must be a send option"},
         {{"tx", "lrn", "1", "2"}, "veltrosa-cli: the learn flag must be"},
         {{"tx", "remove", "40"}, "veltrosa-cli: CH must be"},
         {{"settings", "set"}, "veltrosa-cli: settings set needs"},
-        {{"settings", "set", "--com0-baud", "10000"}, "veltrosa-cli: --com0-baud must be a bit rate"},
+        {{"settings", "set", "--com0-baud", "10000"},
+         "veltrosa-cli: --com0-baud must be a bit rate"},
         {{"settings", "set", "--com1-address", "248"}, "veltrosa-cli: --com1-address must be"},
         {{"settings", "set", "--com0-delay", "201"}, "veltrosa-cli: --com0-delay must be"},
         {{"settings", "set", "--com0-parity", "mark"}, "veltrosa-cli: --com0-parity must be"},

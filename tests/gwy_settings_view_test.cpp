@@ -10,18 +10,20 @@ namespace {
 // A service block from register 1000 with the settings a gateway might hold.
 std::vector<quint16> ServiceBlock() {
     std::vector<quint16> block(70, 0);
-    auto set = [&](int address, quint16 value) { block[static_cast<size_t>(address - 1000)] = value; };
-    set(1000, 215);   // SW V2.15
-    set(1009, 102);   // HW V1.02
-    set(1001, 5);     // COM0 address
-    set(1002, 192);   // 19.2 kBd
-    set(1005, 2);     // two stop bits
-    set(1006, 2);     // EVEN
-    set(1053, 10);    // 10 ms
+    auto set = [&](int address, quint16 value) {
+        block[static_cast<size_t>(address - 1000)] = value;
+    };
+    set(1000, 215);  // SW V2.15
+    set(1009, 102);  // HW V1.02
+    set(1001, 5);    // COM0 address
+    set(1002, 192);  // 19.2 kBd
+    set(1005, 2);    // two stop bits
+    set(1006, 2);    // EVEN
+    set(1053, 10);   // 10 ms
     set(1003, 12);
     set(1004, 1152);  // 115.2 kBd
     set(1007, 1);
-    set(1008, 1);     // ODD
+    set(1008, 1);  // ODD
     set(1054, 5);
     set(1060, 1);
     set(1030, 1204);
@@ -37,7 +39,8 @@ std::vector<quint16> ServiceBlock() {
 
 std::vector<quint16> DefaultBlock() {
     std::vector<quint16> block(70, 0);
-    for (int address : {1001, 1003, 1005, 1007}) block[static_cast<size_t>(address - 1000)] = 1;
+    for (int address : {1001, 1003, 1005, 1007})
+        block[static_cast<size_t>(address - 1000)] = 1;
     block[2] = 96;
     block[4] = 96;
     return block;
@@ -72,14 +75,28 @@ protected:
 
 TEST(ServiceListings, LinesAsTheGatewaySettingsViewShowsThem) {
     const auto block = ServiceBlock();
-    EXPECT_EQ(ServiceListings::Settings(block),
-              (QStringList{"==============================", "       GATEWAY SETTINGS       ",
-                           "==============================", "SW version: V2.15", "HW version: V1.02",
-                           "", "Repeater: 1", "", "Ports settings ================",
-                           "Port:     COM0(RS485)", "Address:  5", "Baudrate: 19.2 kBd",
-                           "Stopbits: 2", "Parity:   2", "Delay:    10 ms", "",
-                           "Port:     COM1(RS232)", "Address:  12", "Baudrate: 115.2 kBd",
-                           "Stopbits: 1", "Parity:   1", "Delay:    5 ms"}));
+    EXPECT_EQ(ServiceListings::Settings(block), (QStringList{"==============================",
+                                                             "       GATEWAY SETTINGS       ",
+                                                             "==============================",
+                                                             "SW version: V2.15",
+                                                             "HW version: V1.02",
+                                                             "",
+                                                             "Repeater: 1",
+                                                             "",
+                                                             "Ports settings ================",
+                                                             "Port:     COM0(RS485)",
+                                                             "Address:  5",
+                                                             "Baudrate: 19.2 kBd",
+                                                             "Stopbits: 2",
+                                                             "Parity:   2",
+                                                             "Delay:    10 ms",
+                                                             "",
+                                                             "Port:     COM1(RS232)",
+                                                             "Address:  12",
+                                                             "Baudrate: 115.2 kBd",
+                                                             "Stopbits: 1",
+                                                             "Parity:   1",
+                                                             "Delay:    5 ms"}));
     EXPECT_EQ(ServiceListings::Counters(block),
               (QStringList{"==============================", "       MESSAGE COUNTERS       ",
                            "==============================", "Port: COM0(RS485)", "Rx:   1204",
@@ -157,8 +174,8 @@ TEST_F(SettingsViewTest, SaveWritesOnlyTheChangedSettingsInOrder) {
     view->Frm_RS232->ComboBox_Addr->setCurrentIndex(9);
     view->CB_Repeater->setCurrentIndex(2);
     view->iBtn_SaveClick();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{
-                            {1008, 2}, {1060, 2}, {1053, 15}, {1003, 10}}));
+    EXPECT_EQ(Writes(),
+              (std::vector<std::pair<int, int>>{{1008, 2}, {1060, 2}, {1053, 15}, {1003, 10}}));
 }
 
 TEST_F(SettingsViewTest, MarkedChoiceWithoutSelectionWritesItsFirstEntry) {
@@ -231,8 +248,9 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
 }
 
 TEST_F(SettingsViewTest, ControlsCarryTheirNamesAndHints) {
-    for (const char* name : {"LstB_Settings", "LstB_Counters", "LstB_NewElement", "CB_Repeater",
-                             "Frm_RS485", "Frm_RS232", "iBtn_RestoreDef", "iBtn_Save", "iBtn_Cancel"}) {
+    for (const char* name :
+         {"LstB_Settings", "LstB_Counters", "LstB_NewElement", "CB_Repeater", "Frm_RS485",
+          "Frm_RS232", "iBtn_RestoreDef", "iBtn_Save", "iBtn_Cancel"}) {
         EXPECT_NE(view->findChild<QObject*>(name), nullptr) << name;
     }
     EXPECT_EQ(view->iBtn_Save->toolTip(), "Send new values");

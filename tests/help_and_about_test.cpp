@@ -15,8 +15,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -207,7 +207,7 @@ TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
     EXPECT_TRUE(window->Browser->toPlainText().contains("Connecting"));
     EXPECT_TRUE(window->Lb_WrittenTo->text().contains(manual));
 
-    EXPECT_EQ(THelpWindow::Show(&owner, changes), window);  // one window, the latest document
+    EXPECT_EQ(THelpWindow::Show(&owner, changes), window);        // one window, the latest document
     EXPECT_EQ(window->Browser->toPlainText(), "V2.2.0 <first>");  // plain text stays plain
     EXPECT_TRUE(window->Lb_WrittenTo->text().contains(changes));
 }

@@ -13,7 +13,9 @@ namespace {
 
 // The colour a label's text is painted in: a label inside a tool bar paints with
 // the button text colour unless told otherwise.
-QColor PaintedColour(const QLabel* label) { return label->palette().color(label->foregroundRole()); }
+QColor PaintedColour(const QLabel* label) {
+    return label->palette().color(label->foregroundRole());
+}
 
 TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     TFrame_Pocitadlo panel;
@@ -261,7 +263,8 @@ TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
     panel.Bind(&gateway);
     EXPECT_EQ(panel.AfPortComboBox1->currentText(), "/dev/ttyS0");
     EXPECT_EQ(gateway.GetPortName(), "/dev/ttyS0");
-    EXPECT_FALSE(panel.ChB_USB->isChecked());  // the start-up default, although the lists hold the preset
+    EXPECT_FALSE(
+        panel.ChB_USB->isChecked());  // the start-up default, although the lists hold the preset
 }
 
 TEST_F(MainWindowTest, RawViewRows) {

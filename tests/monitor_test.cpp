@@ -209,8 +209,8 @@ TEST(Monitor, EndsWithTheLastLinkStatusAndTheCounters) {
 // A one-shot command whose port goes away ends at once, not at its timeout, and
 // writes nothing more to the closed port.
 TEST(Monitor, LostPortEndsAOneShotCommandAtOnce) {
-    for (const QStringList& command : {QStringList{"read", "1000", "70"},
-                                       QStringList{"set", "1060", "2"}}) {
+    for (const QStringList& command :
+         {QStringList{"read", "1000", "70"}, QStringList{"set", "1060", "2"}}) {
         SimProcess sim({"--empty"});
         EXPECT_EQ(sim.Command("fault silent 20000"), "ok");
         QProcess cli;

@@ -1,6 +1,6 @@
 #include "app/picturelist/picture_list_dialog.h"
-#include "app/picturelist/picture_list_model.h"
 #include "app/picture_lists.h"
+#include "app/picturelist/picture_list_model.h"
 #include "channels/picture_catalogue.h"
 #include "tests/support/qt_printers.h"
 

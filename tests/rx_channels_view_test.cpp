@@ -5,8 +5,8 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>

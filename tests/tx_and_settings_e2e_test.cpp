@@ -29,7 +29,8 @@ protected:
 
     bool TraceHas(const QString& request) const {
         QFile file(sim.TracePath());
-        return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(request);
+        return file.open(QIODevice::ReadOnly) &&
+               QString::fromLatin1(file.readAll()).contains(request);
     }
 
     QTemporaryDir settings;
@@ -74,7 +75,8 @@ TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
 
     view->Frm_RS232->Cb_Parity->setCurrentIndex(2);
     view->iBtn_SaveClick();
-    EXPECT_TRUE(WaitUntil([&] { return view->LstB_Settings->item(20)->text() == "Parity:   2"; }, 15s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return view->LstB_Settings->item(20)->text() == "Parity:   2"; }, 15s))
         << view->LstB_Settings->item(20)->text().toStdString();
     EXPECT_TRUE(TraceHas("req 6 1008 1"));
     EXPECT_EQ(view->Frm_RS232->Cb_Parity->currentText(), "EVEN");

@@ -33,9 +33,7 @@ protected:
         box->setCursorPosition(0);
         QTest::keyClicks(box, keys);
     }
-    void TypeBase(const QString& group) {
-        view->MskEdt_NewID->setText("FF-FF-FF-" + group);
-    }
+    void TypeBase(const QString& group) { view->MskEdt_NewID->setText("FF-FF-FF-" + group); }
     void SetValues(const QStringList& values) {
         for (int i = 0; i < 7; ++i) {
             view->MskEdt_V[static_cast<size_t>(i)]->setText(values.value(i, "0"));
@@ -80,8 +78,9 @@ TEST_F(TxViewTest, SaveInChipIdModeWhileConnectedKeepsLearnAndSendOption) {
     ASSERT_EQ(Jobs().size(), 1u);
     EXPECT_EQ(Jobs()[0].Func, 16);
     EXPECT_EQ(Jobs()[0].Address, 5060);
-    EXPECT_EQ(Jobs()[0].Data, (std::vector<quint16>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xA5, 0x02,
-                                                    0x05, 0, 1, 2, 3, 4, 5, 6, 1, 3}));
+    EXPECT_EQ(Jobs()[0].Data,
+              (std::vector<quint16>{0,    0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xA5, 0x02,
+                                    0x05, 0, 1, 2, 3,    4,    5,    6,    1,    3}));
     EXPECT_EQ(Jobs()[0].Text, "Tx channel 3 saved.");
 }
 
@@ -101,16 +100,16 @@ TEST_F(TxViewTest, SaveInBaseIdModeWhileDisconnectedChangesOnlyTheTable) {
 
 TEST_F(TxViewTest, BaseIdOutsideTheRangeIsCorrectedAndNotSaved) {
     SelectRow(2);
-    const std::pair<const char*, const char*> cases[] = {{"29", "FF-FF-FF-28"},
-                                                         {"00", "FF-FF-FF-01"},
-                                                         {"FF", "FF-FF-FF-28"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"29", "FF-FF-FF-28"}, {"00", "FF-FF-FF-01"}, {"FF", "FF-FF-FF-28"}};
     for (const auto& [typed, corrected] : cases) {
         messages.clear();
         TypeBase(typed);
         view->iBtn_SaveNew->click();
         ASSERT_EQ(messages.size(), 1u) << typed;
-        EXPECT_EQ(messages[0], "   Invalid Base ID number. Enter a hexadecimal number from "
-                               "FF-FF-FF-01 to FF-FF-FF-28.");
+        EXPECT_EQ(messages[0],
+                  "   Invalid Base ID number. Enter a hexadecimal number from "
+                  "FF-FF-FF-01 to FF-FF-FF-28.");
         EXPECT_EQ(view->MskEdt_NewID->text(), corrected);
         EXPECT_TRUE(form->TxList().GetSensor(2)->Free) << typed;
     }
@@ -323,8 +322,9 @@ TEST_F(TxViewTest, SentReportLightsTheSendButtonFor100Ms) {
     record.LoadBlock(TCustomSensor::TxChangeBlock, change);
     record.DoChange();
     EXPECT_EQ(view->Model->SendPictureOf(7), TxChannelsModel::SendSent);
-    EXPECT_TRUE(WaitUntil([&] { return view->Model->SendPictureOf(7) == TxChannelsModel::SendButton; },
-                          std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(
+        WaitUntil([&] { return view->Model->SendPictureOf(7) == TxChannelsModel::SendButton; },
+                  std::chrono::milliseconds(1000)));
 }
 
 TEST_F(TxViewTest, TypedCells) {
@@ -388,12 +388,30 @@ TEST_F(TxViewTest, ProfileCaptionsAndInterpretation) {
 }
 
 TEST_F(TxViewTest, ControlsCarryTheirNames) {
-    for (const char* name :
-         {"grid_TxChannels", "pan_RxConfigTitle", "GpB_GetID", "MskEdt_NewID", "nxRB_TeachIn",
-          "nxRB_Manually", "MskEdt_DestID", "GpB_SetDeviceType", "Img_NewDevType", "CB_RORG",
-          "CB_FUNC", "CB_TYPE", "Label3", "Label4", "GroupBox1", "MskEdt_V1", "MskEdt_V7",
-          "Lb_ValuesInterpretation", "MskEdt_Description", "Lb_SaveConfirm", "iBtn_SaveNew",
-          "Lb_RemoveConfirm", "iBtn_Remove", "PopupMenu1"}) {
+    for (const char* name : {"grid_TxChannels",
+                             "pan_RxConfigTitle",
+                             "GpB_GetID",
+                             "MskEdt_NewID",
+                             "nxRB_TeachIn",
+                             "nxRB_Manually",
+                             "MskEdt_DestID",
+                             "GpB_SetDeviceType",
+                             "Img_NewDevType",
+                             "CB_RORG",
+                             "CB_FUNC",
+                             "CB_TYPE",
+                             "Label3",
+                             "Label4",
+                             "GroupBox1",
+                             "MskEdt_V1",
+                             "MskEdt_V7",
+                             "Lb_ValuesInterpretation",
+                             "MskEdt_Description",
+                             "Lb_SaveConfirm",
+                             "iBtn_SaveNew",
+                             "Lb_RemoveConfirm",
+                             "iBtn_Remove",
+                             "PopupMenu1"}) {
         EXPECT_NE(view->findChild<QObject*>(name), nullptr) << name;
     }
     EXPECT_EQ(view->GpB_GetID->title(), " 1. ID numbers ");

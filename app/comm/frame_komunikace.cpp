@@ -124,7 +124,8 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     SetConnected(gateway->Active());
     RefreshPorts();
     // At start the communicator's own default is only a guess: a port that is there wins.
-    if (!listedPorts.contains(ChosenPort()) && !listedPorts.isEmpty()) ChoosePort(listedPorts.first());
+    if (!listedPorts.contains(ChosenPort()) && !listedPorts.isEmpty())
+        ChoosePort(listedPorts.first());
     ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
     ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
     Cb_Parity->setCurrentIndex(gateway->ParityIndex());

@@ -7,9 +7,9 @@ void ShowLinkStatus(QLabel* label, const TPocitadloCounts& counts) {
     label->setText(counts.StatusText);
     const auto rgb = StatusColor(counts.Status);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, rgb ? QColor::fromRgb(*rgb)
-                                               : label->parentWidget()->palette().color(
-                                                     QPalette::WindowText));
+    palette.setColor(
+        QPalette::WindowText,
+        rgb ? QColor::fromRgb(*rgb) : label->parentWidget()->palette().color(QPalette::WindowText));
     label->setPalette(palette);
     label->setForegroundRole(QPalette::WindowText);
 }

@@ -26,9 +26,8 @@ THelpOpener::DocumentOpener DesktopOpener() {
 }
 
 THelpOpener::DocumentViewer OwnWindow(QWidget* owner) {
-    return [owner = QPointer<QWidget>(owner)](const QString& path) {
-        THelpWindow::Show(owner, path);
-    };
+    return
+        [owner = QPointer<QWidget>(owner)](const QString& path) { THelpWindow::Show(owner, path); };
 }
 
 THelpOpener::ErrorReporter ErrorBox(QWidget* owner) {

@@ -32,8 +32,8 @@ THelpWindow::THelpWindow(QWidget* owner) : QDialog(owner) {
 }
 
 THelpWindow* THelpWindow::Show(QWidget* owner, const QString& path) {
-    auto* window = owner ? owner->findChild<THelpWindow*>(WindowName, Qt::FindDirectChildrenOnly)
-                         : nullptr;
+    auto* window =
+        owner ? owner->findChild<THelpWindow*>(WindowName, Qt::FindDirectChildrenOnly) : nullptr;
     if (!window) {
         window = new THelpWindow(owner);
         if (!owner) window->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/typed_cells.h"
 #include "gateway/gwy_komunikator.h"
 
 #include <QSettings>
@@ -13,21 +14,6 @@
 namespace {
 
 const QString SettingsGroup = QStringLiteral("RxChannels");
-
-// The RORGs an Rx channel can take by typing its type.
-bool RorgAllowed(quint8 rorg) {
-    switch (rorg) {
-        case 0x00:
-        case 0xA5:
-        case 0xA6:
-        case 0xC6:
-        case 0xD1:
-        case 0xD2:
-        case 0xD5:
-        case 0xF6: return true;
-        default: return false;
-    }
-}
 
 }  // namespace
 
@@ -127,8 +113,7 @@ bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
 
 bool TdlgRxChannels::ApplyId(TRxEnOcSensor& record, const QString& text) {
     try {
-        record.SetIDNumber(text.isEmpty() ? QString::fromLatin1(StringsFormatting::UnoccupiedRxId)
-                                          : text);
+        record.SetIDNumber(TypedCells::IdText(text));
     } catch (const EConvertError& e) {
         ShowMessage(QString::fromUtf8(e.what()));
         return false;
@@ -138,12 +123,9 @@ bool TdlgRxChannels::ApplyId(TRxEnOcSensor& record, const QString& text) {
 }
 
 bool TdlgRxChannels::ApplyType(TRxEnOcSensor& record, const QString& text) {
-    const QString previous = record.DeviceType;
     try {
-        record.SetDeviceType(text.isEmpty() ? QString::fromLatin1(StringsFormatting::NoEep) : text);
-        if (!RorgAllowed(record.GetRorg())) throw EConvertError(StringsFormatting::InvalidEepText);
+        TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Rx);
     } catch (const EConvertError& e) {
-        record.SetDeviceType(previous);
         ShowMessage(QString::fromUtf8(e.what()));
         return false;
     }

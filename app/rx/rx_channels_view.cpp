@@ -1,9 +1,10 @@
 #include "app/rx/rx_channels_view.h"
 
+#include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
 #include "app/data_module.h"
-#include "app/picturelist/picture_list_dialog.h"
 #include "app/picture_lists.h"
+#include "app/picturelist/picture_list_dialog.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
@@ -54,6 +55,8 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
+    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
+                                                  Lb_RemoveConfirm, iBtn_Remove);
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +317,8 @@ void TdlgRxChannels::FuncChosen(int position) {
 // Whatever changed the choice, the picture and the whole texts follow it.
 void TdlgRxChannels::ProfileChoiceShown() {
     UpdateDeviceTypePicture();
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE}) ChoiceLists::ShowWholeChoice(list);
+    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
+        ChoiceLists::ShowWholeChoice(list);
 }
 
 void TdlgRxChannels::UpdateDeviceTypePicture() {
@@ -339,11 +343,11 @@ void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
 }
 
 void TdlgRxChannels::SelectionChanged() {
-    const QModelIndexList rows = grid_RxChannels->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    const int row = SelectedRow(grid_RxChannels);
+    if (row < 0) {
         NothingSelected();
     } else {
-        RowSelected(rows.first().row());
+        RowSelected(row);
     }
 }
 
@@ -352,8 +356,7 @@ void TdlgRxChannels::RowSelected(int row) {
     newDevice.Index = Record(row).Index;
     newDevice.Channel = Record(row).Channel;
     ShowChannel(Record(row));
-    iBtn_SaveNew->setEnabled(true);
-    iBtn_Remove->setEnabled(true);
+    target->Enable();
 }
 
 // No selection, no target: the panel names no channel and neither button acts.
@@ -361,22 +364,11 @@ void TdlgRxChannels::NothingSelected() {
     selectedIndex = -1;
     newDevice.Index = -1;
     newDevice.Channel = -1;
-    pan_RxConfigTitle->setText(tr("Configure Channel"));
-    Lb_SaveConfirm->clear();
-    Lb_RemoveConfirm->clear();
-    iBtn_SaveNew->setEnabled(false);
-    iBtn_Remove->setEnabled(false);
+    target->ShowNone();
 }
 
 void TdlgRxChannels::ShowChannel(const TRxEnOcSensor& record) {
-    pan_RxConfigTitle->setText(tr("Configure Channel %1").arg(record.Channel));
-    if (LinkOpen()) {
-        Lb_SaveConfirm->setText(tr("Save to channel %1?").arg(record.Channel));
-        Lb_RemoveConfirm->setText(tr("Remove channel %1?").arg(record.Channel));
-    } else {
-        Lb_SaveConfirm->clear();
-        Lb_RemoveConfirm->clear();
-    }
+    target->Show(record.Channel, LinkOpen());
     if (record.Free) return;
     MskEdt_Description->setText(record.Description);
     if (nxRB_TeachIn->isChecked()) return;

@@ -23,6 +23,7 @@
 class TDataModule1;
 class TGWYKomunikator;
 class TSensorList;
+class ChannelPanelTarget;
 class TdlgPicturelist;
 
 // The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
@@ -127,4 +128,5 @@ private:
     CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};
     int selectedIndex = -1;
+    std::unique_ptr<ChannelPanelTarget> target;
 };

@@ -31,7 +31,8 @@ TFrame_PortServiceRegs::TFrame_PortServiceRegs(const QString& caption, bool frac
     QFont bold = Lb_Caption->font();
     bold.setBold(true);
     Lb_Caption->setFont(bold);
-    ComboBox_BaudRate = ChoiceList(QStringLiteral("ComboBox_BaudRate"), caption + tr(" baud rate"), this);
+    ComboBox_BaudRate =
+        ChoiceList(QStringLiteral("ComboBox_BaudRate"), caption + tr(" baud rate"), this);
     ComboBox_Addr = ChoiceList(QStringLiteral("ComboBox_Addr"), caption + tr(" address"), this);
     Cb_Parity = ChoiceList(QStringLiteral("Cb_Parity"), caption + tr(" parity"), this);
     Cb_Stopbits = ChoiceList(QStringLiteral("Cb_Stopbits"), caption + tr(" stop bits"), this);

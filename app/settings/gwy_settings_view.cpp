@@ -105,12 +105,14 @@ QWidget* TdlgGWYSettings::BuildSettings() {
     CB_Repeater = new QComboBox(side);
     CB_Repeater->setObjectName(QStringLiteral("CB_Repeater"));
     CB_Repeater->setAccessibleName(tr("Repeater"));
-    CB_Repeater->addItems({QStringLiteral("OFF (no telegrams repeated)"),
-                           QStringLiteral("ON - level 1 (repeats original telegrams only)"),
-                           QStringLiteral("ON - level 2 (repeats both original and repeated telegrams)")});
+    CB_Repeater->addItems(
+        {QStringLiteral("OFF (no telegrams repeated)"),
+         QStringLiteral("ON - level 1 (repeats original telegrams only)"),
+         QStringLiteral("ON - level 2 (repeats both original and repeated telegrams)")});
     CB_Repeater->setCurrentIndex(-1);
     CB_Repeater->view();  // made now, not on the first refresh
-    connect(CB_Repeater, &QComboBox::currentIndexChanged, this, &TdlgGWYSettings::CB_RepeaterChange);
+    connect(CB_Repeater, &QComboBox::currentIndexChanged, this,
+            &TdlgGWYSettings::CB_RepeaterChange);
     Frm_RS485 = new TFrame_PortServiceRegs(QStringLiteral("COM 0 (RS485)"), true, side);
     Frm_RS485->setObjectName(QStringLiteral("Frm_RS485"));
     Frm_RS232 = new TFrame_PortServiceRegs(QStringLiteral("COM 1 (RS232)"), false, side);
@@ -171,8 +173,9 @@ void TdlgGWYSettings::ShowGatewayValues(std::span<const quint16> block) {
         if (c.delay) {
             c.frame->ShowDelay(At(block, entry.Address));
         } else {
-            ShowGatewayChoice(c.list, ServiceSettings::PositionOfValue(entry.Kind, At(block, entry.Address)),
-                              IsMarked(c));
+            ShowGatewayChoice(
+                c.list, ServiceSettings::PositionOfValue(entry.Kind, At(block, entry.Address)),
+                IsMarked(c));
         }
     }
 }
@@ -210,7 +213,7 @@ void TdlgGWYSettings::ClearView() {
     {
         const QSignalBlocker quiet(CB_Repeater);
         CB_Repeater->setCurrentIndex(-1);
-    CB_Repeater->view();  // made now, not on the first refresh
+        CB_Repeater->view();  // made now, not on the first refresh
     }
     Frm_RS485->ResetControls();
     Frm_RS232->ResetControls();

@@ -7,32 +7,13 @@
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
 #include "channels/tx_channel_checks.h"
+#include "channels/typed_cells.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 #include "gateway/send_options.h"
 #include "link/link_texts.h"
 
 #include <QTimer>
-
-namespace {
-
-// The RORGs a Tx channel can take by typing its type.
-bool RorgAllowed(quint8 rorg) {
-    switch (rorg) {
-        case 0x00:
-        case 0xA5:
-        case 0xA6:
-        case 0xC6:
-        case 0xD1:
-        case 0xD2:
-        case 0xD4:
-        case 0xD5:
-        case 0xF6: return true;
-        default: return false;
-    }
-}
-
-}  // namespace
 
 void TdlgTxChannels::Save() {
     const int n = selectedIndex;
@@ -128,8 +109,7 @@ void TdlgTxChannels::ToggleLearn(int row) {
     const int value = Model->LearnTicked(row) ? 0 : 1;
     Record(row).SetLRN(value);
     if (LinkOpen()) {
-        komunikator->SendData(static_cast<quint16>(value),
-                              GatewayMap::TxLearnWrite(row).Start);
+        komunikator->SendData(static_cast<quint16>(value), GatewayMap::TxLearnWrite(row).Start);
     }
     Model->SetLearnShown(row, value != 0);
 }
@@ -175,8 +155,7 @@ void TdlgTxChannels::SendOptionChosen(int position) {
     // A chained option sends the next channel after this one: that one shows it too
     // until the gateway reports it sent. Only the chaining codes reach the next
     // channel, and only a defined one, which a later save would write out.
-    if (GatewayMap::SendOption::IsChain(code) && n + 1 < txList->Count() &&
-        !Record(n + 1).Free) {
+    if (GatewayMap::SendOption::IsChain(code) && n + 1 < txList->Count() && !Record(n + 1).Free) {
         Record(n + 1).SetSend(code);
         Record(n + 1).EnableNotify();
     }
@@ -209,12 +188,11 @@ bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
 }
 
 bool TdlgTxChannels::ApplyId(TTxEnOcSensor& record, int column, const QString& text) {
-    const QString id = text.isEmpty() ? QString::fromLatin1(StringsFormatting::UnoccupiedRxId) : text;
     try {
         if (column == TxChannelsModel::colIDNum) {
-            record.SetIDNumber(id);
+            record.SetIDNumber(TypedCells::IdText(text));
         } else {
-            record.SetDestinationID(id);
+            record.SetDestinationID(TypedCells::IdText(text));
         }
     } catch (const EConvertError& e) {
         ShowMessage(QString::fromUtf8(e.what()));
@@ -225,12 +203,9 @@ bool TdlgTxChannels::ApplyId(TTxEnOcSensor& record, int column, const QString& t
 }
 
 bool TdlgTxChannels::ApplyType(TTxEnOcSensor& record, const QString& text) {
-    const QString previous = record.DeviceType;
     try {
-        record.SetDeviceType(text.isEmpty() ? QString::fromLatin1(StringsFormatting::NoEep) : text);
-        if (!RorgAllowed(record.GetRorg())) throw EConvertError(StringsFormatting::InvalidEepText);
+        TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Tx);
     } catch (const EConvertError& e) {
-        record.SetDeviceType(previous);
         ShowMessage(QString::fromUtf8(e.what()));
         return false;
     }

@@ -75,7 +75,8 @@ QVariant TxChannelsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole: return row.texts[static_cast<size_t>(column)];
         case Qt::AccessibleTextRole:
-            if (column == colLRN && row.assigned) return row.learn ? tr("learn on") : tr("learn off");
+            if (column == colLRN && row.assigned)
+                return row.learn ? tr("learn on") : tr("learn off");
             if (column == colSEND && row.assigned) return tr("SEND");
             return row.texts[static_cast<size_t>(column)];
         case Qt::CheckStateRole:
@@ -114,9 +115,9 @@ Qt::ItemFlags TxChannelsModel::flags(const QModelIndex& index) const {
 
 QVariant TxChannelsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const headers[] = {"Channel", "Description", "ID Number",
-                                          "Destination ID", "Type", "", "Values", "LRN",
-                                          "SEND Options", "SEND"};
+    static const char* const headers[] = {
+        "Channel", "Description", "ID Number", "Destination ID", "Type",
+        "",        "Values",      "LRN",       "SEND Options",   "SEND"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section])
                                                  : QVariant();
 }

@@ -1,5 +1,6 @@
 #include "app/tx/tx_channels_view.h"
 
+#include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
 #include "app/picture_lists.h"
 #include "app/table_cells.h"
@@ -20,8 +21,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,6 +75,8 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
+    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
+                                                  Lb_RemoveConfirm, iBtn_Remove);
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +91,8 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     FillRorgs();
     BuildSendOptions();
 }
+
+TdlgTxChannels::~TdlgTxChannels() = default;
 
 QWidget* TdlgTxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -242,8 +247,10 @@ QWidget* TdlgTxChannels::BuildTypeSection(QWidget* parent) {
     connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::RorgChosen);
     connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::FuncChosen);
     connect(CB_TYPE, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::TypeChosen);
-    Label3 = Named(new QLabel(QStringLiteral("FUNC: "), GpB_SetDeviceType), QStringLiteral("Label3"));
-    Label4 = Named(new QLabel(QStringLiteral("TYPE: "), GpB_SetDeviceType), QStringLiteral("Label4"));
+    Label3 =
+        Named(new QLabel(QStringLiteral("FUNC: "), GpB_SetDeviceType), QStringLiteral("Label3"));
+    Label4 =
+        Named(new QLabel(QStringLiteral("TYPE: "), GpB_SetDeviceType), QStringLiteral("Label4"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("RORG: "), CB_RORG);
     form->addRow(Label3, CB_FUNC);
@@ -274,8 +281,9 @@ QWidget* TdlgTxChannels::BuildValuesSection(QWidget* parent) {
         grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
     }
     grid->setColumnStretch(4, 1);
-    Lb_ValuesInterpretation = Named(new QLabel(GroupBox1), QStringLiteral("Lb_ValuesInterpretation"),
-                                    tr("Values as interpreted"));
+    Lb_ValuesInterpretation =
+        Named(new QLabel(GroupBox1), QStringLiteral("Lb_ValuesInterpretation"),
+              tr("Values as interpreted"));
     Lb_ValuesInterpretation->setWordWrap(true);
     auto* layout = new QVBoxLayout(GroupBox1);
     layout->addLayout(grid);
@@ -376,7 +384,8 @@ void TdlgTxChannels::ShowFuncTypeCaptions() {
 }
 
 void TdlgTxChannels::UpdateDeviceTypePicture() {
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE}) ChoiceLists::ShowWholeChoice(list);
+    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
+        ChoiceLists::ShowWholeChoice(list);
     const int ico = SupportedProfilesTx().TypeIco(CB_RORG->currentIndex(), CB_FUNC->currentIndex(),
                                                   CB_TYPE->currentIndex());
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(Img_NewDevType->size())
@@ -498,11 +507,11 @@ void TdlgTxChannels::ResetForDisconnect() {
 }
 
 void TdlgTxChannels::SelectionChanged() {
-    const QModelIndexList rows = grid_TxChannels->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    const int row = SelectedRow(grid_TxChannels);
+    if (row < 0) {
         NothingSelected();
     } else {
-        RowSelected(rows.first().row());
+        RowSelected(row);
     }
 }
 
@@ -511,30 +520,19 @@ void TdlgTxChannels::RowSelected(int row) {
     scratch.Index = Record(row).Index;
     scratch.Channel = Record(row).Channel;
     ShowChannel(Record(row));
-    iBtn_SaveNew->setEnabled(true);
-    iBtn_Remove->setEnabled(true);
+    target->Enable();
 }
 
+// No selection, no target: the panel names no channel and neither button acts.
 void TdlgTxChannels::NothingSelected() {
     selectedIndex = -1;
     scratch.Index = -1;
     scratch.Channel = -1;
-    pan_RxConfigTitle->setText(tr("Configure Channel"));
-    Lb_SaveConfirm->clear();
-    Lb_RemoveConfirm->clear();
-    iBtn_SaveNew->setEnabled(false);
-    iBtn_Remove->setEnabled(false);
+    target->ShowNone();
 }
 
 void TdlgTxChannels::ShowChannel(const TTxEnOcSensor& record) {
-    pan_RxConfigTitle->setText(tr("Configure Channel %1").arg(record.Channel));
-    if (LinkOpen()) {
-        Lb_SaveConfirm->setText(tr("Save to channel %1?").arg(record.Channel));
-        Lb_RemoveConfirm->setText(tr("Remove channel %1?").arg(record.Channel));
-    } else {
-        Lb_SaveConfirm->clear();
-        Lb_RemoveConfirm->clear();
-    }
+    target->Show(record.Channel, LinkOpen());
     if (record.Free) return;
     MskEdt_Description->setText(record.Description);
     const bool baseId = TxChannelChecks::IsBaseIdForm(record.IDNumber);
@@ -562,8 +560,8 @@ bool TdlgTxChannels::KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexad
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return true;
     if (box->isReadOnly()) return false;
     const QString text = key->text();
-    const QString digits = hexadecimal ? QStringLiteral("0123456789abcdefABCDEF")
-                                       : QStringLiteral("0123456789");
+    const QString digits =
+        hexadecimal ? QStringLiteral("0123456789abcdefABCDEF") : QStringLiteral("0123456789");
     const bool digit = text.size() == 1 && digits.contains(text[0]);
     return digit || key->key() == Qt::Key_Backspace || key->matches(QKeySequence::Copy) ||
            key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Left ||

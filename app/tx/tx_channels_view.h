@@ -17,11 +17,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 
 class TDataModule1;
 class TGWYKomunikator;
 class TSensorList;
+class ChannelPanelTarget;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
 // panel that defines a channel's sender, destination, profile and values or clears
@@ -30,6 +32,7 @@ class TdlgTxChannels : public QWidget {
     Q_OBJECT
 public:
     explicit TdlgTxChannels(QWidget* parent = nullptr);
+    ~TdlgTxChannels() override;
 
     void Bind(TGWYKomunikator* komunikator, TSensorList* txList, TDataModule1* dataModule);
 
@@ -131,6 +134,7 @@ private:
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};
     int selectedIndex = -1;
+    std::unique_ptr<ChannelPanelTarget> target;
     int sendOptionRow = -1;
     QString chipText;  // the sender ID box's text in chip-ID mode
     QString baseText;  // and in base-ID mode

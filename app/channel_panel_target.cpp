@@ -1,0 +1,51 @@
+#include "app/channel_panel_target.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("ChannelPanelTarget", text); }
+
+}  // namespace
+
+ChannelPanelTarget::ChannelPanelTarget(QLabel* titleLabel, QLabel* saveConfirmLabel,
+                                       QPushButton* saveButton, QLabel* removeConfirmLabel,
+                                       QPushButton* removeButton)
+    : title(titleLabel),
+      saveConfirm(saveConfirmLabel),
+      save(saveButton),
+      removeConfirm(removeConfirmLabel),
+      remove(removeButton) {}
+
+void ChannelPanelTarget::Show(int channel, bool linkOpen) {
+    title->setText(Tr("Configure Channel %1").arg(channel));
+    if (linkOpen) {
+        saveConfirm->setText(Tr("Save to channel %1?").arg(channel));
+        removeConfirm->setText(Tr("Remove channel %1?").arg(channel));
+    } else {
+        saveConfirm->clear();
+        removeConfirm->clear();
+    }
+}
+
+void ChannelPanelTarget::Enable() {
+    save->setEnabled(true);
+    remove->setEnabled(true);
+}
+
+void ChannelPanelTarget::ShowNone() {
+    title->setText(Tr("Configure Channel"));
+    saveConfirm->clear();
+    removeConfirm->clear();
+    save->setEnabled(false);
+    remove->setEnabled(false);
+}
+
+int SelectedRow(const QTableView* table) {
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
