@@ -1,0 +1,228 @@
+#include "files/configuration_file.h"
+
+#include "channels/sensor_list.h"
+#include "channels/tx_sensor.h"
+#include "channels/xml_fields.h"
+#include "gateway/send_options.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace ConfigurationFile {
+
+namespace {
+
+const QString ApplicationAttribute = QStringLiteral("Application");
+const QString VersionAttribute = QStringLiteral("Version");
+const QString ExportDateAttribute = QStringLiteral("ExportDate");
+
+// The direct child of that name, whatever its letter case.
+QDomElement ChildNamed(const QDomElement& parent, const QString& name) {
+    for (QDomElement child = parent.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.tagName().compare(name, Qt::CaseInsensitive) == 0) return child;
+    }
+    return {};
+}
+
+// The header's three attributes first, in their order, then any others the file had.
+void WriteAttributes(QXmlStreamWriter& writer, const QDomElement& element, bool root) {
+    const QDomNamedNodeMap attributes = element.attributes();
+    QStringList names;
+    for (int i = 0; i < attributes.count(); ++i)
+        names << attributes.item(i).nodeName();
+    std::sort(names.begin(), names.end());
+    if (root) {
+        for (const QString& first : {ApplicationAttribute, VersionAttribute, ExportDateAttribute}) {
+            if (!element.hasAttribute(first)) continue;
+            writer.writeAttribute(first, element.attribute(first));
+            names.removeAll(first);
+        }
+    }
+    for (const QString& name : names)
+        writer.writeAttribute(name, element.attribute(name));
+}
+
+void WriteNode(QXmlStreamWriter& writer, const QDomNode& node, bool root) {
+    if (node.isElement()) {
+        const QDomElement element = node.toElement();
+        writer.writeStartElement(element.tagName());
+        WriteAttributes(writer, element, root);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            WriteNode(writer, child, false);
+        writer.writeEndElement();
+    } else if (node.isCDATASection()) {
+        writer.writeCDATA(node.toCDATASection().data());
+    } else if (node.isText()) {
+        writer.writeCharacters(node.toText().data());
+    } else if (node.isComment()) {
+        writer.writeComment(node.toComment().data());
+    }
+}
+
+// yyyy-mm-ddThh:nn:ssZ, or the date alone: the written form, read back.
+std::optional<QDateTime> ParseExportDate(const QString& text) {
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return std::nullopt;
+    if (text.size() <= 16) return QDateTime(date, QTime(0, 0));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
+QString ContainerName(Kind kind) {
+    return kind == Kind::Rx ? QStringLiteral("RxChannels") : QStringLiteral("TxChannels");
+}
+
+QString ChannelName(Kind kind) {
+    return kind == Kind::Rx ? QStringLiteral("RxChannel") : QStringLiteral("TxChannel");
+}
+
+QString ExportDateText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+bool CheckHeader(const QDomDocument& document) {
+    const QDomElement root = document.documentElement();
+    return root.tagName() == QLatin1String(RootName) &&
+           root.attribute(ApplicationAttribute) == QLatin1String(ApplicationName);
+}
+
+bool ReadDocument(const QString& path, QDomDocument& document) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+}
+
+std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now) {
+    QDomDocument document;
+    if (QFileInfo::exists(path)) {
+        if (!ReadDocument(path, document) || !CheckHeader(document)) return std::nullopt;
+    } else {
+        QDomElement root = document.createElement(QString::fromLatin1(RootName));
+        root.setAttribute(ApplicationAttribute, QString::fromLatin1(ApplicationName));
+        document.appendChild(root);
+    }
+    QDomElement root = document.documentElement();
+    root.setAttribute(VersionAttribute, QString::fromLatin1(ToolVersion));
+    root.setAttribute(ExportDateAttribute, ExportDateText(now));
+    return document;
+}
+
+bool ReplaceChannels(QDomDocument& document, Kind kind, const TSensorList& records) {
+    QDomElement root = document.documentElement();
+    for (QDomElement old = ChildNamed(root, ContainerName(kind)); !old.isNull();
+         old = ChildNamed(root, ContainerName(kind))) {
+        root.removeChild(old);
+    }
+    QDomElement container = document.createElement(ContainerName(kind));
+    for (int i = 0; i < records.Count(); ++i) {
+        QDomElement channel = document.createElement(ChannelName(kind));
+        if (!records.GetSensor(i)->WriteToXml(channel)) return false;
+        container.appendChild(channel);
+    }
+    root.appendChild(container);
+    return true;
+}
+
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records) {
+    const QDomElement container = ChildNamed(document.documentElement(), ContainerName(kind));
+    for (QDomElement element = container.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName().compare(ChannelName(kind), Qt::CaseInsensitive) != 0) continue;
+        const qint64 channel = XmlFields::Integer(element, QStringLiteral("Channel"));
+        if (channel < 0 || channel >= records.Count()) continue;
+        TCustomSensor& record = *records.GetSensor(static_cast<int>(channel));
+        if (!record.ReadFromXml(element) || !ValuesAcceptable(record)) return false;
+    }
+    return true;
+}
+
+void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& records) {
+    const QDomElement container = ChildNamed(document.documentElement(), ContainerName(kind));
+    for (QDomElement element = container.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName().compare(ChannelName(kind), Qt::CaseInsensitive) != 0) continue;
+        const qint64 channel = XmlFields::Integer(element, QStringLiteral("Channel"));
+        if (channel < 0 || channel >= records.Count()) continue;
+        records.GetSensor(static_cast<int>(channel))->ReadDescriptionFromXml(element);
+    }
+}
+
+std::optional<QString> WriteDocument(const QString& path, const QDomDocument& document) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(-1);  // one tab a level
+    WriteNode(writer, document.documentElement(), true);
+    if (writer.hasError() || !file.commit()) {
+        return file.errorString().isEmpty() ? QStringLiteral("The file could not be written.")
+                                            : file.errorString();
+    }
+    return std::nullopt;
+}
+
+QString Banner(Kind kind) {
+    return QStringLiteral("=== %1 channels ").arg(kind == Kind::Rx ? "Rx" : "Tx") +
+           QString(44, QLatin1Char('='));
+}
+
+QStringList ChannelReport(const TSensorList& records) {
+    QStringList lines;
+    for (int i = 0; i < records.Count(); ++i) {
+        const TCustomSensor& record = *records.GetSensor(i);
+        const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
+        lines << QStringLiteral("Channel:\t\t%1").arg(record.Channel)
+              << QStringLiteral("Description:\t") + record.Description
+              << QStringLiteral("ID number:\t") + record.IDNumber
+              << QStringLiteral("EEP:\t\t") + (rx ? rx->DeviceType : QString()) << QString();
+    }
+    return lines;
+}
+
+std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document) {
+    const QDomElement root = document.documentElement();
+    if (!root.hasAttribute(ExportDateAttribute)) return std::nullopt;
+    const auto exported = ParseExportDate(root.attribute(ExportDateAttribute));
+    if (!exported) return std::nullopt;
+    return QStringList{
+        QStringLiteral("File name:\t") + QFileInfo(path).fileName(),
+        QStringLiteral("Application:\t") + root.attribute(ApplicationAttribute),
+        QStringLiteral("Version:\t\t") + root.attribute(VersionAttribute),
+        QStringLiteral("Export date:\t") + exported->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        QString()};
+}
+
+bool ValuesAcceptable(const TCustomSensor& record) {
+    const auto* tx = dynamic_cast<const TTxEnOcSensor*>(&record);
+    if (!tx) return true;
+    return (tx->LRN == 0 || tx->LRN == 1) && SendOptions::PositionOf(tx->Send) >= 0;
+}
+
+QString ClipboardText(const TCustomSensor& record, Kind kind) {
+    QDomDocument document;
+    QDomElement channel = document.createElement(ChannelName(kind));
+    record.WriteToXml(channel);
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(-1);
+    writer.writeStartElement(ContainerName(kind));
+    WriteNode(writer, channel, false);
+    writer.writeEndElement();
+    return text;
+}
+
+QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder) {
+    if (text.isEmpty() || !holder.setContent(text)) return {};
+    const QDomNodeList found = holder.elementsByTagName(ChannelName(kind));
+    return found.isEmpty() ? QDomElement() : found.item(0).toElement();
+}
+
+}  // namespace ConfigurationFile

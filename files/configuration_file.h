@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TCustomSensor;
+class TSensorList;
+
+// The gateway configuration file: the 40 Rx and 40 Tx channels, with the
+// descriptions that exist only in the tool, as XML under the root
+// "GWYConfiguration". The file has no XML declaration and is UTF-8 without a
+// byte-order mark; the root's attributes come in a fixed order.
+namespace ConfigurationFile {
+
+inline constexpr const char* RootName = "GWYConfiguration";
+inline constexpr const char* ApplicationName = "Veltrosa";
+inline constexpr const char* ToolVersion = "V2.2.0";
+
+enum class Kind { Rx, Tx };
+
+QString ContainerName(Kind kind);  // "RxChannels", "TxChannels"
+QString ChannelName(Kind kind);    // "RxChannel", "TxChannel"
+
+// 2017-03-13T14:05:09Z: the local time, with a "Z" all the same.
+QString ExportDateText(const QDateTime& time);
+
+// The root is "GWYConfiguration" and its Application "Veltrosa", exactly.
+bool CheckHeader(const QDomDocument& document);
+
+// The file as a document; false when it cannot be read or is not XML.
+bool ReadDocument(const QString& path, QDomDocument& document);
+
+// The document a save starts from: the existing file with its Version and
+// ExportDate brought up to date, or a new root when there is no file. Nothing
+// when an existing file cannot be read or its header does not match, so that such
+// a file is never overwritten.
+std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now);
+
+// The container of that kind replaced by one with a channel element per record.
+// False when a record cannot be written.
+bool ReplaceChannels(QDomDocument& document, Kind kind, const TSensorList& records);
+
+// The channel elements of the file's container of that kind, read into the
+// records: each element goes to the record of its "Channel" number (0 when it has
+// none); numbers outside the list are skipped, and of two elements naming one
+// channel the later counts. A missing container reads nothing. False when an
+// element cannot be read, or holds a learn flag or send option the gateway does
+// not have: then the records are only partly read, so read into records of your own.
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records);
+
+// Only the descriptions of the file's channels, into the records (each notified).
+void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& records);
+
+// Writes the document to the path through a temporary file, so that a failed
+// write leaves the earlier file whole. The error text of the file layer on failure.
+std::optional<QString> WriteDocument(const QString& path, const QDomDocument& document);
+
+// The report lines of the options dialog: the banner of a kind and, per record,
+// its channel, description, ID and EEP and an empty line.
+QString Banner(Kind kind);
+QStringList ChannelReport(const TSensorList& records);
+// The head of a load's report: file name, application, version, export date.
+// Nothing when the export date is missing or not in the written form.
+std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document);
+
+// A record's channel element is not changed by a value the gateway would refuse.
+bool ValuesAcceptable(const TCustomSensor& record);
+
+// One channel as the clipboard carries it: an XML document with a declaration,
+// the container and one channel element, one element a line, tab-indented.
+QString ClipboardText(const TCustomSensor& record, Kind kind);
+// The first channel element of that kind in a clipboard text, depth first; a null
+// element when the text is not XML or holds none.
+QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder);
+
+}  // namespace ConfigurationFile
