@@ -64,6 +64,18 @@ void WriteNode(QXmlStreamWriter& writer, const QDomNode& node, bool root) {
     }
 }
 
+// An element and all below it, one element a line, a tab a level. The writer's
+// formatting starts with a line break, which the text does not want.
+QString Formatted(const QDomElement& element, bool root) {
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(-1);
+    WriteNode(writer, element, root);
+    if (text.startsWith(u'\n')) text.remove(0, 1);
+    return text + u'\n';
+}
+
 // yyyy-mm-ddThh:nn:ssZ, or the date alone: the written form, read back.
 std::optional<QDateTime> ParseExportDate(const QString& text) {
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -157,14 +169,8 @@ void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& reco
 std::optional<QString> WriteDocument(const QString& path, const QDomDocument& document) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(-1);  // one tab a level
-    WriteNode(writer, document.documentElement(), true);
-    if (writer.hasError() || !file.commit()) {
-        return file.errorString().isEmpty() ? QStringLiteral("The file could not be written.")
-                                            : file.errorString();
-    }
+    const QByteArray text = Formatted(document.documentElement(), true).toUtf8();
+    if (file.write(text) != text.size() || !file.commit()) return file.errorString();
     return std::nullopt;
 }
 
@@ -207,16 +213,12 @@ bool ValuesAcceptable(const TCustomSensor& record) {
 
 QString ClipboardText(const TCustomSensor& record, Kind kind) {
     QDomDocument document;
+    QDomElement container = document.createElement(ContainerName(kind));
     QDomElement channel = document.createElement(ChannelName(kind));
     record.WriteToXml(channel);
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
-    QXmlStreamWriter writer(&text);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(-1);
-    writer.writeStartElement(ContainerName(kind));
-    WriteNode(writer, channel, false);
-    writer.writeEndElement();
-    return text;
+    container.appendChild(channel);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") +
+           Formatted(container, false);
 }
 
 QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder) {
