@@ -40,7 +40,8 @@ void WriteCsv(const TelegramLog& log, QChar separator, QIODevice& device) {
 
 void WriteXml(const TelegramLog& log, const QDateTime& now, QIODevice& device) {
     // Written by hand: the writer's own declaration says "UTF-8", the file "utf-8".
-    device.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    // The formatting writer starts the root on a line of its own.
+    device.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     QXmlStreamWriter writer(&device);
     writer.setAutoFormatting(true);
     writer.writeStartElement(QStringLiteral("GWYLogFile"));
