@@ -5,6 +5,7 @@
 #include "gateway/service_settings.h"
 #include "link/port_path.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -39,7 +40,8 @@ public:
                 positional += args.mid(index + 1);
                 break;
             }
-            if (arg.startsWith(u'-') && arg.size() > 1) {
+            // A negative number is a value (to be refused as one), not an option.
+            if (arg.startsWith(u'-') && arg.size() > 1 && !arg[1].isDigit()) {
                 if (!Option(arg)) {
                     return error;
                 }
@@ -64,7 +66,11 @@ public:
             if (!positional.isEmpty()) return QStringLiteral("profiles takes no arguments");
             return result;
         }
-        if (result.Tx) return QStringLiteral("--tx belongs to decode and profiles");
+        if (command == QLatin1String("config")) {
+            return Config() ? std::variant<CliArguments, QString>(result) : error;
+        }
+        if (result.Tx) return QStringLiteral("--tx belongs to decode, profiles and config");
+        if (result.Rx) return QStringLiteral("--rx belongs to config");
         if (command == QLatin1String("read")) {
             result.Command = CliCommand::Read;
             if (!Read()) return error;
@@ -83,8 +89,9 @@ public:
         } else {
             return QStringLiteral("unknown command '%1'").arg(command);
         }
-        if (result.Command != CliCommand::Monitor && (result.Json || result.Seconds)) {
-            return QStringLiteral("--json and --seconds belong to monitor");
+        if (result.Command != CliCommand::Monitor &&
+            (result.Json || result.Seconds || !result.SaveLog.isEmpty())) {
+            return QStringLiteral("--json, --seconds and --save-log belong to monitor");
         }
         if (result.Command != CliCommand::SettingsSet && !result.Settings.empty()) {
             return QStringLiteral("--repeater and --com0-/--com1- options belong to settings set");
@@ -141,12 +148,17 @@ private:
             result.Tx = true;
             return true;
         }
+        if (name == QLatin1String("--rx")) {
+            result.Rx = true;
+            return true;
+        }
         if (name == QLatin1String("--json")) {
             result.Json = true;
             return true;
         }
         static const QStringList valued = {"--port",    "--baud",    "--parity",  "--stopbits",
-                                           "--address", "--timeout", "--retries", "--seconds"};
+                                           "--address", "--timeout", "--retries", "--seconds",
+                                           "--save-log"};
         const bool setting = name == QLatin1String("--repeater") ||
                              name.startsWith(QLatin1String("--com0-")) ||
                              name.startsWith(QLatin1String("--com1-"));
@@ -167,6 +179,13 @@ private:
                                                           {"2", TStopBits::Two}};
         LinkOptions& link = result.Link;
         qint64 n = 0;
+        if (name == QLatin1String("--save-log")) {
+            const QString suffix = QFileInfo(value).suffix().toLower();
+            if (suffix != QLatin1String("csv") && suffix != QLatin1String("xml"))
+                return Fail(QStringLiteral("--save-log needs a file ending in .csv or .xml"));
+            result.SaveLog = value;
+            return true;
+        }
         if (name == QLatin1String("--port")) {
             link.Port = SerialPortPath(value);
             return !value.isEmpty() || Fail(QStringLiteral("--port needs a path"));
@@ -391,6 +410,27 @@ private:
         return std::nullopt;
     }
 
+    // config show FILE, config pull|push FILE [--rx] [--tx]: the file is judged when
+    // the command runs; show needs no port.
+    bool Config() {
+        const QString verb = positional.value(0);
+        static const QMap<QString, CliCommand> verbs = {{"show", CliCommand::ConfigShow},
+                                                        {"pull", CliCommand::ConfigPull},
+                                                        {"push", CliCommand::ConfigPush}};
+        if (!verbs.contains(verb)) return Fail(QStringLiteral("config takes show, pull or push"));
+        result.Command = verbs.value(verb);
+        if (positional.size() != 2) return Fail(QStringLiteral("config %1 needs FILE").arg(verb));
+        result.File = positional[1];
+        if (result.Command == CliCommand::ConfigShow) {
+            if (result.Rx || result.Tx) return Fail(QStringLiteral("config show takes no --rx or --tx"));
+            return true;
+        }
+        if (!result.Rx && !result.Tx) result.Rx = result.Tx = true;  // neither named: both
+        if (result.Json || result.Seconds || !result.SaveLog.isEmpty() || !result.Settings.empty())
+            return Fail(QStringLiteral("config %1 takes --rx, --tx and the link options").arg(verb));
+        return !result.Link.Port.isEmpty() || Fail(QStringLiteral("--port is missing"));
+    }
+
     // The EEP text is judged when the command runs, with the system's own message.
     bool Decode() {
         if (positional.size() < 2 || positional.size() > 8) {
@@ -449,6 +489,7 @@ QString UsageText() {
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
         "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json]\n"
+        "                    [--save-log FILE.csv|FILE.xml]\n"
         "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
         "                    set REGISTER VALUE   --port PATH [options]\n"
         "       veltrosa-cli tx assign CH SENDER DEST EEP [V1 ... V7] | tx remove CH |\n"
@@ -458,6 +499,8 @@ QString UsageText() {
         "MS]\n"
         "                    [the same for --com1-...]   --port PATH [options]\n"
         "       veltrosa-cli service --port PATH [options]\n"
+        "       veltrosa-cli config show FILE\n"
+        "       veltrosa-cli config pull|push FILE [--rx] [--tx] --port PATH [options]\n"
         "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"
         "       veltrosa-cli profiles [--tx]\n"
         "\n"
@@ -474,6 +517,13 @@ QString UsageText() {
         "settings set writes only the settings named, one register each, in the order\n"
         "of the settings view's Save; BD is a bit rate in Bd (9600, 115200, ...).\n"
         "service prints the gateway's service registers as the settings view lists them.\n"
+        "config show prints a configuration file's report as the load dialog shows it.\n"
+        "config pull reads the whole gateway and saves FILE as the console's Save XML\n"
+        "does (keeping the descriptions FILE already has); config push loads FILE and\n"
+        "rewrites the gateway's channels as a connected Load XML does. --rx and --tx\n"
+        "choose the channels; neither means both.\n"
+        "monitor --save-log writes the telegram log at the end, as CSV or XML by the\n"
+        "file's extension.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"
         "on a channel of that EEP (received, or sent with --tx).\n"
         "profiles lists the profiles a receive (or, with --tx, a transmit) channel\n"
@@ -490,10 +540,11 @@ QString UsageText() {
         "  --retries N             ask again up to N more times (default 2)\n"
         "  --seconds S             monitor: stop after S seconds (default: at Ctrl+C)\n"
         "  --json                  monitor: one JSON object per line\n"
-        "  --tx                    decode and profiles: the transmit side\n"
+        "  --tx                    decode and profiles: the transmit side; config: Tx channels\n"
+        "  --rx                    config: Rx channels\n"
         "  -h, --help              show this text\n"
         "  --version               show the version\n"
         "\n"
         "Exit status: 0 done; 2 no acceptable reply; 3 the port cannot be opened;\n"
-        "64 wrong arguments.\n");
+        "64 wrong arguments; 65 a bad file.\n");
 }

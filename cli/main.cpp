@@ -1,4 +1,5 @@
 #include "cli/cli_arguments.h"
+#include "cli/config_commands.h"
 #include "cli/exit_codes.h"
 #include "cli/job_commands.h"
 #include "cli/monitor_command.h"
@@ -38,6 +39,9 @@ int main(int argc, char* argv[]) {
         case CliCommand::Profiles: return RunProfiles(arguments, out);
         case CliCommand::Monitor: return RunMonitor(arguments, out, err);
         case CliCommand::Service: return RunService(arguments, out, err);
+        case CliCommand::ConfigShow: return RunConfigShow(arguments, out, err);
+        case CliCommand::ConfigPull: return RunConfigPull(arguments, out, err);
+        case CliCommand::ConfigPush: return RunConfigPush(arguments, out, err);
         case CliCommand::TxAssign: return RunTxAssign(arguments, out, err);
         case CliCommand::RxAssign:
         case CliCommand::RxRemove:

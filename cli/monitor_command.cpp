@@ -7,10 +7,13 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "cli/json_line.h"
+#include "files/telegram_log.h"
+#include "files/telegram_log_file.h"
 #include "files/telegram_log_row.h"
 #include "gateway/register_map.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <csignal>
@@ -147,6 +150,15 @@ private:
     bool json;
 };
 
+// The log as "Save Log..." writes it; the name as given, its extension choosing the format.
+bool SaveLog(const TelegramLog& log, const QString& path, QTextStream& err) {
+    const bool xml = QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+    const auto error = TelegramLogFile::Save(
+        log, path, xml ? TelegramLogFile::Format::Xml : TelegramLogFile::Format::Csv);
+    if (error) err << *error << Qt::endl;
+    return !error;
+}
+
 }  // namespace
 
 int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
@@ -158,10 +170,12 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     gateway->TxList = tx.get();
 
     MonitorPrinter printer(out, arguments.Json);
+    TelegramLog log;
     for (TSensorList* list : {rx.get(), tx.get()}) {
         for (int i = 0; i < list->Count(); ++i) {
-            list->GetSensor(i)->OnTelegram = [&printer](TCustomSensor& record) {
+            list->GetSensor(i)->OnTelegram = [&](TCustomSensor& record) {
                 printer.Telegram(record);
+                log.Add(MakeTelegramLogRow(record, printer.transceiverId));
             };
         }
     }
@@ -202,5 +216,6 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     for (int i = 0; i < tx->Count(); ++i)
         printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
     PrintLinkCounts(last, err);
+    if (!arguments.SaveLog.isEmpty() && !SaveLog(log, arguments.SaveLog, err)) return ExitCode::BadFile;
     return lineLost || !heard ? ExitCode::LinkFailure : ExitCode::Ok;
 }

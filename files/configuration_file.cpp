@@ -88,6 +88,14 @@ std::optional<QDateTime> ParseExportDate(const QString& text) {
 
 }  // namespace
 
+QString ReadErrorText(const QString& path) {
+    return QStringLiteral("Error reading file: \"%1\"").arg(path);
+}
+
+QString WriteErrorText(const QString& path) {
+    return QStringLiteral("Error writing to the file: \"%1\"").arg(path);
+}
+
 QString ContainerName(Kind kind) {
     return kind == Kind::Rx ? QStringLiteral("RxChannels") : QStringLiteral("TxChannels");
 }
@@ -225,6 +233,33 @@ QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holde
     if (text.isEmpty() || !holder.setContent(text)) return {};
     const QDomNodeList found = holder.elementsByTagName(ChannelName(kind));
     return found.isEmpty() ? QDomElement() : found.item(0).toElement();
+}
+
+std::optional<LoadedFile> LoadWholeFile(const QString& path) {
+    QDomDocument document;
+    if (!ReadDocument(path, document) || !CheckHeader(document)) return std::nullopt;
+    auto head = LoadReportHead(path, document);
+    if (!head) return std::nullopt;
+    LoadedFile file{TSensorList::MakeChannels<TRxEnOcSensor>(),
+                    TSensorList::MakeChannels<TTxEnOcSensor>(), *head};
+    if (!ReadChannels(document, Kind::Rx, *file.Rx) || !ReadChannels(document, Kind::Tx, *file.Tx))
+        return std::nullopt;
+    file.Report << SaveReport(*file.Rx, *file.Tx);
+    return file;
+}
+
+QStringList SaveReport(const TSensorList& rx, const TSensorList& tx) {
+    return QStringList{Banner(Kind::Rx)} + ChannelReport(rx) + QStringList{Banner(Kind::Tx)} +
+           ChannelReport(tx);
+}
+
+bool SaveWholeFile(const QString& path, const TSensorList* rx, const TSensorList* tx,
+                   const QDateTime& now) {
+    auto document = DocumentForSave(path, now);
+    if (!document) return false;
+    if (rx && !ReplaceChannels(*document, Kind::Rx, *rx)) return false;
+    if (tx && !ReplaceChannels(*document, Kind::Tx, *tx)) return false;
+    return !WriteDocument(path, *document).has_value();
 }
 
 }  // namespace ConfigurationFile

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class TCustomSensor;
@@ -21,6 +22,10 @@ inline constexpr const char* ApplicationName = "Veltrosa";
 inline constexpr const char* ToolVersion = "V2.2.0";
 
 enum class Kind { Rx, Tx };
+
+// What the user is told when a file cannot be read or written; the path in double quotes.
+QString ReadErrorText(const QString& path);
+QString WriteErrorText(const QString& path);
 
 QString ContainerName(Kind kind);  // "RxChannels", "TxChannels"
 QString ChannelName(Kind kind);    // "RxChannel", "TxChannel"
@@ -76,5 +81,25 @@ QString ClipboardText(const TCustomSensor& record, Kind kind);
 // The first channel element of that kind in a clipboard text, depth first; a null
 // element when the text is not XML or holds none.
 QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder);
+
+// A whole file as a load reads it: the file's channels in 40 records of each
+// direction (a missing container leaves that side free) and the report of the
+// options dialog. Nothing when the file cannot be read, its header or export date
+// is wrong, or a channel element cannot be read.
+struct LoadedFile {
+    std::unique_ptr<TSensorList> Rx;
+    std::unique_ptr<TSensorList> Tx;
+    QStringList Report;
+};
+std::optional<LoadedFile> LoadWholeFile(const QString& path);
+
+// The report of a whole save: both banners, each with its 40 records.
+QStringList SaveReport(const TSensorList& rx, const TSensorList& tx);
+
+// Saves the kinds given (a null list is not saved) into the file, keeping all else
+// an existing configuration file holds. False when an existing file is not a
+// configuration file, a record cannot be written or the file cannot be written.
+bool SaveWholeFile(const QString& path, const TSensorList* rx, const TSensorList* tx,
+                   const QDateTime& now);
 
 }  // namespace ConfigurationFile

@@ -149,6 +149,8 @@ TEST(GatewayCommands, ArgumentsThatMustBeRefusedWriteNothing) {
         {{"tx", "assign", "1", "FF-FF-FF-01", "01-8A", "A5-20-01"}, "Invalid ID number string.\n"},
         {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-20-01", "0", "70000"},
          "   Invalid number. Enter a whole number from 0 to 65535.   \n"},
+        {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-20-01", "-1"},
+         "   Invalid number. Enter a whole number from 0 to 65535.   \n"},
         {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-07-01"},
          "Invalid rorg-func-type string.\n"},  // a profile only received
         {{"tx", "assign", "1", "FF-FF-FF-01", "FF-FF-FF-FF", "A5-2"},

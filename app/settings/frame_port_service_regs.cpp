@@ -109,10 +109,8 @@ void ShowGatewayChoice(QComboBox* list, int position, bool marked) {
 }
 
 void TFrame_PortServiceRegs::ShowDelay(int milliseconds) {
-    if (SpEdit_Delay->value() == milliseconds || IsMarked(SpEdit_Delay) ||
-        SpEdit_Delay->hasFocus()) {
-        return;
-    }
+    // Whatever the user does to the field marks it at once, so a mark covers "being operated".
+    if (SpEdit_Delay->value() == milliseconds || IsMarked(SpEdit_Delay)) return;
     const QSignalBlocker quiet(SpEdit_Delay);
     SpEdit_Delay->setValue(milliseconds);
 }

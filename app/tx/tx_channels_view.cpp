@@ -484,7 +484,7 @@ void TdlgTxChannels::UpdateChannelRow(TCustomSensor& record) {
     auto* tx = dynamic_cast<TTxEnOcSensor*>(&record);
     if (!tx) return;
     Model->UpdateRow(*tx);
-    if (tx->TakeSentFlag()) FlashSent(tx->Index);
+    if (!tx->Free && tx->TakeSentFlag()) FlashSent(tx->Index);
 }
 
 // The gateway reported the telegram sent: the button lights up for a moment.

@@ -1,0 +1,134 @@
+#include "cli/config_commands.h"
+
+#include "channels/sensor_list.h"
+#include "channels/tx_sensor.h"
+#include "cli/exit_codes.h"
+#include "cli/gateway_session.h"
+#include "files/configuration_file.h"
+#include "gateway/read_table.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <chrono>
+
+#include <unistd.h>
+
+using namespace ConfigurationFile;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the event loop until done() holds or the time is up; answers whether it holds.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) QCoreApplication::quit();
+    });
+    check.start(20);
+    QTimer::singleShot(limit, [] { QCoreApplication::quit(); });
+    if (!done()) QCoreApplication::exec();
+    return done();
+}
+
+// An existing file that a save would refuse: another kind of file, or unreadable.
+bool RefusedForSaving(const QString& path) {
+    return QFileInfo::exists(path) && !DocumentForSave(path, QDateTime::currentDateTime());
+}
+
+QString ProgressBar(int percent) {
+    constexpr int Width = 20;
+    const int filled = percent * Width / 100;
+    return u'[' + QString(filled, u'#') + QString(Width - filled, u'-') + u']';
+}
+
+}  // namespace
+
+int RunConfigShow(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
+    const auto loaded = LoadWholeFile(arguments.File);
+    if (!loaded) {
+        err << ReadErrorText(arguments.File) << '\n';
+        return ExitCode::BadFile;
+    }
+    for (const QString& line : loaded->Report)
+        out << line << '\n';
+    return ExitCode::Ok;
+}
+
+int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err) {
+    if (RefusedForSaving(arguments.File)) {
+        err << WriteErrorText(arguments.File) << '\n';
+        return ExitCode::BadFile;
+    }
+    auto gateway = MakeGatewaySession(arguments.Link, err);
+    if (!gateway) return ExitCode::Usage;
+    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
+    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
+    gateway->RxList = rx.get();
+    gateway->TxList = tx.get();
+    if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
+
+    // Every read of the first full cycle may take a reply's time and one slow tick.
+    const auto limit = static_cast<int>(ReadTable::InitialRead.size()) *
+                           (arguments.Link.Timeout + 600ms) + 2s;
+    const bool read = RunUntil(
+        [&] { return gateway->State() != TGWYKomunikator::InitialRead; }, limit);
+    if (!read) {
+        gateway->SettleUnansweredRequest();
+        PrintLinkFailure(*gateway, err);
+        return ExitCode::LinkFailure;
+    }
+    gateway->Disconnect();
+
+    QDomDocument existing;
+    if (ReadDocument(arguments.File, existing)) {
+        ReadDescriptions(existing, Kind::Rx, *rx);
+        ReadDescriptions(existing, Kind::Tx, *tx);
+    }
+    if (!SaveWholeFile(arguments.File, arguments.Rx ? rx.get() : nullptr,
+                       arguments.Tx ? tx.get() : nullptr, QDateTime::currentDateTime())) {
+        err << WriteErrorText(arguments.File) << '\n';
+        return ExitCode::BadFile;
+    }
+    return ExitCode::Ok;
+}
+
+int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
+    auto loaded = LoadWholeFile(arguments.File);
+    if (!loaded) {
+        err << ReadErrorText(arguments.File) << '\n';
+        return ExitCode::BadFile;
+    }
+    auto gateway = MakeGatewaySession(arguments.Link, err);
+    if (!gateway) return ExitCode::Usage;
+    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
+    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
+    gateway->RxList = rx.get();
+    gateway->TxList = tx.get();
+    if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
+
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    bool done = false;
+    gateway->AddProgressHandler(
+        [&](const TMessage& job, int percent) {
+            if (terminal) out << ProgressBar(percent) << ' ';
+            out << QStringLiteral("%1%").arg(percent, 3) << ' ' << job.Text << Qt::endl;
+            done = percent == 100;
+        },
+        &out);
+    if (arguments.Rx) gateway->RewriteRxChannels(*loaded->Rx);
+    if (arguments.Tx) gateway->RewriteTxChannels(*loaded->Tx);
+
+    // Each write waits for its reply and is followed by its long interval.
+    const auto jobs = static_cast<int>(gateway->Jobs().size());
+    const auto limit = jobs * (arguments.Link.Timeout * (arguments.Link.Retries + 1) + 2500ms) + 2s;
+    if (!RunUntil([&] { return done; }, limit)) {
+        gateway->SettleUnansweredRequest();
+        PrintLinkFailure(*gateway, err);
+        return ExitCode::LinkFailure;
+    }
+    gateway->Disconnect();
+    return ExitCode::Ok;
+}
