@@ -1,0 +1,138 @@
+// veltrosa-cli's configuration file commands and the monitor's saved log, against
+// the simulated gateway and crafted files.
+#include "tests/support/cli_process.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList TracedRequests(const SimProcess& sim) {
+    QStringList requests;
+    for (const QByteArray& line : ReadAll(sim.TracePath()).split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f[1] == "req" && f[2] != "3") requests << QString::fromLatin1(f.mid(2).join(' '));
+    }
+    return requests;
+}
+
+TEST(ConfigCommands, PullSavesTheGatewayKeepingDescriptionsAndPushWritesItBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("site.xml");
+    WriteAll(path, "<GWYConfiguration Application=\"Veltrosa\" Version=\"V1.0\" "
+                   "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels><RxChannel><Channel>2</Channel>"
+                   "<Description>Boiler room</Description><IDNumber>FF-FF-FF-FF</IDNumber>"
+                   "<DeviceType>00-00-00</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
+    {
+        SimProcess sim({"--seed", "7"});
+        const CliRun pull = RunCli({"config", "pull", path, "--port", sim.Link()});
+        ASSERT_EQ(pull.exitCode, 0) << pull.err.toStdString();
+    }
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(ReadAll(path)));
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(root.attribute("Version"), "V2.2.0");
+    const QDomNodeList rx = root.firstChildElement("RxChannels").elementsByTagName("RxChannel");
+    ASSERT_EQ(rx.size(), 40);
+    EXPECT_EQ(rx.item(2).firstChildElement("Description").text(), "Boiler room");
+    EXPECT_EQ(rx.item(0).firstChildElement("IDNumber").text(), "01-80-11-01");
+    const QDomNodeList tx = root.firstChildElement("TxChannels").elementsByTagName("TxChannel");
+    ASSERT_EQ(tx.size(), 40);
+    EXPECT_EQ(tx.item(0).firstChildElement("IDNumber").text(), "01-8A-2B-3C");
+
+    SimProcess empty({"--empty"});
+    const CliRun push = RunCli({"config", "push", path, "--port", empty.Link()});
+    ASSERT_EQ(push.exitCode, 0) << push.err.toStdString();
+    const QStringList progress = push.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(progress.size(), 12);
+    EXPECT_EQ(progress.first(), "  8% Rx channels 0 to 9 rewritten.");
+    EXPECT_EQ(progress.last(), "100% Tx channels 35 to 39 rewritten.");
+    QStringList expected;
+    for (int block = 0; block < 4; ++block) expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
+    for (int block = 0; block < 8; ++block) expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
+    EXPECT_EQ(TracedRequests(empty), expected);
+    const CliRun ids = RunCli({"read", "--port", empty.Link(), "400", "4"});
+    EXPECT_EQ(ids.out, "400 1\n401 17\n402 128\n403 1\n");
+}
+
+TEST(ConfigCommands, OneKindOnlyAndFilesThatMustBeRefused) {
+    QTemporaryDir dir;
+    SimProcess sim({"--seed", "7"});
+    const QString txOnly = dir.filePath("tx.XML");
+    ASSERT_EQ(RunCli({"config", "pull", txOnly, "--tx", "--port", sim.Link()}).exitCode, 0);
+    const QByteArray bytes = ReadAll(txOnly);
+    EXPECT_FALSE(bytes.contains("<RxChannels>"));
+    EXPECT_EQ(bytes.count("<TxChannel>"), 40);
+
+    const QString foreign = dir.filePath("foreign.xml");
+    const QByteArray other = "<GWYConfiguration Application=\"veltrosa\"/>";
+    WriteAll(foreign, other);
+    CliRun run = RunCli({"config", "pull", foreign, "--port", sim.Link()});
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_EQ(run.err, QStringLiteral("Error writing to the file: \"%1\"\n").arg(foreign));
+    EXPECT_EQ(ReadAll(foreign), other);
+
+    for (const QByteArray& content :
+         {other, QByteArray("not xml"),
+          QByteArray("<GWYConfiguration Application=\"Veltrosa\"/>"),  // no export date
+          QByteArray("<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">"
+                     "<TxChannels><TxChannel><Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
+                     "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
+                     "<LRN>7</LRN><Send>0</Send></TxChannel></TxChannels></GWYConfiguration>")}) {
+        WriteAll(foreign, content);
+        run = RunCli({"config", "show", foreign});
+        EXPECT_EQ(run.exitCode, 65) << content.toStdString();
+        EXPECT_EQ(run.err, QStringLiteral("Error reading file: \"%1\"\n").arg(foreign));
+        run = RunCli({"config", "push", foreign, "--port", sim.Link()});
+        EXPECT_EQ(run.exitCode, 65) << content.toStdString();
+    }
+    run = RunCli({"config", "show", txOnly});
+    ASSERT_EQ(run.exitCode, 0);
+    const QStringList lines = run.out.split('\n');
+    EXPECT_EQ(lines[0], "File name:\ttx.XML");
+    EXPECT_EQ(lines[5], "=== Rx channels ============================================");
+    EXPECT_EQ(lines[6], "Channel:\t\t0");
+    EXPECT_EQ(lines[8], "ID number:\tFF-FF-FF-FF");  // no Rx container: free channels
+
+    EXPECT_EQ(RunCli({"config", "show"}).exitCode, 64);
+    EXPECT_EQ(RunCli({"config", "pull", txOnly}).exitCode, 64);
+    EXPECT_EQ(RunCli({"config", "copy", txOnly}).exitCode, 64);
+}
+
+TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
+    QTemporaryDir dir;
+    SimProcess sim({"--seed", "7"});
+    const QString csv = dir.filePath("log.Csv");
+    CliRun run = RunCli({"monitor", "--port", sim.Link(), "--seconds", "3", "--save-log", csv},
+                        {"LC_ALL=de_DE.UTF-8"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QByteArray bytes = ReadAll(csv);
+    EXPECT_TRUE(bytes.startsWith("Channel;Direction;Time;ID;RORG;DataHEX;Type;Values;Counter;"
+                                 "Signal_dBm;Error;\r\n"));
+    EXPECT_GT(bytes.count("\r\n"), 1) << bytes.toStdString();
+
+    const QString xml = dir.filePath("log.xml");
+    run = RunCli({"monitor", "--port", sim.Link(), "--seconds", "2", "--save-log", xml});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    bytes = ReadAll(xml);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GWYLogFile TotalRows=\""));
+    EXPECT_EQ(RunCli({"monitor", "--port", sim.Link(), "--save-log", dir.filePath("log.txt")}).exitCode, 64);
+}
+
+}  // namespace
