@@ -24,17 +24,17 @@ ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* own
             .arg(direction));
     SaveChannels = addAction(tr("Save Channels..."));
     SaveChannels->setStatusTip(tr("Save %1 channels to XML file.").arg(direction));
-    // Copying, pasting and the configuration files come with the configuration file.
-    for (QAction* later : {Copy, Extract, Paste, LoadDescriptions, LoadChannels, SaveChannels})
-        later->setEnabled(false);
     for (QAction* command : {Copy, Extract, Paste, Remove}) {
         command->setShortcutContext(Qt::WidgetShortcut);
         table->addAction(command);
     }
 }
 
-void ChannelContextMenu::PopupAt(const QPoint& position, bool assignedChannelSelected) {
+void ChannelContextMenu::PopupAt(const QPoint& position, bool channelSelected, bool assigned,
+                                 bool clipboardText) {
     if (!table->indexAt(position).isValid()) return;
-    Remove->setEnabled(assignedChannelSelected);
+    for (QAction* rowCommand : {Copy, Extract, Remove})
+        rowCommand->setEnabled(channelSelected && assigned);
+    Paste->setEnabled(channelSelected && clipboardText);
     popup(table->viewport()->mapToGlobal(position));
 }

@@ -13,9 +13,10 @@ class ChannelContextMenu : public QMenu {
 public:
     ChannelContextMenu(const QString& direction, QTableView* table, QWidget* parent);
 
-    // Shows the menu at a point of the table, with Remove enabled for an assigned
-    // selected channel; outside the rows there is no menu.
-    void PopupAt(const QPoint& position, bool assignedChannelSelected);
+    // Shows the menu at a point of the table; outside the rows there is no menu.
+    // Copy, Extract and Remove act on an assigned selected channel, Paste on any
+    // selected one while the clipboard holds text; the file items always act.
+    void PopupAt(const QPoint& position, bool channelSelected, bool assigned, bool clipboardText);
 
     QAction* Copy;
     QAction* Extract;

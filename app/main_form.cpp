@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "app/config/configuration_files.h"
+#include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
 #include "app/picture_lists.h"
@@ -11,6 +13,10 @@
 #include "link/system_serial_port.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -84,8 +90,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
         [this](const TPocitadloCounts& counts) { ShowLinkState(counts); });
     komunikator->SetOnReadAnswer(
         [this](quint16 start, std::span<const quint16> words) { ReadAnswer(start, words); });
-    komunikator->AddProgressHandler(
-        [this](const TMessage& job, int percent) { JobProgress(job, percent); }, this);
+    RestoreProgressHandler();
     komunikator->SetErrorHandler([this](const QString& message) { ShowTickError(message); });
     komunikator->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
 
@@ -98,7 +103,15 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgPicturelist = new TdlgPicturelist(this);
     dlgRxChannels->Bind(komunikator.get(), rxList.get(), &dataModule, dlgPicturelist);
     dlgTxChannels->Bind(komunikator.get(), txList.get(), &dataModule);
+    dlgTelegramLog->AttachRxChannels(*rxList);
+    dlgTelegramLog->AttachTxChannels(*txList);
+    dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
 
+    files = new ConfigurationFiles(*this);
+    BuildFileActions();
+    dlgRxChannels->AttachFiles(files);
+    dlgTxChannels->AttachFiles(files);
+    setAcceptDrops(true);
     helpOpener = std::make_unique<THelpOpener>(this);
     aboutBox = new TdlgAboutKelvora(this);
 
@@ -185,6 +198,7 @@ void TMainForm::BuildTabs() {
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
     dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
     dlgTxChannels = new TdlgTxChannels(PageControl1);
+    dlgTelegramLog = new TdlgTelegramLog(PageControl1);
     dlgGWYSettings = new TdlgGWYSettings(PageControl1);
     const std::tuple<QWidget*, QString, QString> tabs[] = {
         {dlgCommunicationSettings, tr("Communication"),
@@ -192,6 +206,7 @@ void TMainForm::BuildTabs() {
         {dlgRxChannels, tr("Rx Channels"), QStringLiteral("TbSh_RxChannels")},
         {dlgRxChannelsRAW, tr("Rx Channels Raw"), QStringLiteral("TbSh_RxChannelsHEX")},
         {dlgTxChannels, tr("Tx Channels"), QStringLiteral("TbSh_TxChannels")},
+        {dlgTelegramLog, tr("Telegram Log"), QStringLiteral("TbSh_Logger")},
         {dlgGWYSettings, tr("Gateway Settings"), QStringLiteral("TbSh_GWYSettings")},
     };
     for (const auto& [view, caption, name] : tabs) {
@@ -220,10 +235,6 @@ void TMainForm::BuildMenus() {
     file->addSeparator();
     QAction* exit = file->addAction(tr("Exit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    // The configuration file and the telegram log come with their views.
-    dataModule.LoadXML->setEnabled(false);
-    dataModule.SaveXML->setEnabled(false);
-    dataModule.SaveLog->setEnabled(false);
 
     QMenu* communication = menuBar()->addMenu(tr("&Communication"));
     MenuConnect = dataModule.Act_Connect;
@@ -307,6 +318,7 @@ void TMainForm::ConnectGateway() {
         SetConnectedState(true);
         dlgRxChannels->ResetForConnect();
         dlgTxChannels->ResetForConnect();
+        dlgTelegramLog->ClearLog();
         dlgGWYSettings->ClearView();
     } catch (const std::exception& e) {
         SetConnectedState(false);
@@ -353,10 +365,57 @@ void TMainForm::ReadAnswer(quint16 start, std::span<const quint16> words) {
 void TMainForm::ServiceDataRead(std::span<const quint16> words) {
     dlgRxChannels->UpdateLearnedDevice(words);
     dlgTxChannels->UpdateChipId(words);
+    dlgTelegramLog->TakeServiceData(words);
     dlgGWYSettings->ShowServiceData(words);
 }
 
 void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
+
+void TMainForm::RestoreProgressHandler() {
+    komunikator->AddProgressHandler(
+        [this](const TMessage& job, int percent) { JobProgress(job, percent); }, this);
+}
+
+void TMainForm::BuildFileActions() {
+    AskLogFileName = [this]() -> std::pair<QString, int> {
+        const QStringList filters = {QStringLiteral("Comma separated values (*.csv)"),
+                                     QStringLiteral("XML file (*.xml)")};
+        QFileDialog dialog(this, tr("Save log file..."));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return {dialog.selectedFiles().value(0),
+                static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    };
+    connect(dataModule.LoadXML, &QAction::triggered, this,
+            [this] { RunUserAction([this] { files->LoadXml(); }); });
+    connect(dataModule.SaveXML, &QAction::triggered, this,
+            [this] { RunUserAction([this] { files->SaveXml(); }); });
+    connect(dataModule.SaveLog, &QAction::triggered, this,
+            [this] { RunUserAction([this] { SaveLogClicked(); }); });
+    dataModule.SaveConfiguration = [this] { return files->SaveXml(); };
+}
+
+void TMainForm::SaveLogClicked() {
+    const auto [name, filter] = AskLogFileName();
+    if (!name.isEmpty()) dlgTelegramLog->SaveLogToFile(name, filter);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedXmlFile(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+// A configuration file dropped on the window is loaded, without the question.
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedXmlFile(event->mimeData()->urls());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    raise();
+    activateWindow();
+    QMetaObject::invokeMethod(this, [this, path] {
+        RunUserAction([this, path] { files->LoadConfigurationFromFile(path); });
+    }, Qt::QueuedConnection);
+}
 
 void TMainForm::ShowProgress(const QString& text) {
     dlgCommunicationSettings->Lb_ProgressInfo->setText(text);

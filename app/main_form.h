@@ -2,6 +2,7 @@
 
 #include "app/comm/communication_view.h"
 #include "app/data_module.h"
+#include "app/log/telegram_log_view.h"
 #include "app/rx/rx_channels_view.h"
 #include "app/rxraw/rx_raw_view.h"
 #include "app/settings/gwy_settings_view.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class ConfigurationFiles;
 class THelpOpener;
 class TdlgAboutKelvora;
 class TdlgPicturelist;
@@ -55,6 +57,14 @@ public:
     std::function<void(const QString& text, const QString& detail)> ShowError;
 
     TGWYKomunikator& Komunikator() { return *komunikator; }
+    TDataModule1& DataModule() { return dataModule; }
+    ConfigurationFiles& Files() { return *files; }
+    // The window's own progress handler is the current one again (after a dialog's).
+    void RestoreProgressHandler();
+
+    // How the log's file is asked for: its name and the chosen filter (1 CSV,
+    // 2 XML), or an empty name; tests answer instead.
+    std::function<std::pair<QString, int>()> AskLogFileName;
     TSensorList& RxList() { return *rxList; }
     TSensorList& TxList() { return *txList; }
 
@@ -68,6 +78,7 @@ public:
     TdlgRxChannels* dlgRxChannels;
     TdlgRxChannelsRAW* dlgRxChannelsRAW;
     TdlgTxChannels* dlgTxChannels;
+    TdlgTelegramLog* dlgTelegramLog;
     TdlgGWYSettings* dlgGWYSettings;
     TdlgPicturelist* dlgPicturelist;
     QAction* MenuConnect;
@@ -75,6 +86,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -91,12 +104,15 @@ private:
     void ReadMainSettings(QSettings& settings, bool& stop);
     void ReadCommSettings(QSettings& settings, bool& stop);
     void RunUserAction(const std::function<void()>& action);
+    void BuildFileActions();
+    void SaveLogClicked();
 
     TDataModule1& dataModule;
     std::unique_ptr<TGWYKomunikator> komunikator;
     std::unique_ptr<TSensorList> rxList;
     std::unique_ptr<TSensorList> txList;
     std::unique_ptr<THelpOpener> helpOpener;
+    ConfigurationFiles* files = nullptr;
     TdlgAboutKelvora* aboutBox = nullptr;
     Qt::WindowStates placedState = Qt::WindowNoState;
     bool tickErrorShowing = false;

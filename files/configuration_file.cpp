@@ -240,7 +240,7 @@ std::optional<LoadedFile> LoadWholeFile(const QString& path) {
     if (!ReadDocument(path, document) || !CheckHeader(document)) return std::nullopt;
     auto head = LoadReportHead(path, document);
     if (!head) return std::nullopt;
-    LoadedFile file{TSensorList::MakeChannels<TRxEnOcSensor>(),
+    LoadedFile file{document, TSensorList::MakeChannels<TRxEnOcSensor>(),
                     TSensorList::MakeChannels<TTxEnOcSensor>(), *head};
     if (!ReadChannels(document, Kind::Rx, *file.Rx) || !ReadChannels(document, Kind::Tx, *file.Tx))
         return std::nullopt;

@@ -87,6 +87,7 @@ QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holde
 // options dialog. Nothing when the file cannot be read, its header or export date
 // is wrong, or a channel element cannot be read.
 struct LoadedFile {
+    QDomDocument Document;
     std::unique_ptr<TSensorList> Rx;
     std::unique_ptr<TSensorList> Tx;
     QStringList Report;

@@ -238,7 +238,9 @@ void TGWYKomunikator::AcknowledgeJob() {
     if (currentProgressHandler) {
         const TMessage& job = jobs[static_cast<size_t>(jobsReported)];
         const int percent = jobsDone * 100 / static_cast<int>(jobs.size());
-        for (const Progress& progress : progressHandlers) {
+        // A handler may remove itself (a dialog closing): the calls go to the list as it was.
+        const std::vector<Progress> handlers = progressHandlers;
+        for (const Progress& progress : handlers) {
             try {
                 progress.handler(job, percent);
             } catch (...) {
@@ -458,6 +460,11 @@ void TGWYKomunikator::RewriteTxChannels(const TSensorList& records) {
                   .arg(IndexToChannel(first + TxChannelsPerBlock - 1)));
     }
     timer.start();
+}
+
+void TGWYKomunikator::RemoveProgressHandler(const void* owner) {
+    std::erase_if(progressHandlers, [owner](const Progress& p) { return p.owner == owner; });
+    if (progressHandlers.empty()) currentProgressHandler = nullptr;
 }
 
 void TGWYKomunikator::AddProgressHandler(ProgressHandler handler, const void* owner) {

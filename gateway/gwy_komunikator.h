@@ -67,6 +67,8 @@ public:
 
     // Makes the handler the current one; each owner's handler is kept once, for good.
     void AddProgressHandler(ProgressHandler handler, const void* owner);
+    // Forgets an owner's handler, for an owner that goes before the communicator.
+    void RemoveProgressHandler(const void* owner);
     // Told of an error the port raised while a tick was sending.
     void SetErrorHandler(ErrorHandler handler) { onError = std::move(handler); }
 

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -438,21 +440,32 @@ TEST_F(RxViewTest, IdBoxTakesHexadecimalDigitsOnly) {
     EXPECT_EQ(view->MskEdt_NewID->text(), "---");
 }
 
-TEST_F(RxViewTest, ContextMenuOffersRemoveOnAssignedChannelsOnly) {
+TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
     auto* record = form->RxList().Get<TRxEnOcSensor>(2);
     record->SetIDNumber("01-8A-2B-3C");
     record->Free = false;
     record->EnableNotify();
     const QPoint rowTwo = view->grid_RxChannels->visualRect(view->Model->index(2, 0)).center();
-    SelectRow(3);
-    emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
-    EXPECT_FALSE(view->MenuRemove->isEnabled());
-    view->PopupMenu1->hide();
-    SelectRow(2);
-    emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
-    EXPECT_TRUE(view->MenuRemove->isEnabled());
-    EXPECT_FALSE(view->MenuCopy->isEnabled());  // with the configuration file
-    view->PopupMenu1->hide();
+    struct Case {
+        int selected;  // -1: none
+        const char* clipboard;
+        bool rowCommands, paste;
+    };
+    const Case cases[] = {{-1, "text", false, false}, {3, "", false, false},
+                          {3, "text", false, true},   {2, "", true, false}};
+    for (const Case& c : cases) {
+        view->grid_RxChannels->clearSelection();
+        if (c.selected >= 0) SelectRow(c.selected);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
+        EXPECT_EQ(view->MenuRemove->isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(view->MenuCopy->isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(view->MenuExtract->isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(view->MenuPaste->isEnabled(), c.paste) << c.selected << c.clipboard;
+        for (QAction* file : {view->MenuLoadDescriptions, view->MenuLoadChannels, view->MenuSaveChannels})
+            EXPECT_TRUE(file->isEnabled());
+        view->PopupMenu1->hide();
+    }
 }
 
 TEST_F(RxViewTest, PictureListSetsTheProfile) {

@@ -421,7 +421,8 @@ TEST_F(TxViewTest, ControlsCarryTheirNames) {
     EXPECT_EQ(view->PopupMenu1->LoadChannels->statusTip(),
               "Load Tx channels from XML file. (Drag and drop a file onto the table.)");
     EXPECT_EQ(form->PageControl1->tabText(3), "Tx Channels");
-    EXPECT_EQ(form->PageControl1->tabText(4), "Gateway Settings");
+    EXPECT_EQ(form->PageControl1->tabText(4), "Telegram Log");
+    EXPECT_EQ(form->PageControl1->tabText(5), "Gateway Settings");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the Rx channels view changes: saving and removing through the panel,
 // typing into the table, the context menu, and the view's settings.
+#include "app/config/channel_file_commands.h"
 #include "app/data_module.h"
 #include "app/rx/rx_channels_view.h"
 #include "channels/sensor_list.h"
@@ -9,6 +10,8 @@
 #include "gateway/gwy_komunikator.h"
 
 #include <QSettings>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -150,7 +153,9 @@ void TdlgRxChannels::BuildContextMenu() {
 }
 
 void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
-    PopupMenu1->PopupAt(position, selectedIndex >= 0 && !Record(selectedIndex).Free);
+    PopupMenu1->PopupAt(position, selectedIndex >= 0,
+                        selectedIndex >= 0 && !Record(selectedIndex).Free,
+                        !QGuiApplication::clipboard()->text().isEmpty());
 }
 
 void TdlgRxChannels::LoadWindowSettings() {
@@ -171,4 +176,11 @@ void TdlgRxChannels::SaveWindowSettings() const {
     settings.setValue(QStringLiteral("Top"), y());
     settings.setValue(QStringLiteral("Splitter"), Splitter->saveState());
     settings.endGroup();
+}
+
+void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
+    AttachChannelFileCommands(
+        PopupMenu1, grid_RxChannels, RxChannelsModel::colDescription, files, ConfigurationFile::Kind::Rx,
+        [this] { return selectedIndex; },
+        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }

@@ -23,6 +23,7 @@
 class TDataModule1;
 class TGWYKomunikator;
 class TSensorList;
+class ConfigurationFiles;
 class ChannelPanelTarget;
 class TdlgPicturelist;
 
@@ -41,6 +42,8 @@ public:
     void UpdateLearnedDevice(std::span<const quint16> serviceBlock);
     void ResetForConnect();
     void ResetForDisconnect();
+    // The file and clipboard commands of the context menu, and files dropped on the table.
+    void AttachFiles(ConfigurationFiles* files);
     void ShowChannel(const TRxEnOcSensor& record);
 
     // How messages reach the user; tests read them instead.

@@ -1,5 +1,6 @@
 // What the Tx channels view changes: saving and removing through the panel, the
 // learn box, the send options and the SEND button, and typing into the table.
+#include "app/config/channel_file_commands.h"
 #include "app/data_module.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/panel_messages.h"
@@ -13,6 +14,8 @@
 #include "gateway/send_options.h"
 #include "link/link_texts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 void TdlgTxChannels::Save() {
@@ -214,5 +217,14 @@ bool TdlgTxChannels::ApplyType(TTxEnOcSensor& record, const QString& text) {
 }
 
 void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
-    PopupMenu1->PopupAt(position, selectedIndex >= 0 && !Record(selectedIndex).Free);
+    PopupMenu1->PopupAt(position, selectedIndex >= 0,
+                        selectedIndex >= 0 && !Record(selectedIndex).Free,
+                        !QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
+    AttachChannelFileCommands(
+        PopupMenu1, grid_TxChannels, TxChannelsModel::colDescription, files, ConfigurationFile::Kind::Tx,
+        [this] { return selectedIndex; },
+        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }

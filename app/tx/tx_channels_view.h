@@ -23,6 +23,7 @@
 class TDataModule1;
 class TGWYKomunikator;
 class TSensorList;
+class ConfigurationFiles;
 class ChannelPanelTarget;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
@@ -40,6 +41,8 @@ public:
     void UpdateChipId(std::span<const quint16> serviceBlock);
     void ResetForConnect();
     void ResetForDisconnect();
+    // The file and clipboard commands of the context menu, and files dropped on the table.
+    void AttachFiles(ConfigurationFiles* files);
     void ShowChannel(const TTxEnOcSensor& record);
 
     // A click in the learn, send-option or SEND cell of a row, as the mouse gives it.

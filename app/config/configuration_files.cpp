@@ -1,0 +1,243 @@
+#include "app/config/configuration_files.h"
+
+#include "app/config/load_config_dialog.h"
+#include "app/config/progress_dialog.h"
+#include "app/main_form.h"
+#include "channels/sensor_list.h"
+#include "channels/tx_sensor.h"
+#include "channels/xml_fields.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+using namespace ConfigurationFile;
+
+namespace {
+
+const QString OpenTitle = QStringLiteral("Load Configuration from XML File");
+const QString SaveTitle = QStringLiteral("Save Configuration to XML File");
+const QString Filter = QStringLiteral("Gateway configuration file (*.xml)");
+
+}  // namespace
+
+ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form(owner) {
+    AskFileName = [this](const QString& title, bool save) {
+        QFileDialog dialog(&form, title, QString(), Filter);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("XML"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing file is updated
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    AskOverwrite = [this](const QString& question) {
+        return QMessageBox::warning(&form, form.windowTitle(), question,
+                                    QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    ShowError = [this](const QString& message) {
+        QMessageBox::critical(&form, form.windowTitle(), message);
+    };
+    ClipboardText = [] { return QGuiApplication::clipboard()->text(); };
+    SetClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+}
+
+ConfigurationFiles::~ConfigurationFiles() = default;
+
+TdlgLoadConfig* ConfigurationFiles::Options() {
+    if (!options) options = new TdlgLoadConfig(&form);
+    return options;
+}
+
+TSensorList& ConfigurationFiles::Records(Kind kind) const {
+    return kind == Kind::Rx ? form.RxList() : form.TxList();
+}
+
+bool ConfigurationFiles::LinkOpen() const { return form.Komunikator().Active(); }
+
+void ConfigurationFiles::Rewrite(Kind kind, const TSensorList& records) {
+    if (kind == Kind::Rx) {
+        form.Komunikator().RewriteRxChannels(records);
+    } else {
+        form.Komunikator().RewriteTxChannels(records);
+    }
+}
+
+// ---------------------------------------------------------------- whole files
+
+bool ConfigurationFiles::SaveXml() {
+    const QString path = AskFileName(SaveTitle, true);
+    return !path.isEmpty() && SaveConfigurationToFile(path);
+}
+
+void ConfigurationFiles::LoadXml() {
+    if (!form.DataModule().QuerySaveChanges(&form)) return;
+    const QString path = AskFileName(OpenTitle, false);
+    if (!path.isEmpty()) LoadConfigurationFromFile(path);
+}
+
+bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
+    TdlgLoadConfig* dialog = Options();
+    const auto outcome = dialog->RunDialog(SaveReport(form.RxList(), form.TxList()),
+                                           TdlgLoadConfig::Mode::Save, path);
+    if (outcome == TdlgLoadConfig::Outcome::ChangeFile) return SaveXml();
+    if (outcome != TdlgLoadConfig::Outcome::Confirmed) return false;
+    const bool rx = dialog->RxChannels();
+    const bool tx = dialog->TxChannels();
+    if (!SaveWholeFile(path, rx ? &form.RxList() : nullptr, tx ? &form.TxList() : nullptr,
+                       QDateTime::currentDateTime())) {
+        ShowError(WriteErrorText(path));  // a file of another kind is never overwritten
+        return SaveXml();
+    }
+    if (rx && tx) form.DataModule().SetModified(false);
+    return true;
+}
+
+void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
+    const auto loaded = LoadWholeFile(path);
+    if (!loaded) {
+        ShowError(ReadErrorText(path));
+        LoadXml();
+        return;
+    }
+    TdlgLoadConfig* dialog = Options();
+    switch (dialog->RunDialog(loaded->Report, TdlgLoadConfig::Mode::Load, path)) {
+        case TdlgLoadConfig::Outcome::ChangeFile: LoadXml(); return;
+        case TdlgLoadConfig::Outcome::Dropped: LoadConfigurationFromFile(dialog->DroppedFile()); return;
+        case TdlgLoadConfig::Outcome::Cancelled: return;
+        case TdlgLoadConfig::Outcome::Confirmed: break;
+    }
+    const bool rx = dialog->RxChannels();
+    const bool tx = dialog->TxChannels();
+    if (dialog->DescriptionsOnly()) {
+        if (rx) ReadDescriptions(loaded->Document, Kind::Rx, form.RxList());
+        if (tx) ReadDescriptions(loaded->Document, Kind::Tx, form.TxList());
+        return;
+    }
+    if (!LinkOpen()) {
+        auto assign = [](TSensorList& tool, const TSensorList& file) {
+            for (int i = 0; i < tool.Count(); ++i)
+                tool.GetSensor(i)->AssignAndNotify(*file.GetSensor(i));
+        };
+        if (rx) assign(form.RxList(), *loaded->Rx);
+        if (tx) assign(form.TxList(), *loaded->Tx);
+        return;
+    }
+    if (!AskOverwrite(tr("Overwrite gateway configuration?"))) return;
+    ApplyToGateway(*loaded, rx, tx, path);
+}
+
+// The link is closed while the records change and opened again for the rewrite,
+// whose progress a dialog shows.
+void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool tx,
+                                        const QString& path) {
+    TGWYKomunikator& komunikator = form.Komunikator();
+    komunikator.Disconnect();
+    for (const auto& [kind, ticked, file] :
+         {std::tuple{Kind::Rx, rx, loaded.Rx.get()}, std::tuple{Kind::Tx, tx, loaded.Tx.get()}}) {
+        if (!ticked) continue;
+        TSensorList& tool = Records(kind);
+        for (int i = 0; i < tool.Count(); ++i)
+            tool.GetSensor(i)->AssignAndNotify(*file->GetSensor(i));
+    }
+    try {
+        komunikator.Connect();
+    } catch (const std::exception&) {
+        ReconnectFailed(path);
+        return;
+    }
+    auto* progress = new TdlgProgress(&form);
+    komunikator.AddProgressHandler(
+        [progress](const TMessage& job, int percent) { progress->ShowProgress(job, percent); },
+        progress);
+    if (rx) Rewrite(Kind::Rx, *loaded.Rx);
+    if (tx) Rewrite(Kind::Tx, *loaded.Tx);
+    progress->exec();
+    // Closed early or at the end: the dialog goes, its handler first; the main
+    // window's handler is the current one again.
+    komunikator.RemoveProgressHandler(progress);
+    form.RestoreProgressHandler();
+    delete progress;
+}
+
+// The link did not open again: the window shows itself disconnected, not connected.
+void ConfigurationFiles::ReconnectFailed(const QString& path) {
+    form.DisconnectGateway();
+    ShowError(ReadErrorText(path));
+    LoadXml();
+}
+
+// ---------------------------------------------------------------- one kind from a view
+
+void ConfigurationFiles::SaveChannelsToFile(Kind kind) {
+    const QString path = AskFileName(SaveTitle, true);
+    if (path.isEmpty()) return;
+    auto document = DocumentForSave(path, QDateTime::currentDateTime());
+    if (!document || !ReplaceChannels(*document, kind, Records(kind)) ||
+        WriteDocument(path, *document).has_value()) {
+        ShowError(WriteErrorText(path));
+    }
+}
+
+void ConfigurationFiles::LoadChannelsFromFile(Kind kind, bool descriptionsOnly, QString path) {
+    if (path.isEmpty()) path = AskFileName(OpenTitle, false);
+    if (path.isEmpty()) return;
+    QDomDocument document;
+    if (!ReadDocument(path, document) || !CheckHeader(document)) {
+        ShowError(ReadErrorText(path));
+        return;
+    }
+    TSensorList& tool = Records(kind);
+    if (descriptionsOnly) {
+        ReadDescriptions(document, kind, tool);
+        return;
+    }
+    // Read whole first: a channel that cannot be read leaves every record as it was.
+    // Channels the file does not name are freed and keep their descriptions.
+    TSensorList file;
+    for (int i = 0; i < tool.Count(); ++i) {
+        auto record = tool.GetSensor(i)->Create(tool.GetSensor(i)->Channel);
+        record->Index = tool.GetSensor(i)->Index;
+        record->Description = tool.GetSensor(i)->Description;
+        file.Add(std::move(record));
+    }
+    if (!ReadChannels(document, kind, file)) {
+        ShowError(ReadErrorText(path));
+        return;
+    }
+    for (int i = 0; i < tool.Count(); ++i)
+        tool.GetSensor(i)->AssignAndNotify(*file.GetSensor(i));
+    if (LinkOpen() && AskOverwrite(tr("Overwrite gateway configuration?"))) Rewrite(kind, tool);
+}
+
+// ---------------------------------------------------------------- the clipboard
+
+void ConfigurationFiles::CopyChannel(Kind kind, int row) {
+    if (row < 0) return;
+    SetClipboardText(ConfigurationFile::ClipboardText(*Records(kind).GetSensor(row), kind));
+}
+
+// Whatever the clipboard holds lands on the selected channel, or nothing happens.
+void ConfigurationFiles::PasteChannel(Kind kind, int row) {
+    if (row < 0) return;
+    QDomDocument holder;
+    QDomElement element = ClipboardChannel(ClipboardText(), kind, holder);
+    if (element.isNull()) return;
+    TCustomSensor& target = *Records(kind).GetSensor(row);
+    XmlFields::Write(element, QStringLiteral("Channel"), QString::number(target.Channel));
+    auto check = target.Create(target.Channel);
+    if (!check->ReadFromXml(element) || !ValuesAcceptable(*check)) return;
+    target.ReadFromXmlAndNotify(element);
+    target.EnableNotify();
+    form.DataModule().SetModified(true);
+    if (kind == Kind::Rx) {
+        auto& rx = dynamic_cast<TRxEnOcSensor&>(target);
+        form.dlgRxChannels->ShowChannel(rx);
+        if (LinkOpen()) form.Komunikator().SaveRxChannel(rx);
+    } else {
+        auto& tx = dynamic_cast<TTxEnOcSensor&>(target);
+        form.dlgTxChannels->ShowChannel(tx);
+        if (LinkOpen()) form.Komunikator().SaveTxChannel(tx);
+    }
+}

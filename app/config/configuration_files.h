@@ -1,0 +1,62 @@
+#pragma once
+
+#include "files/configuration_file.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMainForm;
+class TdlgLoadConfig;
+class TSensorList;
+
+// Everything the console does with configuration files and the clipboard: whole
+// saves and loads from the File menu and drops, partial ones from the channel
+// views, and one channel copied or pasted. Loads are read whole into records of
+// their own first, so a file that fails changes nothing.
+class ConfigurationFiles : public QObject {
+    Q_OBJECT
+public:
+    using Kind = ConfigurationFile::Kind;
+
+    explicit ConfigurationFiles(TMainForm& form);
+    ~ConfigurationFiles() override;
+
+    // File > "Save XML...": the save dialog, then the save; true when saved.
+    bool SaveXml();
+    // File > "Load XML...": the unsaved-changes question, the open dialog, the load.
+    void LoadXml();
+    bool SaveConfigurationToFile(const QString& path);
+    void LoadConfigurationFromFile(const QString& path);
+
+    // The channel views' "Save Channels...", "Load Channels..." and "Load
+    // Descriptions..."; a load with a path (a drop) skips the open dialog.
+    void SaveChannelsToFile(Kind kind);
+    void LoadChannelsFromFile(Kind kind, bool descriptionsOnly, QString path = {});
+
+    void CopyChannel(Kind kind, int row);
+    void PasteChannel(Kind kind, int row);
+
+    TdlgLoadConfig* Options();
+
+    // Seams the tests answer: a file name (empty when cancelled), an OK/Cancel
+    // question, an error box, and the clipboard's text.
+    std::function<QString(const QString& title, bool save)> AskFileName;
+    std::function<bool(const QString& question)> AskOverwrite;
+    std::function<void(const QString& message)> ShowError;
+    std::function<QString()> ClipboardText;
+    std::function<void(const QString& text)> SetClipboardText;
+
+private:
+    TSensorList& Records(Kind kind) const;
+    bool LinkOpen() const;
+    void Rewrite(Kind kind, const TSensorList& records);
+    void ApplyToGateway(const ConfigurationFile::LoadedFile& loaded, bool rx, bool tx,
+                        const QString& path);
+    void ReconnectFailed(const QString& path);
+
+    TMainForm& form;
+    TdlgLoadConfig* options = nullptr;
+};

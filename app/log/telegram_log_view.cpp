@@ -1,0 +1,152 @@
+#include "app/log/telegram_log_view.h"
+
+#include "app/view_title.h"
+#include "channels/sensor_list.h"
+#include "files/telegram_log_file.h"
+#include "files/telegram_log_row.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RowHeight = 24;
+
+QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
+                    QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    return button;
+}
+
+// The busy cursor while the log is cleared or saved.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dlgTelegramLog"));
+    ShowWarning = [this](const QString& message) {
+        QMessageBox::warning(this, window()->windowTitle(), message);
+    };
+    ShowError = [this](const QString& message) {
+        QMessageBox::critical(this, window()->windowTitle(), message);
+    };
+    Model = new TelegramLogModel(this);
+    grid_Log = new QTableView(this);
+    grid_Log->setObjectName(QStringLiteral("grid_Log"));
+    grid_Log->setAccessibleName(tr("Telegram Log"));
+    grid_Log->setModel(Model);
+    grid_Log->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_Log->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_Log->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_Log->setWordWrap(false);
+    grid_Log->setShowGrid(false);  // horizontal lines only
+    grid_Log->setStyleSheet(
+        QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
+    grid_Log->verticalHeader()->hide();
+    grid_Log->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_Log->verticalHeader()->setDefaultSectionSize(RowHeight);
+    QHeaderView* header = grid_Log->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    const int widths[] = {64, 72, 100, 100, 56, 200, 80, 260, 72, 60, 56};
+    for (int column = 0; column < TelegramLog::ColumnCount; ++column)
+        header->resizeSection(column, widths[column]);
+    header->setSectionResizeMode(7, QHeaderView::Stretch);  // the values
+    connect(header, &QHeaderView::sectionClicked, this, &TdlgTelegramLog::HeaderClicked);
+
+    ibtn_SaveLog = Button(QStringLiteral("ibtn_SaveLog"), tr("Save Log..."),
+                          tr("Saves log data as CSV or XML file (Ctrl+L)"), this);
+    iBtn_ClearLog = Button(QStringLiteral("iBtn_ClearLog"), tr("Clear"),
+                           tr("Clears the telegram log"), this);
+    connect(ibtn_SaveLog, &QPushButton::clicked, this, [this] {
+        if (saveAction) saveAction->trigger();
+    });
+    connect(iBtn_ClearLog, &QPushButton::clicked, this, &TdlgTelegramLog::ClearLog);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ibtn_SaveLog);
+    buttons->addWidget(iBtn_ClearLog);
+    buttons->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(grid_Log, 1);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MakeViewTitle(tr("Telegram Log"), this));
+    layout->addLayout(body, 1);
+}
+
+void TdlgTelegramLog::AttachRxChannels(TSensorList& records) { Attach(records); }
+void TdlgTelegramLog::AttachTxChannels(TSensorList& records) { Attach(records); }
+
+void TdlgTelegramLog::Attach(TSensorList& records) {
+    for (int i = 0; i < records.Count(); ++i) {
+        TCustomSensor* record = records.GetSensor(i);
+        if (record->OnTelegram) continue;
+        record->OnTelegram = [this](TCustomSensor& changed) { AddTelegram(changed); };
+    }
+}
+
+void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
+    if (Model->Log().Full()) {
+        // Telegrams keep coming while a box is open: one warning until the log is cleared.
+        if (!fullWarned) {
+            fullWarned = true;
+            ShowWarning(tr("The number of messages in the telegram log has reached its maximum value."));
+        }
+        return;
+    }
+    Model->Add(MakeTelegramLogRow(record, transceiverId));
+    grid_Log->clearSelection();
+}
+
+void TdlgTelegramLog::TakeServiceData(std::span<const quint16> serviceBlock) {
+    transceiverId = TransceiverIdText(serviceBlock);
+}
+
+void TdlgTelegramLog::ClearLog() {
+    const BusyCursor busy;
+    Model->Clear();
+    fullWarned = false;
+}
+
+void TdlgTelegramLog::HeaderClicked(int column) {
+    QHeaderView* header = grid_Log->horizontalHeader();
+    if (!TelegramLog::Sortable(column)) return;
+    const Qt::SortOrder order =
+        header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
+                header->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+    const BusyCursor busy;
+    Model->sort(column, order);
+}
+
+void TdlgTelegramLog::SaveLogToFile(const QString& name, int filter) {
+    if (filter != 1 && filter != 2) return;
+    const BusyCursor busy;
+    const bool csv = filter == 1;
+    const auto error = TelegramLogFile::Save(
+        Model->Log(), name + (csv ? QStringLiteral(".CSV") : QStringLiteral(".XML")),
+        csv ? TelegramLogFile::Format::Csv : TelegramLogFile::Format::Xml);
+    // A failed XML save is reported too: silence would say the log was saved.
+    if (error) ShowError(*error);
+}

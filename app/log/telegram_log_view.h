@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/log/telegram_log_model.h"
+
+#include <QPushButton>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+
+class QAction;
+class TCustomSensor;
+class TSensorList;
+
+// The "Telegram Log" tab: every telegram the gateway reports received on an
+// assigned Rx channel or sent on a Tx channel, newest first, up to 111112 rows,
+// and saved as CSV or XML on request.
+class TdlgTelegramLog : public QWidget {
+    Q_OBJECT
+public:
+    explicit TdlgTelegramLog(QWidget* parent = nullptr);
+
+    // The log becomes the telegram handler of every record that has none yet.
+    void AttachRxChannels(TSensorList& records);
+    void AttachTxChannels(TSensorList& records);
+    void AddTelegram(const TCustomSensor& record);
+    void TakeServiceData(std::span<const quint16> serviceBlock);
+    void ClearLog();
+    // Writes the rows to the name with ".CSV" (filter 1) or ".XML" (filter 2) appended.
+    void SaveLogToFile(const QString& name, int filter);
+
+    // The "Save Log..." action the button runs.
+    void SetSaveAction(QAction* action) { saveAction = action; }
+    const QString& TransceiverId() const { return transceiverId; }
+
+    // How warnings and errors reach the user; tests read them instead.
+    std::function<void(const QString& message)> ShowWarning;
+    std::function<void(const QString& message)> ShowError;
+
+    QTableView* grid_Log;
+    TelegramLogModel* Model;
+    QPushButton* ibtn_SaveLog;
+    QPushButton* iBtn_ClearLog;
+
+private:
+    void Attach(TSensorList& records);
+    void HeaderClicked(int column);
+
+    QAction* saveAction = nullptr;
+    QString transceiverId;
+    bool fullWarned = false;  // once until the log is cleared
+};
