@@ -1,5 +1,8 @@
 // The console against the simulated gateway: a Tx channel defined in the Tx view is
 // sent when SEND is pressed, and a settings change comes back in the listings.
+#include "app/config/configuration_files.h"
+#include "app/config/load_config_dialog.h"
+#include "app/config/progress_dialog.h"
 #include "app/main_form.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sim_process.h"
@@ -80,6 +83,74 @@ TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
         << view->LstB_Settings->item(20)->text().toStdString();
     EXPECT_TRUE(TraceHas("req 6 1008 1"));
     EXPECT_EQ(view->Frm_RS232->Cb_Parity->currentText(), "EVEN");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Requests of the trace from a mark on, writes only.
+QStringList Writes(const QString& trace) {
+    QFile file(trace);
+    file.open(QIODevice::ReadOnly);
+    QStringList writes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f[1] == "req" && f[2] == "16") writes << QString::fromLatin1(f.mid(2).join(' '));
+    }
+    return writes;
+}
+
+class ConnectedLoad : public AgainstSimulator {
+protected:
+    void SetUp() override {
+        files = &form.Files();
+        files->AskOverwrite = [](const QString&) { return true; };
+        files->ShowError = [this](const QString& message) { errors << message; };
+        TdlgLoadConfig* options = files->Options();
+        options->RunModal = [this, options] {
+            options->NxChB_RxChannels->setChecked(true);
+            options->NxChB_TxChannels->setChecked(withTx);
+            options->iBtn_OK->click();
+        };
+        auto* office = form.RxList().Get<TRxEnOcSensor>(3);
+        office->SetIDNumber("01-8A-2B-3C");
+        office->SetDeviceType("A5-02-05");
+        office->Free = false;
+        ASSERT_TRUE(files->SaveConfigurationToFile(path.filePath("site.xml")));
+        module.Act_Connect->trigger();
+        ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    }
+
+    QTemporaryDir path;
+    ConfigurationFiles* files = nullptr;
+    bool withTx = true;
+};
+
+TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
+    QString shown;
+    files->RunProgress = [&](QDialog* dialog) {
+        auto* progress = static_cast<TdlgProgress*>(dialog);
+        WaitUntil([&] { return progress->Lb_Info->text() == "Configuration loaded."; }, 60s);
+        shown = progress->Lb_Info->text();
+        EXPECT_TRUE(progress->iBtn_OK->isVisibleTo(progress));
+        EXPECT_EQ(progress->Gauge1->value(), 100);
+    };
+    files->LoadConfigurationFromFile(path.filePath("site.xml"));
+    EXPECT_EQ(shown, "Configuration loaded.");
+    QStringList expected;
+    for (int block = 0; block < 4; ++block) expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
+    for (int block = 0; block < 8; ++block) expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
+    EXPECT_EQ(Writes(sim.TracePath()), expected);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// The dialog closed while the writes go on: it goes, and the window's own
+// progress handler reports the rest.
+TEST_F(ConnectedLoad, ProgressDialogClosedEarlyDoesNoHarm) {
+    withTx = false;
+    files->RunProgress = [](QDialog*) {};
+    files->LoadConfigurationFromFile(path.filePath("site.xml"));
+    EXPECT_TRUE(WaitUntil([&] { return form.ProgressPanel->text() == "Rx channels 30 to 39 rewritten."; }, 30s))
+        << form.ProgressPanel->text().toStdString();
+    EXPECT_TRUE(form.Komunikator().Active());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

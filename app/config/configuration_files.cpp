@@ -41,6 +41,7 @@ ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form
     };
     ClipboardText = [] { return QGuiApplication::clipboard()->text(); };
     SetClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    RunProgress = [](QDialog* progress) { progress->exec(); };
 }
 
 ConfigurationFiles::~ConfigurationFiles() = default;
@@ -153,7 +154,7 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
         progress);
     if (rx) Rewrite(Kind::Rx, *loaded.Rx);
     if (tx) Rewrite(Kind::Tx, *loaded.Tx);
-    progress->exec();
+    RunProgress(progress);
     // Closed early or at the end: the dialog goes, its handler first; the main
     // window's handler is the current one again.
     komunikator.RemoveProgressHandler(progress);

@@ -11,6 +11,7 @@
 class TMainForm;
 class TdlgLoadConfig;
 class TSensorList;
+class QDialog;
 
 // Everything the console does with configuration files and the clipboard: whole
 // saves and loads from the File menu and drops, partial ones from the channel
@@ -48,6 +49,8 @@ public:
     std::function<void(const QString& message)> ShowError;
     std::function<QString()> ClipboardText;
     std::function<void(const QString& text)> SetClipboardText;
+    // Shows the progress dialog modally until it is closed.
+    std::function<void(QDialog* progress)> RunProgress;
 
 private:
     TSensorList& Records(Kind kind) const;

@@ -87,7 +87,11 @@ TdlgLoadConfig::Outcome TdlgLoadConfig::RunDialog(const QStringList& report, Mod
         setAcceptDrops(true);
     }
     OptionsChanged();
-    exec();
+    if (RunModal) {
+        RunModal();
+    } else {
+        exec();
+    }
     SetLoadTexts();
     return outcome;
 }

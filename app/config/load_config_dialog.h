@@ -29,6 +29,8 @@ public:
 
     // Asks whether to cancel; tests answer instead.
     std::function<bool()> ConfirmCancel;
+    // Runs the dialog modally; tests work its controls instead.
+    std::function<void()> RunModal;
 
     QPlainTextEdit* Memo_Report;
     QGroupBox* GroupBox1;

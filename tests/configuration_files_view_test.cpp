@@ -1,0 +1,272 @@
+// The console's configuration files, clipboard and telegram log page, driven
+// through the window on the in-memory port.
+#include "app/config/configuration_files.h"
+#include "app/config/load_config_dialog.h"
+#include "files/configuration_file.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FilesTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        Open("/dev/ttyUSB0");
+        files = &form->Files();
+        files->AskFileName = [this](const QString& title, bool) {
+            asked << title;
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        files->ShowError = [this](const QString& message) { shown << message; };
+        files->AskOverwrite = [this](const QString& question) {
+            shown << question;
+            return overwrite;
+        };
+        files->SetClipboardText = [this](const QString& text) { clipboard = text; };
+        files->ClipboardText = [this] { return clipboard; };
+        options = files->Options();
+        options->RunModal = [this] {
+            options->NxChB_RxChannels->setChecked(rx);
+            options->NxChB_TxChannels->setChecked(tx);
+            options->NxChb_Descriptionsonly->setChecked(descriptionsOnly);
+            reports << options->Memo_Report->toPlainText();
+            options->iBtn_OK->click();
+        };
+        auto* office = form->RxList().Get<TRxEnOcSensor>(3);
+        office->SetIDNumber("01-8A-2B-3C");
+        office->SetDeviceType("A5-02-05");
+        office->Description = "Office";
+        office->Free = false;
+        office->EnableNotify();
+        auto* blinds = form->TxList().Get<TTxEnOcSensor>(5);
+        blinds->SetIDNumber("FF-FF-FF-0A");
+        blinds->SetDestinationID("05-10-20-02");
+        blinds->SetDeviceType("A5-20-01");
+        blinds->Free = false;
+        blinds->Description = "Blinds";
+        blinds->EnableNotify();
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    ConfigurationFiles* files = nullptr;
+    TdlgLoadConfig* options = nullptr;
+    QStringList answers, asked, shown, reports;
+    QString clipboard;
+    bool rx = true, tx = true, descriptionsOnly = false, overwrite = true;
+};
+
+TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
+    module.SetModified(true);
+    answers << Path("site.xml");
+    EXPECT_TRUE(files->SaveXml());
+    EXPECT_EQ(asked, QStringList{"Save Configuration to XML File"});
+    EXPECT_FALSE(module.Modified());
+    EXPECT_TRUE(reports.front().startsWith("=== Rx channels ====="));
+    const QByteArray bytes = ReadAll(Path("site.xml"));
+    EXPECT_EQ(bytes.count("<RxChannel>"), 40);
+    EXPECT_EQ(bytes.count("<TxChannel>"), 40);
+    EXPECT_EQ(options->GroupBox1->title(), " Select items to be loaded ");  // back to load mode
+
+    // Tx only into the same file: the Rx channels stay, and so does the flag.
+    module.SetModified(true);
+    rx = false;
+    form->TxList().GetSensor(5)->Description = "Blinds east";
+    answers << Path("site.xml");
+    EXPECT_TRUE(files->SaveXml());
+    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(ReadAll(Path("site.xml")).contains("<Description>Office</Description>"));
+    EXPECT_TRUE(ReadAll(Path("site.xml")).contains("<Description>Blinds east</Description>"));
+}
+
+TEST_F(FilesTest, AForeignFileIsNotOverwrittenAndTheSaveDialogComesAgain) {
+    QFile foreign(Path("other.xml"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("<Other/>");
+    foreign.close();
+    answers << Path("other.xml");  // and then cancelled
+    EXPECT_FALSE(files->SaveXml());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing to the file: \"%1\"").arg(Path("other.xml"))});
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(ReadAll(Path("other.xml")), "<Other/>");
+}
+
+TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
+    answers << Path("site.xml");
+    ASSERT_TRUE(files->SaveXml());
+    form->RxList().Get<TRxEnOcSensor>(9)->SetIDNumber("05-05-05-05");
+    form->RxList().GetSensor(9)->Free = false;
+    form->TxList().GetSensor(5)->Description = "changed";
+    tx = false;
+    files->LoadConfigurationFromFile(Path("site.xml"));
+    EXPECT_TRUE(form->RxList().GetSensor(9)->Free);  // not in the file's channels
+    EXPECT_EQ(form->dlgRxChannels->Model->Text(3, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(form->TxList().GetSensor(5)->Description, "changed");
+    EXPECT_TRUE(reports.back().startsWith("File name:\tsite.xml\nApplication:\tVeltrosa\nVersion:\t\tV2.2.0"));
+
+    // Descriptions only: nothing else changes.
+    tx = true;
+    descriptionsOnly = true;
+    form->RxList().GetSensor(3)->Description = "renamed";
+    form->RxList().Get<TRxEnOcSensor>(3)->SetIDNumber("0A-0A-0A-0A");
+    files->LoadConfigurationFromFile(Path("site.xml"));
+    EXPECT_EQ(form->RxList().GetSensor(3)->Description, "Office");
+    EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "0A-0A-0A-0A");
+    EXPECT_EQ(form->TxList().GetSensor(5)->Description, "Blinds");
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {
+    options->NxChb_Descriptionsonly->setChecked(true);
+    options->NxChB_RxChannels->setChecked(false);
+    options->NxChB_TxChannels->setChecked(false);
+    EXPECT_FALSE(options->iBtn_OK->isEnabled());
+    EXPECT_FALSE(options->NxChb_Descriptionsonly->isEnabled());
+    EXPECT_FALSE(options->NxChb_Descriptionsonly->isChecked());
+    options->NxChB_TxChannels->setChecked(true);
+    EXPECT_TRUE(options->iBtn_OK->isEnabled());
+}
+
+TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {
+    const QByteArray contents[] = {
+        "not xml", "<GWYConfiguration Application=\"VELTROSA\" ExportDate=\"2017-03-13T14:05:09Z\"/>",
+        "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels>"
+        "<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber></RxChannel></RxChannels></GWYConfiguration>"};
+    for (const QByteArray& content : contents) {
+        QFile file(Path("bad.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        shown.clear();
+        files->LoadConfigurationFromFile(Path("bad.xml"));
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Error reading file: \"%1\"").arg(Path("bad.xml"))});
+        shown.clear();
+        files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("bad.xml"));
+        EXPECT_EQ(shown.size(), 1) << content.toStdString();
+        EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "01-8A-2B-3C");
+    }
+}
+
+TEST_F(FilesTest, PartialLoadFreesMissingChannelsButKeepsTheirDescriptions) {
+    answers << Path("rx.xml");
+    files->SaveChannelsToFile(ConfigurationFile::Kind::Rx);
+    EXPECT_FALSE(ReadAll(Path("rx.xml")).contains("<TxChannels>"));
+    auto* other = form->RxList().Get<TRxEnOcSensor>(11);
+    other->SetIDNumber("0B-0B-0B-0B");
+    other->Free = false;
+    other->Description = "kept";
+    QByteArray bytes = ReadAll(Path("rx.xml"));
+    files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("rx.xml"));
+    // The file names channel 11 as free with an empty description: it wins.
+    EXPECT_TRUE(other->Free);
+    EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "01-8A-2B-3C");
+
+    // A file naming only channel 3 frees the rest, whose descriptions stay.
+    other->Free = false;
+    other->Description = "kept";
+    QFile file(Path("one.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<GWYConfiguration Application=\"Veltrosa\"><RxChannels><RxChannel><Channel>3</Channel>"
+               "<Description>Office</Description><IDNumber>01-8A-2B-3C</IDNumber>"
+               "<DeviceType>A5-02-05</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
+    file.close();
+    files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("one.xml"));
+    EXPECT_TRUE(other->Free);
+    EXPECT_EQ(other->Description, "kept");
+    EXPECT_FALSE(form->RxList().GetSensor(3)->Free);
+    (void)bytes;
+}
+
+TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
+    files->CopyChannel(ConfigurationFile::Kind::Rx, 3);
+    EXPECT_TRUE(clipboard.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RxChannels>"));
+    files->PasteChannel(ConfigurationFile::Kind::Rx, 17);
+    const auto* pasted = form->RxList().Get<TRxEnOcSensor>(17);
+    EXPECT_EQ(pasted->Channel, 17);
+    EXPECT_EQ(pasted->IDNumber, "01-8A-2B-3C");
+    EXPECT_EQ(pasted->DeviceType, "A5-02-05");
+    EXPECT_EQ(pasted->Description, "Office");
+    EXPECT_EQ(form->dlgRxChannels->Model->Text(17, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_TRUE(module.Modified());
+
+    // Unusable clipboard content, or values the gateway would refuse: nothing happens.
+    module.SetModified(false);
+    for (const QString& text : {QString("plain words"), QString("<TxChannels/>"),
+                                ConfigurationFile::ClipboardText(*form->TxList().GetSensor(5),
+                                                                 ConfigurationFile::Kind::Tx)
+                                    .replace("<LRN>0</LRN>", "<LRN>3</LRN>")}) {
+        clipboard = text;
+        files->PasteChannel(ConfigurationFile::Kind::Tx, 20);
+        EXPECT_TRUE(form->TxList().GetSensor(20)->Free) << text.toStdString();
+    }
+    EXPECT_FALSE(module.Modified());
+}
+
+TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
+    TdlgTelegramLog* log = form->dlgTelegramLog;
+    std::vector<QString> warnings;
+    log->ShowWarning = [&](const QString& message) { warnings.push_back(message); };
+    std::vector<QString> errors2;
+    log->ShowError = [&](const QString& message) { errors2.push_back(message); };
+    module.Act_Connect->trigger();
+    std::vector<quint16> service(70, 0);
+    service[24] = 0x01;
+    service[25] = 0x8A;
+    service[26] = 0x2B;
+    service[27] = 0x3C;
+    form->ReadAnswer(1000, service);
+    auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
+    sender->SetIDNumber("00-00-00-00");
+    sender->Free = false;
+    sender->DoTelegram();
+    EXPECT_EQ(log->Model->rowCount(), 1);
+    EXPECT_EQ(log->Model->Log().Cell(0, 3), "01-8A-2B-3C");
+    EXPECT_EQ(log->Model->Log().Cell(0, 1), "Tx");
+
+    form->AskLogFileName = [&] { return std::pair<QString, int>{Path("log.csv"), 1}; };
+    module.SaveLog->trigger();
+    EXPECT_TRUE(ReadAll(Path("log.csv.CSV")).startsWith("Channel,Direction,"));
+    form->AskLogFileName = [&] { return std::pair<QString, int>{Path("no/such/folder/log"), 2}; };
+    module.SaveLog->trigger();
+    EXPECT_EQ(errors2.size(), 1u);  // an XML save that fails is reported too
+
+    for (int i = 1; i < TelegramLog::MaxRows; ++i)
+        sender->DoTelegram();
+    EXPECT_EQ(log->Model->rowCount(), TelegramLog::MaxRows);
+    sender->DoTelegram();
+    sender->DoTelegram();
+    EXPECT_EQ(warnings,
+              std::vector<QString>{"The number of messages in the telegram log has reached its maximum value."});
+    log->iBtn_ClearLog->click();
+    EXPECT_EQ(log->Model->rowCount(), 0);
+    sender->DoTelegram();
+    EXPECT_EQ(log->Model->rowCount(), 1);
+    module.Act_Connect->trigger();
+}
+
+TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {
+    answers << Path("site.xml");
+    ASSERT_TRUE(files->SaveXml());
+    form->RxList().GetSensor(3)->Description = "changed";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Path("site.xml"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->RxList().GetSensor(3)->Description, "Office");
+}
+
+}  // namespace
