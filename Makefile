@@ -44,6 +44,7 @@ bench: build
 	@bench/console_startup_memory.sh $(BUILD_DIR)
 	@$(BUILD_DIR)/bench/rx_view_refresh_bench 20
 	@$(BUILD_DIR)/bench/tx_and_settings_refresh_bench 20
+	@$(BUILD_DIR)/bench/log_and_config_bench
 
 clean:
 	rm -rf build build-sanitize

@@ -254,6 +254,23 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     module.Act_Connect->trigger();
 }
 
+// The link closed for the load does not open again: the window says disconnected.
+TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
+    answers << Path("site.xml");
+    ASSERT_TRUE(files->SaveXml());
+    module.Act_Connect->trigger();
+    ASSERT_TRUE(form->Komunikator().Active());
+    port->openFailure = "Device gone";
+    files->LoadConfigurationFromFile(Path("site.xml"));
+    EXPECT_FALSE(form->Komunikator().Active());
+    EXPECT_TRUE(module.Act_Connect->isEnabled());
+    EXPECT_FALSE(module.Act_Disconnect->isEnabled());
+    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_EQ(shown, (QStringList{"Overwrite gateway configuration?",
+                                  QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));
+    EXPECT_EQ(asked.size(), 2);  // then "Load XML..." is offered again
+}
+
 TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {
     answers << Path("site.xml");
     ASSERT_TRUE(files->SaveXml());
