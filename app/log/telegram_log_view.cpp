@@ -1,5 +1,6 @@
 #include "app/log/telegram_log_view.h"
 
+#include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
 #include "files/telegram_log_file.h"
@@ -52,7 +53,8 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     grid_Log->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_Log->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Log->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_Log->setWordWrap(false);
+    TableCells::KeepRowsOnOneLine(grid_Log);
+    grid_Log->setItemDelegate(new WholeTextTipDelegate(grid_Log));
     grid_Log->setShowGrid(false);  // horizontal lines only
     grid_Log->setStyleSheet(
         QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
