@@ -28,6 +28,12 @@ ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* own
         command->setShortcutContext(Qt::WidgetShortcut);
         table->addAction(command);
     }
+    // The keys use these actions too, and a disabled action ignores its key: once the menu
+    // is gone they are enabled again, and each command checks its target itself.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        for (QAction* command : {Copy, Extract, Paste, Remove})
+            command->setEnabled(true);
+    });
 }
 
 void ChannelContextMenu::PopupAt(const QPoint& position, bool channelSelected, bool assigned,

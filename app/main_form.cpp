@@ -16,10 +16,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -383,6 +383,9 @@ void TMainForm::BuildFileActions() {
         QFileDialog dialog(this, tr("Save log file..."));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);
+        // The name gets ".CSV" or ".XML" appended: a question about the typed name would be about
+        // another file.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted) return {};
         return {dialog.selectedFiles().value(0),
                 static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
@@ -412,9 +415,9 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     raise();
     activateWindow();
-    QMetaObject::invokeMethod(this, [this, path] {
-        RunUserAction([this, path] { files->LoadConfigurationFromFile(path); });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { RunUserAction([this, path] { files->LoadDroppedFile(path); }); },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::ShowProgress(const QString& text) {

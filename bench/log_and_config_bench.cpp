@@ -49,8 +49,8 @@ std::unique_ptr<TRxEnOcSensor> Telegram() {
     auto record = std::make_unique<TRxEnOcSensor>(7, 7);
     record->LoadBlock(TCustomSensor::RxIdBlock,
                       std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
-    record->LoadBlock(TCustomSensor::RxRawBlock,
-                      std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
+    record->LoadBlock(TCustomSensor::RxRawBlock, std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5,
+                                                                      0x0A, 0x0E, 0x28, 0x08, 0});
     record->LoadBlock(TCustomSensor::RxDataBlock,
                       std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
     record->Free = false;
@@ -79,15 +79,18 @@ void BenchLog(const QTemporaryDir& work) {
     const double added = ResidentMegabytes() - before;
     std::sort(times.begin(), times.end());
     Verdict("log row added at the top, median", times[times.size() / 2] / 1e3, 10, "us");
-    Verdict("log row added at the top, 99th percentile", times[times.size() * 99 / 100] / 1e3, 10, "us");
+    Verdict("log row added at the top, 99th percentile", times[times.size() * 99 / 100] / 1e3, 10,
+            "us");
     Verdict("resident memory of 111112 rows", added, 64, "MB");
     const TelegramLog& log = page.Model->Log();
     Verdict("full log saved as CSV", Milliseconds([&] {
                 TelegramLogFile::Save(log, work.filePath("log.csv"), TelegramLogFile::Format::Csv);
-            }), 1000, "ms");
+            }),
+            1000, "ms");
     Verdict("full log saved as XML", Milliseconds([&] {
                 TelegramLogFile::Save(log, work.filePath("log.xml"), TelegramLogFile::Format::Xml);
-            }), 1000, "ms");
+            }),
+            1000, "ms");
     Verdict("full log cleared", Milliseconds([&] { page.ClearLog(); }), 100, "ms");
 }
 
@@ -111,7 +114,8 @@ void BenchConfiguration(const QTemporaryDir& work) {
     std::vector<double> saves, loads;
     for (int i = 0; i < 20; ++i) {
         saves.push_back(Milliseconds([&] {
-            ConfigurationFile::SaveWholeFile(path, rx.get(), tx.get(), QDateTime::currentDateTime());
+            ConfigurationFile::SaveWholeFile(path, rx.get(), tx.get(),
+                                             QDateTime::currentDateTime());
         }));
         loads.push_back(Milliseconds([&] { ConfigurationFile::LoadWholeFile(path); }));
     }

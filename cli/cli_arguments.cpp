@@ -156,9 +156,9 @@ private:
             result.Json = true;
             return true;
         }
-        static const QStringList valued = {"--port",    "--baud",    "--parity",  "--stopbits",
-                                           "--address", "--timeout", "--retries", "--seconds",
-                                           "--save-log"};
+        static const QStringList valued = {"--port",     "--baud",    "--parity",
+                                           "--stopbits", "--address", "--timeout",
+                                           "--retries",  "--seconds", "--save-log"};
         const bool setting = name == QLatin1String("--repeater") ||
                              name.startsWith(QLatin1String("--com0-")) ||
                              name.startsWith(QLatin1String("--com1-"));
@@ -422,12 +422,14 @@ private:
         if (positional.size() != 2) return Fail(QStringLiteral("config %1 needs FILE").arg(verb));
         result.File = positional[1];
         if (result.Command == CliCommand::ConfigShow) {
-            if (result.Rx || result.Tx) return Fail(QStringLiteral("config show takes no --rx or --tx"));
+            if (result.Rx || result.Tx)
+                return Fail(QStringLiteral("config show takes no --rx or --tx"));
             return true;
         }
         if (!result.Rx && !result.Tx) result.Rx = result.Tx = true;  // neither named: both
         if (result.Json || result.Seconds || !result.SaveLog.isEmpty() || !result.Settings.empty())
-            return Fail(QStringLiteral("config %1 takes --rx, --tx and the link options").arg(verb));
+            return Fail(
+                QStringLiteral("config %1 takes --rx, --tx and the link options").arg(verb));
         return !result.Link.Port.isEmpty() || Fail(QStringLiteral("--port is missing"));
     }
 

@@ -48,19 +48,19 @@ enum class CliCommand {
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
     LinkOptions Link;
-    quint16 Start = 0;                            // read: first register; write: the register
-    quint16 Count = 0;                            // read: number of registers
-    std::vector<quint16> Values;                  // write: one value per register; decode: W1 .. W7
-    QString Eep;                                  // decode: the profile as typed
-    bool Tx = false;                              // decode, profiles: the transmit side; config: Tx channels
-    bool Rx = false;                              // config pull, push: Rx channels
-    QString File;                                 // config: the configuration file
-    int Channel = 0;                              // rx, tx: the channel
-    QString Id;                                   // rx assign: the device ID; tx assign: the sender
-    QString DestinationId;                        // tx assign: as typed
-    QStringList TxValues;                         // tx assign: V1 .. V7 as typed
-    bool Json = false;                            // monitor: JSON lines
-    QString SaveLog;                              // monitor: the telegram log's file, .csv or .xml
+    quint16 Start = 0;            // read: first register; write: the register
+    quint16 Count = 0;            // read: number of registers
+    std::vector<quint16> Values;  // write: one value per register; decode: W1 .. W7
+    QString Eep;                  // decode: the profile as typed
+    bool Tx = false;              // decode, profiles: the transmit side; config: Tx channels
+    bool Rx = false;              // config pull, push: Rx channels
+    QString File;                 // config: the configuration file
+    int Channel = 0;              // rx, tx: the channel
+    QString Id;                   // rx assign: the device ID; tx assign: the sender
+    QString DestinationId;        // tx assign: as typed
+    QStringList TxValues;         // tx assign: V1 .. V7 as typed
+    bool Json = false;            // monitor: JSON lines
+    QString SaveLog;              // monitor: the telegram log's file, .csv or .xml
     std::optional<std::chrono::seconds> Seconds;  // monitor: how long to run
     // settings set: positions in the settings' Save order, with their register values.
     std::vector<std::pair<size_t, quint16>> Settings;

@@ -71,10 +71,10 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     // Every read of the first full cycle may take a reply's time and one slow tick.
-    const auto limit = static_cast<int>(ReadTable::InitialRead.size()) *
-                           (arguments.Link.Timeout + 600ms) + 2s;
-    const bool read = RunUntil(
-        [&] { return gateway->State() != TGWYKomunikator::InitialRead; }, limit);
+    const auto limit =
+        static_cast<int>(ReadTable::InitialRead.size()) * (arguments.Link.Timeout + 600ms) + 2s;
+    const bool read =
+        RunUntil([&] { return gateway->State() != TGWYKomunikator::InitialRead; }, limit);
     if (!read) {
         gateway->SettleUnansweredRequest();
         PrintLinkFailure(*gateway, err);

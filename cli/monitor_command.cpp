@@ -152,7 +152,8 @@ private:
 
 // The log as "Save Log..." writes it; the name as given, its extension choosing the format.
 bool SaveLog(const TelegramLog& log, const QString& path, QTextStream& err) {
-    const bool xml = QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+    const bool xml =
+        QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
     const auto error = TelegramLogFile::Save(
         log, path, xml ? TelegramLogFile::Format::Xml : TelegramLogFile::Format::Csv);
     if (error) err << *error << Qt::endl;
@@ -216,6 +217,7 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     for (int i = 0; i < tx->Count(); ++i)
         printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
     PrintLinkCounts(last, err);
-    if (!arguments.SaveLog.isEmpty() && !SaveLog(log, arguments.SaveLog, err)) return ExitCode::BadFile;
+    if (!arguments.SaveLog.isEmpty() && !SaveLog(log, arguments.SaveLog, err))
+        return ExitCode::BadFile;
     return lineLost || !heard ? ExitCode::LinkFailure : ExitCode::Ok;
 }

@@ -76,12 +76,25 @@ QString Formatted(const QDomElement& element, bool root) {
     return text + u'\n';
 }
 
-// yyyy-mm-ddThh:nn:ssZ, or the date alone: the written form, read back.
+// The export date read as the load report reads it: the digits of year, month and
+// day at their places in the written form, and when the text is longer than 16
+// characters hour, minute and second too; the separators between them are not read.
 std::optional<QDateTime> ParseExportDate(const QString& text) {
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    auto number = [&](int from, int length) -> std::optional<int> {
+        const QString digits = text.mid(from, length);
+        bool ok = digits.size() == length;
+        for (const QChar c : digits)
+            ok = ok && c.isDigit();
+        return ok ? std::optional<int>(digits.toInt()) : std::nullopt;
+    };
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (!year || !month || !day) return std::nullopt;
+    const QDate date(*year, *month, *day);
     if (!date.isValid()) return std::nullopt;
     if (text.size() <= 16) return QDateTime(date, QTime(0, 0));
-    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    const auto hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!hour || !minute || !second) return std::nullopt;
+    const QTime time(*hour, *minute, *second);
     if (!time.isValid()) return std::nullopt;
     return QDateTime(date, time);
 }
@@ -205,12 +218,12 @@ std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocumen
     if (!root.hasAttribute(ExportDateAttribute)) return std::nullopt;
     const auto exported = ParseExportDate(root.attribute(ExportDateAttribute));
     if (!exported) return std::nullopt;
-    return QStringList{
-        QStringLiteral("File name:\t") + QFileInfo(path).fileName(),
-        QStringLiteral("Application:\t") + root.attribute(ApplicationAttribute),
-        QStringLiteral("Version:\t\t") + root.attribute(VersionAttribute),
-        QStringLiteral("Export date:\t") + exported->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-        QString()};
+    return QStringList{QStringLiteral("File name:\t") + QFileInfo(path).fileName(),
+                       QStringLiteral("Application:\t") + root.attribute(ApplicationAttribute),
+                       QStringLiteral("Version:\t\t") + root.attribute(VersionAttribute),
+                       QStringLiteral("Export date:\t") +
+                           exported->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       QString()};
 }
 
 bool ValuesAcceptable(const TCustomSensor& record) {

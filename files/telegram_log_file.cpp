@@ -48,7 +48,8 @@ void WriteXml(const TelegramLog& log, const QDateTime& now, QIODevice& device) {
     writer.writeAttribute(QStringLiteral("TotalRows"), QString::number(log.Count()));
     writer.writeAttribute(QStringLiteral("Application"),
                           QString::fromLatin1(ConfigurationFile::ApplicationName));
-    writer.writeAttribute(QStringLiteral("Version"), QString::fromLatin1(ConfigurationFile::ToolVersion));
+    writer.writeAttribute(QStringLiteral("Version"),
+                          QString::fromLatin1(ConfigurationFile::ToolVersion));
     writer.writeAttribute(QStringLiteral("ExportDate"), ConfigurationFile::ExportDateText(now));
     for (int row = 0; row < log.Count(); ++row) {
         writer.writeEmptyElement(QStringLiteral("Row"));

@@ -27,7 +27,8 @@ QStringList TracedRequests(const SimProcess& sim) {
     QStringList requests;
     for (const QByteArray& line : ReadAll(sim.TracePath()).split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 5 && f[1] == "req" && f[2] != "3") requests << QString::fromLatin1(f.mid(2).join(' '));
+        if (f.size() == 5 && f[1] == "req" && f[2] != "3")
+            requests << QString::fromLatin1(f.mid(2).join(' '));
     }
     return requests;
 }
@@ -35,10 +36,11 @@ QStringList TracedRequests(const SimProcess& sim) {
 TEST(ConfigCommands, PullSavesTheGatewayKeepingDescriptionsAndPushWritesItBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("site.xml");
-    WriteAll(path, "<GWYConfiguration Application=\"Veltrosa\" Version=\"V1.0\" "
-                   "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels><RxChannel><Channel>2</Channel>"
-                   "<Description>Boiler room</Description><IDNumber>FF-FF-FF-FF</IDNumber>"
-                   "<DeviceType>00-00-00</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
+    WriteAll(path,
+             "<GWYConfiguration Application=\"Veltrosa\" Version=\"V1.0\" "
+             "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels><RxChannel><Channel>2</Channel>"
+             "<Description>Boiler room</Description><IDNumber>FF-FF-FF-FF</IDNumber>"
+             "<DeviceType>00-00-00</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
     {
         SimProcess sim({"--seed", "7"});
         const CliRun pull = RunCli({"config", "pull", path, "--port", sim.Link()});
@@ -64,8 +66,10 @@ TEST(ConfigCommands, PullSavesTheGatewayKeepingDescriptionsAndPushWritesItBack) 
     EXPECT_EQ(progress.first(), "  8% Rx channels 0 to 9 rewritten.");
     EXPECT_EQ(progress.last(), "100% Tx channels 35 to 39 rewritten.");
     QStringList expected;
-    for (int block = 0; block < 4; ++block) expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
-    for (int block = 0; block < 8; ++block) expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
+    for (int block = 0; block < 4; ++block)
+        expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
+    for (int block = 0; block < 8; ++block)
+        expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
     EXPECT_EQ(TracedRequests(empty), expected);
     const CliRun ids = RunCli({"read", "--port", empty.Link(), "400", "4"});
     EXPECT_EQ(ids.out, "400 1\n401 17\n402 128\n403 1\n");
@@ -91,10 +95,11 @@ TEST(ConfigCommands, OneKindOnlyAndFilesThatMustBeRefused) {
     for (const QByteArray& content :
          {other, QByteArray("not xml"),
           QByteArray("<GWYConfiguration Application=\"Veltrosa\"/>"),  // no export date
-          QByteArray("<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">"
-                     "<TxChannels><TxChannel><Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
-                     "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
-                     "<LRN>7</LRN><Send>0</Send></TxChannel></TxChannels></GWYConfiguration>")}) {
+          QByteArray(
+              "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">"
+              "<TxChannels><TxChannel><Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
+              "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
+              "<LRN>7</LRN><Send>0</Send></TxChannel></TxChannels></GWYConfiguration>")}) {
         WriteAll(foreign, content);
         run = RunCli({"config", "show", foreign});
         EXPECT_EQ(run.exitCode, 65) << content.toStdString();
@@ -123,16 +128,20 @@ TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
                         {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     QByteArray bytes = ReadAll(csv);
-    EXPECT_TRUE(bytes.startsWith("Channel;Direction;Time;ID;RORG;DataHEX;Type;Values;Counter;"
-                                 "Signal_dBm;Error;\r\n"));
+    EXPECT_TRUE(
+        bytes.startsWith("Channel;Direction;Time;ID;RORG;DataHEX;Type;Values;Counter;"
+                         "Signal_dBm;Error;\r\n"));
     EXPECT_GT(bytes.count("\r\n"), 1) << bytes.toStdString();
 
     const QString xml = dir.filePath("log.xml");
     run = RunCli({"monitor", "--port", sim.Link(), "--seconds", "2", "--save-log", xml});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     bytes = ReadAll(xml);
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GWYLogFile TotalRows=\""));
-    EXPECT_EQ(RunCli({"monitor", "--port", sim.Link(), "--save-log", dir.filePath("log.txt")}).exitCode, 64);
+    EXPECT_TRUE(
+        bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GWYLogFile TotalRows=\""));
+    EXPECT_EQ(
+        RunCli({"monitor", "--port", sim.Link(), "--save-log", dir.filePath("log.txt")}).exitCode,
+        64);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The gateway configuration file and the clipboard form of one channel.
+#include "files/configuration_file.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
-#include "files/configuration_file.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -32,7 +32,8 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 class ConfigurationFileTest : public ::testing::Test {
 protected:
     ConfigurationFileTest()
-        : rx(TSensorList::MakeChannels<TRxEnOcSensor>()), tx(TSensorList::MakeChannels<TTxEnOcSensor>()) {
+        : rx(TSensorList::MakeChannels<TRxEnOcSensor>()),
+          tx(TSensorList::MakeChannels<TTxEnOcSensor>()) {
         auto* office = rx->Get<TRxEnOcSensor>(3);
         office->Description = QString::fromUtf8("Büro <Nord> & \"Süd\"");
         office->SetIDNumber("01-8A-2B-3C");
@@ -49,7 +50,8 @@ protected:
         blinds->Free = false;
         blinds->Description = "Blinds";
     }
-    QString Save(bool withRx, bool withTx, const QDateTime& now = QDateTime(QDate(2017, 3, 13), QTime(14, 5, 9))) {
+    QString Save(bool withRx, bool withTx,
+                 const QDateTime& now = QDateTime(QDate(2017, 3, 13), QTime(14, 5, 9))) {
         const QString path = dir.filePath("site.xml");
         auto document = DocumentForSave(path, now);
         EXPECT_TRUE(document.has_value());
@@ -71,9 +73,9 @@ protected:
 
 TEST_F(ConfigurationFileTest, NewFileHasTheHeaderInOrderAndNoDeclaration) {
     const QByteArray bytes = ReadAll(Save(true, true));
-    EXPECT_TRUE(bytes.startsWith(
-        "<GWYConfiguration Application=\"Veltrosa\" Version=\"V2.2.0\" "
-        "ExportDate=\"2017-03-13T14:05:09Z\">"))
+    EXPECT_TRUE(
+        bytes.startsWith("<GWYConfiguration Application=\"Veltrosa\" Version=\"V2.2.0\" "
+                         "ExportDate=\"2017-03-13T14:05:09Z\">"))
         << bytes.left(120).toStdString();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(bytes.count("<RxChannel>"), 40);
@@ -98,7 +100,8 @@ TEST_F(ConfigurationFileTest, BothKindsComeBackWhole) {
         EXPECT_EQ(b.IDNumber, a.IDNumber) << i;
         EXPECT_EQ(b.DeviceType, a.DeviceType) << i;
         EXPECT_EQ(b.Free, a.Free) << i;
-        EXPECT_EQ(txBack->Get<TTxEnOcSensor>(i)->TxWords(), tx->Get<TTxEnOcSensor>(i)->TxWords()) << i;
+        EXPECT_EQ(txBack->Get<TTxEnOcSensor>(i)->TxWords(), tx->Get<TTxEnOcSensor>(i)->TxWords())
+            << i;
         EXPECT_EQ(txBack->GetSensor(i)->Description, tx->GetSensor(i)->Description) << i;
     }
 }
@@ -111,8 +114,9 @@ TEST_F(ConfigurationFileTest, SavingOneKindKeepsTheOtherContainerAndForeignConte
              "<Description>old</Description></RxChannel></RxChannels></GWYConfiguration>");
     Save(false, true, QDateTime(QDate(2020, 5, 22), QTime(8, 0, 0)));
     const QByteArray bytes = ReadAll(path);
-    EXPECT_TRUE(bytes.startsWith("<GWYConfiguration Application=\"Veltrosa\" Version=\"V2.2.0\" "
-                                 "ExportDate=\"2020-05-22T08:00:00Z\" Site=\"Hall 2\">"))
+    EXPECT_TRUE(
+        bytes.startsWith("<GWYConfiguration Application=\"Veltrosa\" Version=\"V2.2.0\" "
+                         "ExportDate=\"2020-05-22T08:00:00Z\" Site=\"Hall 2\">"))
         << bytes.left(140).toStdString();
     EXPECT_TRUE(bytes.contains("<Notes>keep me</Notes>"));
     EXPECT_TRUE(bytes.contains("<Description>old</Description>"));
@@ -157,9 +161,11 @@ TEST_F(ConfigurationFileTest, AFailedWriteLeavesTheEarlierFileWhole) {
 
 TEST_F(ConfigurationFileTest, ChannelNumbersDecideWhereAnElementGoes) {
     auto element = [](const QString& name, const QString& channel, const QString& description) {
-        return QStringLiteral("<%1>%2<Description>%3</Description><IDNumber>01-02-03-04</IDNumber>"
-                              "<DeviceType>A5-02-05</DeviceType></%1>")
-            .arg(name, channel.isEmpty() ? QString() : "<Channel>" + channel + "</Channel>", description);
+        return QStringLiteral(
+                   "<%1>%2<Description>%3</Description><IDNumber>01-02-03-04</IDNumber>"
+                   "<DeviceType>A5-02-05</DeviceType></%1>")
+            .arg(name, channel.isEmpty() ? QString() : "<Channel>" + channel + "</Channel>",
+                 description);
     };
     QDomDocument document;
     ASSERT_TRUE(document.setContent(
@@ -190,10 +196,11 @@ TEST_F(ConfigurationFileTest, ValuesTheGatewayWouldRefuseFailTheRead) {
     for (const auto& [learn, send] : cases) {
         QDomDocument document;
         ASSERT_TRUE(document.setContent(
-            QStringLiteral("<GWYConfiguration Application=\"Veltrosa\"><TxChannels><TxChannel>"
-                           "<Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
-                           "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
-                           "<LRN>%1</LRN><Send>%2</Send></TxChannel></TxChannels></GWYConfiguration>")
+            QStringLiteral(
+                "<GWYConfiguration Application=\"Veltrosa\"><TxChannels><TxChannel>"
+                "<Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
+                "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
+                "<LRN>%1</LRN><Send>%2</Send></TxChannel></TxChannels></GWYConfiguration>")
                 .arg(learn, send)));
         auto records = TSensorList::MakeChannels<TTxEnOcSensor>();
         EXPECT_FALSE(ReadChannels(document, Kind::Tx, *records)) << learn << " " << send;
@@ -211,9 +218,10 @@ TEST_F(ConfigurationFileTest, ReportsAsTheOptionsDialogShowsThem) {
     EXPECT_EQ(Banner(Kind::Rx).size(), 60);
     const QStringList lines = ChannelReport(*rx);
     ASSERT_EQ(lines.size(), 200);
-    EXPECT_EQ(lines.mid(15, 5),
-              (QStringList{"Channel:\t\t3", QString::fromUtf8("Description:\tBüro <Nord> & \"Süd\""),
-                           "ID number:\t01-8A-2B-3C", "EEP:\t\tA5-02-05", ""}));
+    EXPECT_EQ(
+        lines.mid(15, 5),
+        (QStringList{"Channel:\t\t3", QString::fromUtf8("Description:\tBüro <Nord> & \"Süd\""),
+                     "ID number:\t01-8A-2B-3C", "EEP:\t\tA5-02-05", ""}));
 
     QDomDocument document;
     ASSERT_TRUE(document.setContent(QStringLiteral(
@@ -225,6 +233,9 @@ TEST_F(ConfigurationFileTest, ReportsAsTheOptionsDialogShowsThem) {
         document.documentElement().setAttribute("ExportDate", date);
         EXPECT_FALSE(LoadReportHead("a.xml", document).has_value()) << date;
     }
+    document.documentElement().setAttribute("ExportDate",
+                                            "2017/03/13T14.05.09Z");  // digits by place
+    EXPECT_EQ(LoadReportHead("a.xml", document)->at(3), "Export date:\t2017-03-13 14:05:09");
     document.documentElement().setAttribute("ExportDate", "2017-03-13");
     EXPECT_EQ(LoadReportHead("a.xml", document)->at(3), "Export date:\t2017-03-13 00:00:00");
     document.documentElement().removeAttribute("ExportDate");
@@ -233,7 +244,9 @@ TEST_F(ConfigurationFileTest, ReportsAsTheOptionsDialogShowsThem) {
 
 TEST_F(ConfigurationFileTest, ClipboardCarriesOneChannel) {
     const QString text = ClipboardText(*tx->GetSensor(5), Kind::Tx);
-    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TxChannels>\n\t<TxChannel>\n\t\t<Channel>5</Channel>"))
+    EXPECT_TRUE(text.startsWith(
+        "<?xml version=\"1.0\" "
+        "encoding=\"utf-8\"?>\n<TxChannels>\n\t<TxChannel>\n\t\t<Channel>5</Channel>"))
         << text.toStdString();
     QDomDocument holder;
     const QDomElement channel = ClipboardChannel(text, Kind::Tx, holder);

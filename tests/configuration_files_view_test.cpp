@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -96,7 +98,9 @@ TEST_F(FilesTest, AForeignFileIsNotOverwrittenAndTheSaveDialogComesAgain) {
     foreign.close();
     answers << Path("other.xml");  // and then cancelled
     EXPECT_FALSE(files->SaveXml());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing to the file: \"%1\"").arg(Path("other.xml"))});
+    EXPECT_EQ(
+        shown,
+        QStringList{QStringLiteral("Error writing to the file: \"%1\"").arg(Path("other.xml"))});
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(ReadAll(Path("other.xml")), "<Other/>");
 }
@@ -112,7 +116,8 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
     EXPECT_TRUE(form->RxList().GetSensor(9)->Free);  // not in the file's channels
     EXPECT_EQ(form->dlgRxChannels->Model->Text(3, RxChannelsModel::colIDNum), "01-8A-2B-3C");
     EXPECT_EQ(form->TxList().GetSensor(5)->Description, "changed");
-    EXPECT_TRUE(reports.back().startsWith("File name:\tsite.xml\nApplication:\tVeltrosa\nVersion:\t\tV2.2.0"));
+    EXPECT_TRUE(reports.back().startsWith(
+        "File name:\tsite.xml\nApplication:\tVeltrosa\nVersion:\t\tV2.2.0"));
 
     // Descriptions only: nothing else changes.
     tx = true;
@@ -139,9 +144,12 @@ TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {
 
 TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {
     const QByteArray contents[] = {
-        "not xml", "<GWYConfiguration Application=\"VELTROSA\" ExportDate=\"2017-03-13T14:05:09Z\"/>",
-        "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels>"
-        "<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber></RxChannel></RxChannels></GWYConfiguration>"};
+        "not xml",
+        "<GWYConfiguration Application=\"VELTROSA\" ExportDate=\"2017-03-13T14:05:09Z\"/>",
+        "<GWYConfiguration Application=\"Veltrosa\" "
+        "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels>"
+        "<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber></RxChannel></RxChannels></"
+        "GWYConfiguration>"};
     for (const QByteArray& content : contents) {
         QFile file(Path("bad.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -149,7 +157,8 @@ TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {
         file.close();
         shown.clear();
         files->LoadConfigurationFromFile(Path("bad.xml"));
-        EXPECT_EQ(shown, QStringList{QStringLiteral("Error reading file: \"%1\"").arg(Path("bad.xml"))});
+        EXPECT_EQ(shown,
+                  QStringList{QStringLiteral("Error reading file: \"%1\"").arg(Path("bad.xml"))});
         shown.clear();
         files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("bad.xml"));
         EXPECT_EQ(shown.size(), 1) << content.toStdString();
@@ -176,9 +185,10 @@ TEST_F(FilesTest, PartialLoadFreesMissingChannelsButKeepsTheirDescriptions) {
     other->Description = "kept";
     QFile file(Path("one.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<GWYConfiguration Application=\"Veltrosa\"><RxChannels><RxChannel><Channel>3</Channel>"
-               "<Description>Office</Description><IDNumber>01-8A-2B-3C</IDNumber>"
-               "<DeviceType>A5-02-05</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
+    file.write(
+        "<GWYConfiguration Application=\"Veltrosa\"><RxChannels><RxChannel><Channel>3</Channel>"
+        "<Description>Office</Description><IDNumber>01-8A-2B-3C</IDNumber>"
+        "<DeviceType>A5-02-05</DeviceType></RxChannel></RxChannels></GWYConfiguration>");
     file.close();
     files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("one.xml"));
     EXPECT_TRUE(other->Free);
@@ -246,7 +256,8 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     sender->DoTelegram();
     sender->DoTelegram();
     EXPECT_EQ(warnings,
-              std::vector<QString>{"The number of messages in the telegram log has reached its maximum value."});
+              std::vector<QString>{
+                  "The number of messages in the telegram log has reached its maximum value."});
     log->iBtn_ClearLog->click();
     EXPECT_EQ(log->Model->rowCount(), 0);
     sender->DoTelegram();
@@ -266,9 +277,30 @@ TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
     EXPECT_FALSE(frame->ChB_Connect->isChecked());
-    EXPECT_EQ(shown, (QStringList{"Overwrite gateway configuration?",
-                                  QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));
+    EXPECT_EQ(shown,
+              (QStringList{"Overwrite gateway configuration?",
+                           QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));
     EXPECT_EQ(asked.size(), 2);  // then "Load XML..." is offered again
+}
+
+// The open dialog comes first; the question about unsaved changes only when a file was chosen.
+TEST_F(FilesTest, LoadXmlAsksAboutChangesOnlyForAChosenFile) {
+    int questions = 0;
+    module.AskQuestion = [&](QWidget*, const QString&) {
+        ++questions;
+        return QMessageBox::No;
+    };
+    module.SetModified(true);
+    files->LoadXml();  // cancelled at the open dialog
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(module.Modified());
+    answers << Path("site.xml");
+    ASSERT_TRUE(files->SaveXml());
+    module.SetModified(true);
+    answers << Path("site.xml");
+    files->LoadXml();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(module.Modified());
 }
 
 TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {
@@ -284,6 +316,7 @@ TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {
     QApplication::sendEvent(form.get(), &drop);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->RxList().GetSensor(3)->Description, "Office");
+    EXPECT_EQ(files->OpenFolder(), QFileInfo(Path("site.xml")).absolutePath());
 }
 
 }  // namespace

@@ -451,8 +451,10 @@ TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
         const char* clipboard;
         bool rowCommands, paste;
     };
-    const Case cases[] = {{-1, "text", false, false}, {3, "", false, false},
-                          {3, "text", false, true},   {2, "", true, false}};
+    const Case cases[] = {{-1, "text", false, false},
+                          {3, "", false, false},
+                          {3, "text", false, true},
+                          {2, "", true, false}};
     for (const Case& c : cases) {
         view->grid_RxChannels->clearSelection();
         if (c.selected >= 0) SelectRow(c.selected);
@@ -462,7 +464,8 @@ TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
         EXPECT_EQ(view->MenuCopy->isEnabled(), c.rowCommands) << c.selected;
         EXPECT_EQ(view->MenuExtract->isEnabled(), c.rowCommands) << c.selected;
         EXPECT_EQ(view->MenuPaste->isEnabled(), c.paste) << c.selected << c.clipboard;
-        for (QAction* file : {view->MenuLoadDescriptions, view->MenuLoadChannels, view->MenuSaveChannels})
+        for (QAction* file :
+             {view->MenuLoadDescriptions, view->MenuLoadChannels, view->MenuSaveChannels})
             EXPECT_TRUE(file->isEnabled());
         view->PopupMenu1->hide();
     }

@@ -74,12 +74,14 @@ TEST(TelegramLogFile, CsvInBothLocalesQuotesWhatNeedsIt) {
     EXPECT_EQ(TelegramLogFile::CsvSeparator(u','), u';');
     EXPECT_EQ(TelegramLogFile::CsvSeparator(u'.'), u',');
     EXPECT_EQ(Csv(log, u';'),
-              QString::fromUtf8("Channel;Direction;Time;ID;RORG;DataHEX;Type;Values;Counter;Signal_dBm;Error;\r\n"
-                                "3;Rx;14:03:22.001;01-8A-2B-3C;A5;\"08; 28; 0E; 0A\";A5-04-01;"
-                                "\"21,5 °C; 45 %\";1;-66;0;\r\n"));
+              QString::fromUtf8(
+                  "Channel;Direction;Time;ID;RORG;DataHEX;Type;Values;Counter;Signal_dBm;Error;\r\n"
+                  "3;Rx;14:03:22.001;01-8A-2B-3C;A5;\"08; 28; 0E; 0A\";A5-04-01;"
+                  "\"21,5 °C; 45 %\";1;-66;0;\r\n"));
     TelegramLog point;
     point.Add(Row(3, "Rx", "21.5 °C; 45 %"));
-    EXPECT_TRUE(Csv(point, u',').contains(QString::fromUtf8(",A5-04-01,21.5 °C; 45 %,1,-66,0,\r\n")));
+    EXPECT_TRUE(
+        Csv(point, u',').contains(QString::fromUtf8(",A5-04-01,21.5 °C; 45 %,1,-66,0,\r\n")));
 
     TelegramLog quoted;
     quoted.Add(Row(3, "Rx", "say \"hi\""));

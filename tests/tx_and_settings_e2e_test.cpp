@@ -93,7 +93,8 @@ QStringList Writes(const QString& trace) {
     QStringList writes;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 5 && f[1] == "req" && f[2] == "16") writes << QString::fromLatin1(f.mid(2).join(' '));
+        if (f.size() == 5 && f[1] == "req" && f[2] == "16")
+            writes << QString::fromLatin1(f.mid(2).join(' '));
     }
     return writes;
 }
@@ -136,8 +137,10 @@ TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_EQ(shown, "Configuration loaded.");
     QStringList expected;
-    for (int block = 0; block < 4; ++block) expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
-    for (int block = 0; block < 8; ++block) expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
+    for (int block = 0; block < 4; ++block)
+        expected << QStringLiteral("16 %1 100").arg(400 + 100 * block);
+    for (int block = 0; block < 8; ++block)
+        expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
     EXPECT_EQ(Writes(sim.TracePath()), expected);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -148,7 +151,8 @@ TEST_F(ConnectedLoad, ProgressDialogClosedEarlyDoesNoHarm) {
     withTx = false;
     files->RunProgress = [](QDialog*) {};
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
-    EXPECT_TRUE(WaitUntil([&] { return form.ProgressPanel->text() == "Rx channels 30 to 39 rewritten."; }, 30s))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return form.ProgressPanel->text() == "Rx channels 30 to 39 rewritten."; }, 30s))
         << form.ProgressPanel->text().toStdString();
     EXPECT_TRUE(form.Komunikator().Active());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -18,9 +18,8 @@ void AttachChannelFileCommands(ChannelContextMenu* menu, QTableView* table, int 
         files->CopyChannel(kind, selectedRow());
         menu->Remove->trigger();  // removes and marks the configuration changed
     });
-    QObject::connect(menu->Paste, &QAction::triggered, menu, [=] {
-        files->PasteChannel(kind, selectedRow());
-    });
+    QObject::connect(menu->Paste, &QAction::triggered, menu,
+                     [=] { files->PasteChannel(kind, selectedRow()); });
     QObject::connect(menu->LoadDescriptions, &QAction::triggered, menu,
                      [=] { files->LoadChannelsFromFile(kind, true); });
     QObject::connect(menu->LoadChannels, &QAction::triggered, menu,

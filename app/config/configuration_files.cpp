@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -25,7 +26,8 @@ const QString Filter = QStringLiteral("Gateway configuration file (*.xml)");
 
 ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form(owner) {
     AskFileName = [this](const QString& title, bool save) {
-        QFileDialog dialog(&form, title, QString(), Filter);
+        QFileDialog dialog(&form, title, save ? QString() : openFolder, Filter);
+        if (!save && !openFileName.isEmpty()) dialog.selectFile(openFileName);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));
@@ -72,10 +74,16 @@ bool ConfigurationFiles::SaveXml() {
     return !path.isEmpty() && SaveConfigurationToFile(path);
 }
 
+// The open dialog first, then the question about unsaved changes, then the load.
 void ConfigurationFiles::LoadXml() {
-    if (!form.DataModule().QuerySaveChanges(&form)) return;
     const QString path = AskFileName(OpenTitle, false);
-    if (!path.isEmpty()) LoadConfigurationFromFile(path);
+    if (path.isEmpty() || !form.DataModule().QuerySaveChanges(&form)) return;
+    LoadConfigurationFromFile(path);
+}
+
+void ConfigurationFiles::LoadDroppedFile(const QString& path) {
+    openFolder = QFileInfo(path).absolutePath();
+    LoadConfigurationFromFile(path);
 }
 
 bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
@@ -105,7 +113,10 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
     TdlgLoadConfig* dialog = Options();
     switch (dialog->RunDialog(loaded->Report, TdlgLoadConfig::Mode::Load, path)) {
         case TdlgLoadConfig::Outcome::ChangeFile: LoadXml(); return;
-        case TdlgLoadConfig::Outcome::Dropped: LoadConfigurationFromFile(dialog->DroppedFile()); return;
+        case TdlgLoadConfig::Outcome::Dropped:
+            openFileName = dialog->DroppedFile();  // the open dialog's file name from now on
+            LoadConfigurationFromFile(dialog->DroppedFile());
+            return;
         case TdlgLoadConfig::Outcome::Cancelled: return;
         case TdlgLoadConfig::Outcome::Confirmed: break;
     }

@@ -31,6 +31,10 @@ public:
     void LoadXml();
     bool SaveConfigurationToFile(const QString& path);
     void LoadConfigurationFromFile(const QString& path);
+    // A file dropped on the window: loaded without the question, and its folder
+    // is where the open dialog starts from then on.
+    void LoadDroppedFile(const QString& path);
+    const QString& OpenFolder() const { return openFolder; }
 
     // The channel views' "Save Channels...", "Load Channels..." and "Load
     // Descriptions..."; a load with a path (a drop) skips the open dialog.
@@ -62,4 +66,6 @@ private:
 
     TMainForm& form;
     TdlgLoadConfig* options = nullptr;
+    QString openFolder;    // where the open dialog starts
+    QString openFileName;  // and the name it offers
 };

@@ -33,7 +33,8 @@ TdlgLoadConfig::TdlgLoadConfig(QWidget* parent) : QDialog(parent) {
     Memo_Report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The report lines its values up with tabs: a fixed pitch and eight-character stops.
     Memo_Report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Memo_Report->setTabStopDistance(Memo_Report->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+    Memo_Report->setTabStopDistance(Memo_Report->fontMetrics().horizontalAdvance(QLatin1Char(' ')) *
+                                    8);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     NxChB_RxChannels = new QCheckBox(tr("Rx channels"), GroupBox1);

@@ -46,7 +46,8 @@ private:
 
 }  // namespace
 
-void AcceptXmlDrops(QTableView* table, std::function<void(const QString& path, int column)> dropped) {
+void AcceptXmlDrops(QTableView* table,
+                    std::function<void(const QString& path, int column)> dropped) {
     table->setAcceptDrops(true);
     table->viewport()->setAcceptDrops(true);
     table->viewport()->installEventFilter(new XmlDropFilter(table, std::move(dropped)));

@@ -37,8 +37,9 @@ QVariant TelegramLogModel::headerData(int section, Qt::Orientation orientation, 
     static const char* const headers[] = {"Channel", "Direction",  "Time", "ID Number",
                                           "RORG",    "Data (HEX)", "Type", "Values",
                                           "Counter", "[dBm]",      "Error"};
-    return section >= 0 && section < TelegramLog::ColumnCount ? QString::fromLatin1(headers[section])
-                                                              : QVariant();
+    return section >= 0 && section < TelegramLog::ColumnCount
+               ? QString::fromLatin1(headers[section])
+               : QVariant();
 }
 
 void TelegramLogModel::sort(int column, Qt::SortOrder order) {

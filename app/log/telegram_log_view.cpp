@@ -74,8 +74,8 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
 
     ibtn_SaveLog = Button(QStringLiteral("ibtn_SaveLog"), tr("Save Log..."),
                           tr("Saves log data as CSV or XML file (Ctrl+L)"), this);
-    iBtn_ClearLog = Button(QStringLiteral("iBtn_ClearLog"), tr("Clear"),
-                           tr("Clears the telegram log"), this);
+    iBtn_ClearLog =
+        Button(QStringLiteral("iBtn_ClearLog"), tr("Clear"), tr("Clears the telegram log"), this);
     connect(ibtn_SaveLog, &QPushButton::clicked, this, [this] {
         if (saveAction) saveAction->trigger();
     });
@@ -110,7 +110,8 @@ void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
         // Telegrams keep coming while a box is open: one warning until the log is cleared.
         if (!fullWarned) {
             fullWarned = true;
-            ShowWarning(tr("The number of messages in the telegram log has reached its maximum value."));
+            ShowWarning(
+                tr("The number of messages in the telegram log has reached its maximum value."));
         }
         return;
     }
@@ -131,24 +132,29 @@ void TdlgTelegramLog::ClearLog() {
 void TdlgTelegramLog::HeaderClicked(int column) {
     QHeaderView* header = grid_Log->horizontalHeader();
     if (!TelegramLog::Sortable(column)) return;
-    const Qt::SortOrder order =
-        header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
-                header->sortIndicatorOrder() == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
+    const Qt::SortOrder order = header->isSortIndicatorShown() &&
+                                        header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, order);
     const BusyCursor busy;
+    grid_Log->clearSelection();  // row numbers name other telegrams after the sort
+    grid_Log->setCurrentIndex(QModelIndex());
     Model->sort(column, order);
 }
 
 void TdlgTelegramLog::SaveLogToFile(const QString& name, int filter) {
     if (filter != 1 && filter != 2) return;
-    const BusyCursor busy;
     const bool csv = filter == 1;
-    const auto error = TelegramLogFile::Save(
-        Model->Log(), name + (csv ? QStringLiteral(".CSV") : QStringLiteral(".XML")),
-        csv ? TelegramLogFile::Format::Csv : TelegramLogFile::Format::Xml);
+    std::optional<QString> error;
+    {
+        const BusyCursor busy;
+        error = TelegramLogFile::Save(
+            Model->Log(), name + (csv ? QStringLiteral(".CSV") : QStringLiteral(".XML")),
+            csv ? TelegramLogFile::Format::Csv : TelegramLogFile::Format::Xml);
+    }
     // A failed XML save is reported too: silence would say the log was saved.
     if (error) ShowError(*error);
 }

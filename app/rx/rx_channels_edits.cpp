@@ -9,9 +9,9 @@
 #include "channels/typed_cells.h"
 #include "gateway/gwy_komunikator.h"
 
-#include <QSettings>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -180,7 +180,7 @@ void TdlgRxChannels::SaveWindowSettings() const {
 
 void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
     AttachChannelFileCommands(
-        PopupMenu1, grid_RxChannels, RxChannelsModel::colDescription, files, ConfigurationFile::Kind::Rx,
-        [this] { return selectedIndex; },
+        PopupMenu1, grid_RxChannels, RxChannelsModel::colDescription, files,
+        ConfigurationFile::Kind::Rx, [this] { return selectedIndex; },
         [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }

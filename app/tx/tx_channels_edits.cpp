@@ -224,7 +224,7 @@ void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
 
 void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
     AttachChannelFileCommands(
-        PopupMenu1, grid_TxChannels, TxChannelsModel::colDescription, files, ConfigurationFile::Kind::Tx,
-        [this] { return selectedIndex; },
+        PopupMenu1, grid_TxChannels, TxChannelsModel::colDescription, files,
+        ConfigurationFile::Kind::Tx, [this] { return selectedIndex; },
         [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }
