@@ -62,12 +62,9 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
         err << WriteErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
-    auto gateway = MakeGatewaySession(arguments.Link, err);
-    if (!gateway) return ExitCode::Usage;
-    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
-    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
-    gateway->RxList = rx.get();
-    gateway->TxList = tx.get();
+    RecordedSession session = MakeRecordedSession(arguments.Link, err);
+    if (!session.Gateway) return ExitCode::Usage;
+    TGWYKomunikator* gateway = session.Gateway.get();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     // Every read of the first full cycle may take a reply's time and one slow tick.
@@ -84,11 +81,11 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
 
     QDomDocument existing;
     if (ReadDocument(arguments.File, existing)) {
-        ReadDescriptions(existing, Kind::Rx, *rx);
-        ReadDescriptions(existing, Kind::Tx, *tx);
+        ReadDescriptions(existing, Kind::Rx, *session.Rx);
+        ReadDescriptions(existing, Kind::Tx, *session.Tx);
     }
-    if (!SaveWholeFile(arguments.File, arguments.Rx ? rx.get() : nullptr,
-                       arguments.Tx ? tx.get() : nullptr, QDateTime::currentDateTime())) {
+    if (!SaveWholeFile(arguments.File, arguments.Rx ? session.Rx.get() : nullptr,
+                       arguments.Tx ? session.Tx.get() : nullptr, QDateTime::currentDateTime())) {
         err << WriteErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
@@ -101,12 +98,9 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
         err << ReadErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
-    auto gateway = MakeGatewaySession(arguments.Link, err);
-    if (!gateway) return ExitCode::Usage;
-    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
-    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
-    gateway->RxList = rx.get();
-    gateway->TxList = tx.get();
+    RecordedSession session = MakeRecordedSession(arguments.Link, err);
+    if (!session.Gateway) return ExitCode::Usage;
+    TGWYKomunikator* gateway = session.Gateway.get();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;

@@ -1,5 +1,6 @@
 #include "cli/gateway_session.h"
 
+#include "channels/tx_sensor.h"
 #include "link/link_texts.h"
 #include "link/system_serial_port.h"
 
@@ -19,6 +20,17 @@ std::unique_ptr<TGWYKomunikator> MakeGatewaySession(const LinkOptions& link, QTe
     gateway->SetStopbitsIndex(link.Stopbits == TStopBits::Two ? 1 : 0);
     gateway->SetSlaveAddress(link.Address);
     return gateway;
+}
+
+RecordedSession MakeRecordedSession(const LinkOptions& link, QTextStream& err) {
+    RecordedSession session{TSensorList::MakeChannels<TRxEnOcSensor>(),
+                            TSensorList::MakeChannels<TTxEnOcSensor>(),
+                            MakeGatewaySession(link, err)};
+    if (session.Gateway) {
+        session.Gateway->RxList = session.Rx.get();
+        session.Gateway->TxList = session.Tx.get();
+    }
+    return session;
 }
 
 bool ConnectGateway(TGWYKomunikator& gateway, QTextStream& err) {

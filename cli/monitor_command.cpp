@@ -163,16 +163,15 @@ bool SaveLog(const TelegramLog& log, const QString& path, QTextStream& err) {
 }  // namespace
 
 int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    auto gateway = MakeGatewaySession(arguments.Link, err);
-    if (!gateway) return ExitCode::Usage;
-    auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
-    auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
-    gateway->RxList = rx.get();
-    gateway->TxList = tx.get();
+    RecordedSession session = MakeRecordedSession(arguments.Link, err);
+    if (!session.Gateway) return ExitCode::Usage;
+    TGWYKomunikator* gateway = session.Gateway.get();
+    TSensorList* rx = session.Rx.get();
+    TSensorList* tx = session.Tx.get();
 
     MonitorPrinter printer(out, arguments.Json);
     TelegramLog log;
-    for (TSensorList* list : {rx.get(), tx.get()}) {
+    for (TSensorList* list : {rx, tx}) {
         for (int i = 0; i < list->Count(); ++i) {
             list->GetSensor(i)->OnTelegram = [&](TCustomSensor& record) {
                 printer.Telegram(record);

@@ -163,28 +163,35 @@ bool ReplaceChannels(QDomDocument& document, Kind kind, const TSensorList& recor
     return true;
 }
 
-bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records) {
+// Each channel element of the container of that kind with the record its "Channel"
+// names; elements naming no record are passed over. Stops when visit says so.
+template <typename Visit>
+bool ForEachChannelElement(const QDomDocument& document, Kind kind, TSensorList& records,
+                           Visit visit) {
     const QDomElement container = ChildNamed(document.documentElement(), ContainerName(kind));
     for (QDomElement element = container.firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         if (element.tagName().compare(ChannelName(kind), Qt::CaseInsensitive) != 0) continue;
         const qint64 channel = XmlFields::Integer(element, QStringLiteral("Channel"));
         if (channel < 0 || channel >= records.Count()) continue;
-        TCustomSensor& record = *records.GetSensor(static_cast<int>(channel));
-        if (!record.ReadFromXml(element) || !ValuesAcceptable(record)) return false;
+        if (!visit(element, *records.GetSensor(static_cast<int>(channel)))) return false;
     }
     return true;
 }
 
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records) {
+    return ForEachChannelElement(document, kind, records,
+                                 [](const QDomElement& element, TCustomSensor& record) {
+                                     return record.ReadFromXml(element) && ValuesAcceptable(record);
+                                 });
+}
+
 void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& records) {
-    const QDomElement container = ChildNamed(document.documentElement(), ContainerName(kind));
-    for (QDomElement element = container.firstChildElement(); !element.isNull();
-         element = element.nextSiblingElement()) {
-        if (element.tagName().compare(ChannelName(kind), Qt::CaseInsensitive) != 0) continue;
-        const qint64 channel = XmlFields::Integer(element, QStringLiteral("Channel"));
-        if (channel < 0 || channel >= records.Count()) continue;
-        records.GetSensor(static_cast<int>(channel))->ReadDescriptionFromXml(element);
-    }
+    ForEachChannelElement(document, kind, records,
+                          [](const QDomElement& element, TCustomSensor& record) {
+                              record.ReadDescriptionFromXml(element);
+                              return true;
+                          });
 }
 
 std::optional<QString> WriteDocument(const QString& path, const QDomDocument& document) {
