@@ -1,0 +1,43 @@
+#pragma once
+
+#include "link/comm_settings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+
+// The boot loader exchange on the updater's own port: the four requests, byte for
+// byte, the lengths of their replies, the image's blocks and the boot result texts.
+namespace BootLoaderFrames {
+
+inline constexpr int BlockImageBytes = 216;
+inline constexpr int ImageBufferBytes = 10'000'002;
+inline constexpr int ReadReplyLength = 245;
+inline constexpr int WriteReplyLength = 8;
+
+QByteArray ReadRequest(quint8 slave);   // 120 registers from 1000
+QByteArray EraseRequest(quint8 slave);  // 32 written to 1376
+// Block n: its number, the whole image's length and the 216 image bytes from 216·n,
+// 0xFF past the image's end.
+QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image);
+QByteArray ResetRequest(quint8 slave);  // 0x11AA written to 1010
+
+// floor(length / 216) + 1: an image that fills its last block is followed by one of 0xFF.
+int BlockCount(qint64 imageLength);
+
+// How long a request and its reply take on the line: start bit, eight data bits,
+// parity and stop bits per character.
+std::chrono::milliseconds WireTime(int requestBytes, int replyBytes, quint32 baudRate,
+                                   TParity parity, TStopBits stopBits);
+
+// The boot loader's answer after the restart (register 1011).
+struct BootResult {
+    bool Completed;  // "Firmware update completed." or "Firmware update failed."
+    QString Headline;
+    QString ResultLine;  // "Operation result: 0x1103 (OK - reprogrammed)."
+};
+BootResult ResultOfCode(quint16 code);
+
+}  // namespace BootLoaderFrames
