@@ -80,6 +80,10 @@ public:
         } else if (command == QLatin1String("monitor")) {
             result.Command = CliCommand::Monitor;
             if (!positional.isEmpty()) return QStringLiteral("monitor takes no arguments");
+        } else if (command == QLatin1String("update")) {
+            result.Command = CliCommand::Update;
+            if (positional.size() != 1) return QStringLiteral("update needs IMAGE");
+            result.File = positional.front();
         } else if (command == QLatin1String("service")) {
             result.Command = CliCommand::Service;
             if (!positional.isEmpty()) return QStringLiteral("service takes no arguments");
@@ -501,6 +505,7 @@ QString UsageText() {
         "MS]\n"
         "                    [the same for --com1-...]   --port PATH [options]\n"
         "       veltrosa-cli service --port PATH [options]\n"
+        "       veltrosa-cli update IMAGE.bin --port PATH [options]\n"
         "       veltrosa-cli config show FILE\n"
         "       veltrosa-cli config pull|push FILE [--rx] [--tx] --port PATH [options]\n"
         "       veltrosa-cli decode EEP [--tx] W1 [W2 ... W7]\n"
@@ -526,6 +531,8 @@ QString UsageText() {
         "choose the channels; neither means both.\n"
         "monitor --save-log writes the telegram log at the end, as CSV or XML by the\n"
         "file's extension.\n"
+        "update programs IMAGE.bin into the gateway through its boot loader, as the\n"
+        "console's updater does, printing each step; Ctrl+C cancels.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"
         "on a channel of that EEP (received, or sent with --tx).\n"
         "profiles lists the profiles a receive (or, with --tx, a transmit) channel\n"
@@ -548,5 +555,5 @@ QString UsageText() {
         "  --version               show the version\n"
         "\n"
         "Exit status: 0 done; 2 no acceptable reply; 3 the port cannot be opened;\n"
-        "64 wrong arguments; 65 a bad file.\n");
+        "4 a firmware update failed; 64 wrong arguments; 65 a bad file; 130 interrupted.\n");
 }

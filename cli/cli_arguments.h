@@ -43,6 +43,7 @@ enum class CliCommand {
     ConfigShow,
     ConfigPull,
     ConfigPush,
+    Update,
 };
 
 struct CliArguments {

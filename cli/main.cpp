@@ -7,6 +7,7 @@
 #include "cli/register_commands.h"
 #include "cli/service_command.h"
 #include "cli/tx_assign_command.h"
+#include "cli/update_command.h"
 #include "veltrosa_version.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
         case CliCommand::ConfigShow: return RunConfigShow(arguments, out, err);
         case CliCommand::ConfigPull: return RunConfigPull(arguments, out, err);
         case CliCommand::ConfigPush: return RunConfigPush(arguments, out, err);
+        case CliCommand::Update: return RunUpdate(arguments, out, err);
         case CliCommand::TxAssign: return RunTxAssign(arguments, out, err);
         case CliCommand::RxAssign:
         case CliCommand::RxRemove:

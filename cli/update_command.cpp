@@ -1,0 +1,124 @@
+#include "cli/update_command.h"
+
+#include "cli/exit_codes.h"
+#include "link/system_serial_port.h"
+#include "updater/boot_loader_engine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+void Interrupt(int) { interrupted = 1; }
+
+constexpr qint64 RestartPatienceMs = 60'000;
+
+// The image, or the reason it cannot be programmed (the updater window's texts).
+std::variant<QByteArray, QString> ReadImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("File access error.");
+    if (file.size() > BootLoaderFrames::ImageBufferBytes) {
+        return QStringLiteral("%1 is too large: an image holds at most %2 bytes.")
+            .arg(path)
+            .arg(BootLoaderFrames::ImageBufferBytes);
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return QStringLiteral("File access error.");
+    if (bytes.isEmpty()) return QStringLiteral("%1 is empty.").arg(path);
+    return bytes;
+}
+
+QString ProgressBar(int value, int maximum) {
+    constexpr int Width = 30;
+    const int filled = maximum > 0 ? value * Width / maximum : 0;
+    return u'[' + QString(filled, u'#') + QString(Width - filled, u'-') + QStringLiteral("] ");
+}
+
+}  // namespace
+
+int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
+    const auto image = ReadImage(arguments.File);
+    if (const auto* problem = std::get_if<QString>(&image)) {
+        err << *problem << Qt::endl;
+        return ExitCode::BadFile;
+    }
+    TBootLoaderEngine engine(std::make_unique<SystemSerialPort>());
+    engine.SetPortName(arguments.Link.Port);
+    engine.SetBaudRate(arguments.Link.BaudRate);
+    engine.SetParity(arguments.Link.Parity);
+    engine.SetStopBits(arguments.Link.Stopbits);
+    engine.SetSlaveAddress(arguments.Link.Address);
+    engine.SetImage(std::get<QByteArray>(image), arguments.File.section(u'/', -1));
+    try {
+        engine.Connect();
+    } catch (const ESerialPortError& e) {
+        err << e.what() << Qt::endl;
+        return ExitCode::PortUnavailable;
+    }
+
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    int exitCode = -1;
+    QString printed;
+    QElapsedTimer rebooting;
+    engine.OnChanged = [&] {
+        const auto& shown = engine.Shown();
+        if (!shown.Programming && !shown.VersionLine.isEmpty() && shown.ProgressText.isEmpty() &&
+            !shown.ProgressVisible && exitCode < 0 && printed.isEmpty()) {
+            out << shown.VersionLine << Qt::endl;  // the gateway answered: program it
+            printed = shown.VersionLine;
+            engine.StartProgramming();
+            return;
+        }
+        if (shown.ProgressText != printed && !shown.ProgressText.isEmpty()) {
+            printed = shown.ProgressText;
+            if (printed == QLatin1String("Rebooting...")) rebooting.start();
+            out << printed << Qt::endl;
+        } else if (terminal && shown.Programming && shown.ProgressVisible) {
+            out << '\r' << ProgressBar(shown.ProgressValue, shown.ProgressMaximum) << shown.SizeText
+                << Qt::flush;
+        }
+        if (!engine.Shown().Connected && !shown.Programming && exitCode < 0) {
+            exitCode = ExitCode::LinkFailure;  // six failures: the gateway does not answer
+            QCoreApplication::quit();
+        }
+    };
+    engine.OnResult = [&](const TBootLoaderEngine::Result& result) {
+        out << result.Text.split(QStringLiteral("\r\n")).join(u'\n') << Qt::endl;
+        exitCode = result.Completed ? ExitCode::Ok : ExitCode::UpdateFailed;
+        QCoreApplication::quit();
+    };
+    engine.OnAborted = [&] {
+        if (exitCode < 0) exitCode = ExitCode::LinkFailure;
+        QCoreApplication::quit();
+    };
+
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (interrupted) {
+            engine.ResetProgramming();
+            out << "Programming aborted." << Qt::endl;
+            exitCode = ExitCode::Interrupted;
+            QCoreApplication::quit();
+        } else if (rebooting.isValid() && rebooting.elapsed() > RestartPatienceMs) {
+            err << "The gateway did not answer after its restart." << Qt::endl;
+            exitCode = ExitCode::LinkFailure;
+            QCoreApplication::quit();
+        }
+    });
+    watch.start(100);
+    engine.StartTimer();
+    QCoreApplication::exec();
+    engine.StopTimer();
+    if (exitCode == ExitCode::LinkFailure && !rebooting.isValid())
+        err << TBootLoaderEngine::StatusText(engine.Shown().LinkStatus) << Qt::endl;
+    return exitCode < 0 ? ExitCode::LinkFailure : exitCode;
+}
