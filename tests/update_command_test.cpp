@@ -1,0 +1,81 @@
+// veltrosa-cli update against the simulated gateway's boot loader.
+#include "tests/support/cli_process.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteImage(const QTemporaryDir& dir, const QString& name, int size, const QByteArray& version) {
+    QByteArray bytes(size, 0);
+    QRandomGenerator generator(7);
+    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    if (!version.isEmpty()) bytes.replace(100, version.size(), version);
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+TEST(UpdateCommand, ProgramsAnImageAndTheSameImageAgain) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 3000, "FWVER0217");
+    SimProcess sim({"--empty"});
+    CliRun run = RunCli({"update", image, "--port", sim.Link()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[0], "Gateway FW version: V2.10");
+    EXPECT_EQ(lines[1], "Clearing memory...");
+    EXPECT_EQ(lines[2], "Loading program \"fw.bin\"...");
+    EXPECT_TRUE(lines[3].startsWith("Memory programming done. ("));
+    EXPECT_EQ(lines[4], "Rebooting...");
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{"Firmware update completed.",
+                           "Operation result: 0x1103 (OK - reprogrammed).",
+                           "Actual firmware version is V2.17 (was V2.10)."}));
+
+    run = RunCli({"update", image, "--port", sim.Link()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Operation result: 0x1102 (programs are the same)."));
+}
+
+TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {
+    QTemporaryDir dir;
+    const QString empty = WriteImage(dir, "empty.bin", 0, {});
+    CliRun run = RunCli({"update", empty, "--port", "/dev/null"});
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_EQ(run.err, empty + " is empty.\n");
+    run = RunCli({"update", dir.filePath("missing.bin"), "--port", "/dev/null"});
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_EQ(run.err, "File access error.\n");
+    QFile large(dir.filePath("large.bin"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(10'000'003));
+    large.close();
+    run = RunCli({"update", large.fileName(), "--port", "/dev/null"});
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_TRUE(run.err.contains("too large")) << run.err.toStdString();
+
+    const QString image = WriteImage(dir, "fw.bin", 10, {});
+    run = RunCli({"update", image, "--port", "/dev/veltrosa-no-such-port"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(RunCli({"update", "--port", "/dev/null"}).exitCode, 64);
+}
+
+TEST(UpdateCommand, ASilentGatewayEndsWithExitTwo) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 10, {});
+    SimProcess sim({"--empty"});
+    EXPECT_EQ(sim.Command("fault silent 60000"), "ok");
+    const CliRun run = RunCli({"update", image, "--port", sim.Link()});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Communication error - disconnected")) << run.err.toStdString();
+}
+
+}  // namespace
