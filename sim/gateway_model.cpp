@@ -264,6 +264,7 @@ void GatewayModel::RunCommand(uint16_t command, Clock::time_point now) {
     R(CommandStatus) = CommandDone;
     if (command == Restart) {
         restartOutcome = boot.Restart();
+        if (forcedBootResult) restartOutcome.result = *forcedBootResult;
         restartEnds = now + rebootTime;
         return;
     }

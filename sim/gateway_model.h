@@ -20,6 +20,8 @@ namespace gw {
 
 class GatewayModel {
 public:
+    // Every restart reports this result, whatever the boot loader found.
+    void ForceBootResult(uint16_t result) { forcedBootResult = result; }
     GatewayModel(std::span<uint16_t> image, const Scenario& scenario, uint32_t seed,
                  std::chrono::milliseconds rebootTime, Clock::time_point now);
 
@@ -91,6 +93,7 @@ private:
     BootLoader boot;
     std::optional<Clock::time_point> restartEnds;
     BootLoader::Outcome restartOutcome{};
+    std::optional<uint16_t> forcedBootResult;
     std::vector<TeachInDevice> teachIns;
     int teachEverySeconds = 0;
     size_t nextTeachIn = 0;

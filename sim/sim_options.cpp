@@ -46,7 +46,8 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
         }
         static const std::vector<std::string> valued = {"--link",      "--address",    "--seed",
                                                         "--scenario",  "--line-speed", "--trace",
-                                                        "--reboot-ms", "--fault"};
+                                                        "--reboot-ms", "--fault",
+                                                        "--boot-result"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
         if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
             return "unknown option '" + arg + "'";
@@ -86,6 +87,10 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             o.rebootTime = std::chrono::milliseconds(*n);
         } else if (arg == "--fault") {
             o.faults.push_back(value);
+        } else if (arg == "--boot-result") {
+            const auto n = Number(value, 0, 0xFFFF);
+            if (!n) return "--boot-result must be a code 0 to 0xFFFF";
+            o.bootResult = static_cast<uint16_t>(*n);
         }
     }
     if (empty && scenarioGiven) return "--scenario and --empty exclude each other";
@@ -97,7 +102,7 @@ std::string UsageText() {
     return "Usage: veltrosa-gwsim [--link PATH] [--address 1] [--seed N] [--scenario FILE | "
            "--empty]\n"
            "                      [--line-speed BAUD] [--trace FILE] [--reboot-ms 2000]\n"
-           "                      [--fault 'KIND ARGS' ...]\n"
+           "                      [--fault 'KIND ARGS' ...] [--boot-result 0x1103]\n"
            "\n"
            "A simulated gateway behind a pseudo-terminal. It prints the link's path on the\n"
            "first line, then serves until SIGINT, SIGTERM or 'quit'. Default link:\n"
@@ -110,6 +115,8 @@ std::string UsageText() {
            "  unplug, plug                       the console's side vanishes, comes back\n"
            "  fault drop|corrupt|truncate|extra|busy SHARE\n"
            "  fault delay MS SHARE, fault silent MS, fault off\n"
+           "  fault drop-next|corrupt-next|truncate-next|extra-next|busy-next N\n"
+           "                                     the next N replies only\n"
            "  status, quit\n";
 }
 

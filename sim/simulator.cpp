@@ -29,6 +29,7 @@ Simulator::Simulator(const SimulatorOptions& options)
       wire(options.lineSpeed),
       faults(options.seed * 2654435761u + 1) {
     if (!options.tracePath.empty()) trace.Open(options.tracePath, start);
+    if (options.bootResult) model.ForceBootResult(*options.bootResult);
     for (const std::string& fault : options.faults) {
         if (!faults.Configure(fault, start)) throw std::runtime_error("bad fault: " + fault);
     }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gw {
@@ -25,6 +26,7 @@ struct SimulatorOptions {
     std::string tracePath;
     std::chrono::milliseconds rebootTime{2000};
     std::vector<std::string> faults;
+    std::optional<uint16_t> bootResult;  // what every restart reports, whatever it finds
 };
 
 class Simulator {

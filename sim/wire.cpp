@@ -120,7 +120,25 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
     if (kind == "off") {
         busy = drop = corrupt = truncate = extra = delayed = 0;
         silentUntil = {};
+        nextCount = 0;
         return true;
+    }
+    // "corrupt-next 3": exactly the next three replies, whatever the shares draw.
+    const std::string next = "-next";
+    if (kind.size() > next.size() && kind.compare(kind.size() - next.size(), next.size(), next) == 0) {
+        const std::string base = kind.substr(0, kind.size() - next.size());
+        long count = -1;
+        if (!(in >> count) || count < 0) return false;
+        const std::pair<const char*, Kind> kinds[] = {{"drop", Kind::Drop},         {"corrupt", Kind::Corrupt},
+                                                      {"truncate", Kind::Truncate}, {"extra", Kind::Extra},
+                                                      {"busy", Kind::Busy}};
+        for (const auto& [name, value] : kinds) {
+            if (base != name) continue;
+            nextKind = value;
+            nextCount = static_cast<int>(count);
+            return true;
+        }
+        return false;
     }
     if (kind == "silent") {
         long ms = -1;
@@ -152,6 +170,10 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
 }
 
 Faults::Kind Faults::Draw() {
+    if (nextCount > 0) {
+        --nextCount;
+        return nextKind;
+    }
     const std::pair<double, Kind> order[] = {{busy, Kind::Busy},       {drop, Kind::Drop},
                                              {corrupt, Kind::Corrupt}, {truncate, Kind::Truncate},
                                              {extra, Kind::Extra},     {delayed, Kind::Delay}};
@@ -177,7 +199,8 @@ void Faults::Spoil(Kind kind, std::vector<uint8_t>& reply) {
 std::string Faults::Describe() const {
     std::ostringstream out;
     out << "faults: busy " << busy << ", drop " << drop << ", corrupt " << corrupt << ", truncate "
-        << truncate << ", extra " << extra << ", delay " << delay.count() << " ms " << delayed;
+        << truncate << ", extra " << extra << ", delay " << delay.count() << " ms " << delayed
+        << ", next " << nextCount;
     return out.str();
 }
 

@@ -78,6 +78,8 @@ private:
     double busy = 0, drop = 0, corrupt = 0, truncate = 0, extra = 0, delayed = 0;
     std::chrono::milliseconds delay{0};
     Clock::time_point silentUntil;
+    Kind nextKind = Kind::None;  // the fault of the next replies, one each
+    int nextCount = 0;
 };
 
 }  // namespace gw

@@ -45,6 +45,37 @@ TEST(UpdateCommand, ProgramsAnImageAndTheSameImageAgain) {
     EXPECT_TRUE(run.out.contains("Operation result: 0x1102 (programs are the same)."));
 }
 
+// Each boot result's lines and exit code; corrupt and busy replies on the way only cost resends.
+TEST(UpdateCommand, BootResultsAndSpoiltReplies) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 2000, {});
+    struct Case {
+        QStringList simulator;
+        int exitCode;
+        const char* headline;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--boot-result", "0x1101"}, 4, "Firmware update failed.", "Operation result: 0x1101 (CRC error)."},
+        {{"--boot-result", "0x1100"}, 4, "Firmware update failed.", "Operation result: 0x1100 (no action)."},
+        {{"--boot-result", "0xFFFF"}, 0, "Firmware update completed.",
+         "Operation result: 0xFFFF (undefined result code)."},
+        {{"--fault", "corrupt 0.05", "--seed", "9"}, 0, "Firmware update completed.",
+         "Operation result: 0x1103 (OK - reprogrammed)."},
+        {{"--fault", "busy-next 2"}, 0, "Firmware update completed.",
+         "Operation result: 0x1103 (OK - reprogrammed)."},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim(QStringList{"--empty", "--reboot-ms", "300"} + c.simulator);
+        const CliRun run = RunCli({"update", image, "--port", sim.Link()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.simulator.join(' ').toStdString() << run.err.toStdString();
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3) << run.out.toStdString();
+        EXPECT_EQ(lines[lines.size() - 3], c.headline);
+        EXPECT_EQ(lines[lines.size() - 2], c.line);
+    }
+}
+
 TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {
     QTemporaryDir dir;
     const QString empty = WriteImage(dir, "empty.bin", 0, {});
