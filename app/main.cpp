@@ -31,6 +31,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption connectAtStart(QStringLiteral("connect"),
                                             QStringLiteral("Connect to the gateway at once."));
     options.addOption(connectAtStart);
+    options.addPositionalArgument(QStringLiteral("updater"),
+                                  QStringLiteral("The firmware updater's port, bit rate, parity "
+                                                 "(0 none, 1 odd, 2 even), stop bits and slave address."),
+                                  QStringLiteral("[PORT BAUD PARITY STOPBITS ADDRESS]"));
     options.process(app);
 
     try {
@@ -41,6 +45,8 @@ int main(int argc, char* argv[]) {
     }
     TDataModule1 dataModule;
     TMainForm mainForm(dataModule, SerialPortPath(options.value(port)));
+    // Five positional arguments set the firmware updater's port: PORT BAUD PARITY STOPBITS ADDRESS.
+    mainForm.updaterArguments = options.positionalArguments();
     mainForm.ShowPlaced();
     QTimer::singleShot(0, &mainForm, [&] {
         // For the start-up figure: the window is on screen once the loop runs.

@@ -3,6 +3,7 @@
 #include "app/config/configuration_files.h"
 #include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
+#include "app/updater/programmer_window.h"
 #include "app/help/help_opener.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
@@ -246,7 +247,11 @@ void TMainForm::BuildMenus() {
 
     QMenu* update = menuBar()->addMenu(tr("Update FW"));
     update->addAction(dataModule.Act_UpgradeFW);
-    dataModule.Act_UpgradeFW->setEnabled(false);  // the firmware updater comes with its own window
+    connect(dataModule.Act_UpgradeFW, &QAction::triggered, this, [this] {
+        RunUserAction([this] {
+            if (dataModule.QuerySaveChanges(this)) UpdateFirmware();
+        });
+    });
     auto* openUpdate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
     connect(openUpdate, &QShortcut::activated, this, [this, update] {
         update->popup(mapToGlobal(menuBar()->actionGeometry(update->menuAction()).bottomLeft()));
@@ -312,7 +317,12 @@ void TMainForm::RunUserAction(const std::function<void()>& action) {
     }
 }
 
-void TMainForm::ConnectGateway() {
+bool TMainForm::ConnectGateway() {
+    // While the updater is shown, Connect acts on its port.
+    if (updater && updater->isVisible()) {
+        updater->SetConnected(true);
+        return updater->Connected();
+    }
     try {
         komunikator->Connect();
         SetConnectedState(true);
@@ -320,6 +330,7 @@ void TMainForm::ConnectGateway() {
         dlgTxChannels->ResetForConnect();
         dlgTelegramLog->ClearLog();
         dlgGWYSettings->ClearView();
+        return true;
     } catch (const std::exception& e) {
         SetConnectedState(false);
         // The user gets the plain advice; the system's reason stays at hand.
@@ -330,14 +341,66 @@ void TMainForm::ConnectGateway() {
                    "(sudo usermod -aG dialout $USER) and log in again.");
         }
         ShowError(QString::fromLatin1(LinkTexts::ConnectionFailed), detail);
+        return false;
     }
 }
 
 void TMainForm::DisconnectGateway() {
+    if (updater && updater->isVisible()) {
+        updater->SetConnected(false);
+        return;
+    }
     komunikator->Disconnect();
     SetConnectedState(false);
     ResetViewsForDisconnect();
     ShowProgress(QString());
+}
+
+TForm_Programmer& TMainForm::Updater() {
+    if (!updater) {
+        updater = new TForm_Programmer(
+            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<SystemSerialPort>(), this);
+        if (updaterArguments.size() >= 5) updater->ApplyArguments(updaterArguments, SystemSerialPorts());
+    }
+    return *updater;
+}
+
+// The updater takes the link's port: the main window disconnects and hides while
+// it is shown, and connects again afterwards when the updater was connected.
+void TMainForm::UpdateFirmware() {
+    if (!ConnectGateway()) return;  // its own error has been shown
+    dataModule.Act_UpgradeFW->setEnabled(false);
+    if (!komunikator->Active()) {
+        dataModule.Act_UpgradeFW->setEnabled(true);
+        throw ECommError(LinkTexts::PortInactive);
+    }
+    TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
+    dataModule.Act_Disconnect->trigger();
+    frame->Timer_Update->stop();
+    TForm_Programmer& window = Updater();
+    window.setWindowTitle(QStringLiteral("Veltrosa - Update FW"));
+    window.TakePort(komunikator->GetPortName(), komunikator->GetBaudRate(), komunikator->SlaveAddress());
+    window.SetConnected(true);
+    if (!window.Connected()) {
+        dataModule.Act_UpgradeFW->setEnabled(true);
+        frame->Timer_Update->start();
+        return;
+    }
+    MenuConnect->setEnabled(false);
+    MenuDisconnect->setEnabled(true);
+    hide();
+    menuBar()->setEnabled(false);
+    const int result = window.Run();
+    menuBar()->setEnabled(true);
+    show();
+    if (result == QDialog::Accepted) {
+        dataModule.Act_Connect->trigger();
+    } else {
+        MenuConnect->setEnabled(true);
+        MenuDisconnect->setEnabled(false);
+    }
+    frame->Timer_Update->start();
+    dataModule.Act_UpgradeFW->setEnabled(true);
 }
 
 void TMainForm::ResetViewsForDisconnect() {

@@ -21,6 +21,7 @@
 
 class ConfigurationFiles;
 class THelpOpener;
+class TForm_Programmer;
 class TdlgAboutKelvora;
 class TdlgPicturelist;
 
@@ -38,8 +39,16 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    void ConnectGateway();
+    // False when the link could not be opened (the error has been shown).
+    bool ConnectGateway();
     void DisconnectGateway();
+    void UpdateFirmware();
+    // The firmware updater, made on first use and kept.
+    TForm_Programmer& Updater();
+    // The updater's own port (the system's serial port unless a test gives one),
+    // and the program arguments it reads when it is made.
+    PortFactory UpdaterPortFactory;
+    QStringList updaterArguments;
     void SetConnectedState(bool connected);
     void ShowLinkState(const TPocitadloCounts& counts);
     void ReadAnswer(quint16 start, std::span<const quint16> words);
@@ -113,6 +122,7 @@ private:
     std::unique_ptr<TSensorList> txList;
     std::unique_ptr<THelpOpener> helpOpener;
     ConfigurationFiles* files = nullptr;
+    TForm_Programmer* updater = nullptr;
     TdlgAboutKelvora* aboutBox = nullptr;
     Qt::WindowStates placedState = Qt::WindowNoState;
     bool tickErrorShowing = false;

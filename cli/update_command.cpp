@@ -3,10 +3,10 @@
 #include "cli/exit_codes.h"
 #include "link/system_serial_port.h"
 #include "updater/boot_loader_engine.h"
+#include "updater/firmware_image.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <csignal>
@@ -20,21 +20,6 @@ void Interrupt(int) { interrupted = 1; }
 
 constexpr qint64 RestartPatienceMs = 60'000;
 
-// The image, or the reason it cannot be programmed (the updater window's texts).
-std::variant<QByteArray, QString> ReadImage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("File access error.");
-    if (file.size() > BootLoaderFrames::ImageBufferBytes) {
-        return QStringLiteral("%1 is too large: an image holds at most %2 bytes.")
-            .arg(path)
-            .arg(BootLoaderFrames::ImageBufferBytes);
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return QStringLiteral("File access error.");
-    if (bytes.isEmpty()) return QStringLiteral("%1 is empty.").arg(path);
-    return bytes;
-}
-
 QString ProgressBar(int value, int maximum) {
     constexpr int Width = 30;
     const int filled = maximum > 0 ? value * Width / maximum : 0;
@@ -44,9 +29,10 @@ QString ProgressBar(int value, int maximum) {
 }  // namespace
 
 int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    const auto image = ReadImage(arguments.File);
-    if (const auto* problem = std::get_if<QString>(&image)) {
-        err << *problem << Qt::endl;
+    FirmwareImage image;
+    const FirmwareImage::Load loaded = image.LoadFile(arguments.File);
+    if (loaded != FirmwareImage::Load::Loaded) {
+        err << FirmwareImage::Message(loaded, arguments.File) << Qt::endl;
         return ExitCode::BadFile;
     }
     TBootLoaderEngine engine(std::make_unique<SystemSerialPort>());
@@ -55,7 +41,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     engine.SetParity(arguments.Link.Parity);
     engine.SetStopBits(arguments.Link.Stopbits);
     engine.SetSlaveAddress(arguments.Link.Address);
-    engine.SetImage(std::get<QByteArray>(image), arguments.File.section(u'/', -1));
+    engine.SetImage(image.Bytes(), arguments.File.section(u'/', -1));
     try {
         engine.Connect();
     } catch (const ESerialPortError& e) {

@@ -415,6 +415,7 @@ void GatewayModel::AfterWrite(uint8_t function, uint16_t start, uint16_t count,
                               Clock::time_point now) {
     if (start == BootErase && count == 1) {
         boot.Erase();
+        eraseEnds = now + eraseTime;
         return;
     }
     if (start == BootBlock && count == BootBlockWords) {

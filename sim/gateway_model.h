@@ -22,6 +22,9 @@ class GatewayModel {
 public:
     // Every restart reports this result, whatever the boot loader found.
     void ForceBootResult(uint16_t result) { forcedBootResult = result; }
+    // The boot loader is busy this long after an erase, answering "busy" to everything.
+    void SetEraseTime(std::chrono::milliseconds time) { eraseTime = time; }
+    bool Erasing(Clock::time_point now) const { return now < eraseEnds; }
     GatewayModel(std::span<uint16_t> image, const Scenario& scenario, uint32_t seed,
                  std::chrono::milliseconds rebootTime, Clock::time_point now);
 
@@ -94,6 +97,8 @@ private:
     std::optional<Clock::time_point> restartEnds;
     BootLoader::Outcome restartOutcome{};
     std::optional<uint16_t> forcedBootResult;
+    std::chrono::milliseconds eraseTime{0};
+    Clock::time_point eraseEnds;
     std::vector<TeachInDevice> teachIns;
     int teachEverySeconds = 0;
     size_t nextTeachIn = 0;

@@ -47,7 +47,7 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
         static const std::vector<std::string> valued = {"--link",      "--address",    "--seed",
                                                         "--scenario",  "--line-speed", "--trace",
                                                         "--reboot-ms", "--fault",
-                                                        "--boot-result"};
+                                                        "--boot-result", "--erase-ms"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
         if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
             return "unknown option '" + arg + "'";
@@ -87,6 +87,10 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             o.rebootTime = std::chrono::milliseconds(*n);
         } else if (arg == "--fault") {
             o.faults.push_back(value);
+        } else if (arg == "--erase-ms") {
+            const auto n = Number(value, 0, 600'000);
+            if (!n) return "--erase-ms must be 0 to 600000";
+            o.eraseTime = std::chrono::milliseconds(*n);
         } else if (arg == "--boot-result") {
             const auto n = Number(value, 0, 0xFFFF);
             if (!n) return "--boot-result must be a code 0 to 0xFFFF";
@@ -102,7 +106,7 @@ std::string UsageText() {
     return "Usage: veltrosa-gwsim [--link PATH] [--address 1] [--seed N] [--scenario FILE | "
            "--empty]\n"
            "                      [--line-speed BAUD] [--trace FILE] [--reboot-ms 2000]\n"
-           "                      [--fault 'KIND ARGS' ...] [--boot-result 0x1103]\n"
+           "                      [--fault 'KIND ARGS' ...] [--boot-result 0x1103] [--erase-ms 0]\n"
            "\n"
            "A simulated gateway behind a pseudo-terminal. It prints the link's path on the\n"
            "first line, then serves until SIGINT, SIGTERM or 'quit'. Default link:\n"

@@ -30,6 +30,7 @@ Simulator::Simulator(const SimulatorOptions& options)
       faults(options.seed * 2654435761u + 1) {
     if (!options.tracePath.empty()) trace.Open(options.tracePath, start);
     if (options.bootResult) model.ForceBootResult(*options.bootResult);
+    model.SetEraseTime(options.eraseTime);
     for (const std::string& fault : options.faults) {
         if (!faults.Configure(fault, start)) throw std::runtime_error("bad fault: " + fault);
     }
@@ -83,7 +84,8 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
     if (verdict != ModbusServer::Verdict::ForUs) return;
     ++requestsServed;
     model.CountReceived();
-    trace.Request(request.sent, parsed.function, parsed.start, parsed.count);
+    trace.Request(request.sent, parsed.function, parsed.start, parsed.count,
+                  parsed.values.empty() ? std::nullopt : std::optional<int>(parsed.values.front()));
 
     auto replyLine = [&](const std::string& result) {
         trace.Reply(now, parsed.function, parsed.start, parsed.count, result);
@@ -95,7 +97,7 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
     const Faults::Kind fault = faults.Draw();
     std::vector<uint8_t> reply;
     int exception = 0;
-    if (fault == Faults::Kind::Busy) {
+    if (fault == Faults::Kind::Busy || model.Erasing(now)) {
         exception = MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY;
     } else if (parsed.function == MODBUS_FC_READ_HOLDING_REGISTERS) {
         exception = model.CheckRead(parsed.start, parsed.count);

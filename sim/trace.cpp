@@ -21,9 +21,15 @@ double Trace::Milliseconds(Clock::time_point at) const {
     return std::chrono::duration<double, std::milli>(at - origin).count();
 }
 
-void Trace::Request(Clock::time_point at, int function, int start, int count) {
+void Trace::Request(Clock::time_point at, int function, int start, int count,
+                    std::optional<int> firstValue) {
     if (!file) return;
-    std::fprintf(file, "%.3f req %d %d %d\n", Milliseconds(at), function, start, count);
+    if (firstValue) {
+        std::fprintf(file, "%.3f req %d %d %d %d\n", Milliseconds(at), function, start, count,
+                     *firstValue);
+    } else {
+        std::fprintf(file, "%.3f req %d %d %d\n", Milliseconds(at), function, start, count);
+    }
     std::fflush(file);
 }
 

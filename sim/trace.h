@@ -8,6 +8,7 @@
 #include "sim/change_stacks.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace gw {
@@ -22,7 +23,9 @@ public:
     // Raises std::runtime_error when the file cannot be written.
     void Open(const std::string& path, Clock::time_point start);
 
-    void Request(Clock::time_point at, int function, int start, int count);
+    // A write's line ends with its first value: a data block's number, a command.
+    void Request(Clock::time_point at, int function, int start, int count,
+                 std::optional<int> firstValue = std::nullopt);
     void Reply(Clock::time_point at, int function, int start, int count, const std::string& result);
 
 private:

@@ -27,8 +27,8 @@ QStringList TracedRequests(const SimProcess& sim) {
     QStringList requests;
     for (const QByteArray& line : ReadAll(sim.TracePath()).split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 5 && f[1] == "req" && f[2] != "3")
-            requests << QString::fromLatin1(f.mid(2).join(' '));
+        if (f.size() >= 5 && f[1] == "req" && f[2] != "3")
+            requests << QString::fromLatin1(f.mid(2, 3).join(' '));
     }
     return requests;
 }

@@ -93,8 +93,8 @@ QStringList Writes(const QString& trace) {
     QStringList writes;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 5 && f[1] == "req" && f[2] == "16")
-            writes << QString::fromLatin1(f.mid(2).join(' '));
+        if (f.size() >= 5 && f[1] == "req" && f[2] == "16")
+            writes << QString::fromLatin1(f.mid(2, 3).join(' '));
     }
     return writes;
 }
