@@ -393,12 +393,9 @@ void TMainForm::UpdateFirmware() {
     const int result = window.Run();
     menuBar()->setEnabled(true);
     show();
-    if (result == QDialog::Accepted) {
-        dataModule.Act_Connect->trigger();
-    } else {
-        MenuConnect->setEnabled(true);
-        MenuDisconnect->setEnabled(false);
-    }
+    MenuConnect->setEnabled(true);
+    MenuDisconnect->setEnabled(false);
+    if (result == QDialog::Accepted) dataModule.Act_Connect->trigger();
     frame->Timer_Update->start();
     dataModule.Act_UpgradeFW->setEnabled(true);
 }

@@ -1,0 +1,197 @@
+// The firmware updater's window on the in-memory port, and the Update FW flow.
+#include "app/updater/programmer_window.h"
+#include "tests/support/fake_serial_port.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+class ProgrammerTest : public ::testing::Test {
+protected:
+    ProgrammerTest() {
+        auto owned = std::make_unique<FakeSerialPort>();
+        port = owned.get();
+        window = std::make_unique<TForm_Programmer>(std::move(owned));
+        window->Confirm = [this](const QString& question, QMessageBox::StandardButton) {
+            asked << question;
+            return answer;
+        };
+        window->Tell = [this](QMessageBox::Icon icon, const QString& text) { told.push_back({icon, text}); };
+    }
+    QString File(const QString& name, qint64 size) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(static_cast<int>(std::min<qint64>(size, 4096)), 0x3C);
+        if (size <= 4096) {
+            file.write(bytes);
+        } else {
+            file.resize(size);  // sparse: quick, and as large as it needs to be
+        }
+        return file.fileName();
+    }
+
+    QTemporaryDir dir;
+    FakeSerialPort* port = nullptr;
+    std::unique_ptr<TForm_Programmer> window;
+    QStringList asked;
+    std::vector<std::pair<QMessageBox::Icon, QString>> told;
+    bool answer = true;
+};
+
+TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
+    EXPECT_EQ(window->Memo_Path->toPlainText(),
+              "Click the \"Open File...\" button or drag and drop a file onto this window.");
+    const QString one = File("one.bin", 1);
+    window->LoadImageFile(one);
+    EXPECT_EQ(window->Image().Bytes(), QByteArray(1, 0x3C));
+    EXPECT_EQ(window->Memo_Path->toPlainText(), "Open file:\n" + one);
+    EXPECT_EQ(window->HexModel()->rowCount(), 1);
+    EXPECT_EQ(window->HexModel()->index(0).data().toString(), "3C ");
+
+    const QString image = File("image.bin", 40);
+    window->LoadImageFile(image);
+    EXPECT_EQ(window->HexModel()->rowCount(), 3);
+    EXPECT_EQ(window->HexModel()->index(2).data().toString(), "3C 3C 3C 3C 3C 3C 3C 3C ");
+
+    const QString empty = File("empty.bin", 0);
+    window->LoadImageFile(empty);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(QMessageBox::Warning, empty + " is empty."));
+    EXPECT_EQ(window->Image().Path(), image);  // the image loaded before stays
+
+    const QString large = File("large.bin", 10'000'003);
+    window->LoadImageFile(large);
+    EXPECT_TRUE(told.back().second.contains("too large")) << told.back().second.toStdString();
+    EXPECT_EQ(window->Image().Bytes().size(), 40);
+
+    answer = false;
+    window->LoadImageFile(image);
+    EXPECT_EQ(asked.back(), image + " is already open. Do you want to reload it?");
+    window->LoadImageFile(dir.filePath("missing.bin"));
+    EXPECT_EQ(told.back().second, "File access error.");
+}
+
+TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
+    window->Button_DelProgMem->click();
+    EXPECT_EQ(told.back(), std::make_pair(QMessageBox::Information, QString("Communication port is inactive.")));
+    window->SetConnected(true);
+    ASSERT_TRUE(port->IsOpen());
+    window->Button_DelProgMem->click();
+    EXPECT_EQ(told.back(), std::make_pair(QMessageBox::Critical, QString("No file selected.")));
+
+    window->LoadImageFile(File("image.bin", 300));
+    window->Button_DelProgMem->click();
+    EXPECT_EQ(asked.back(), "Program the device memory?");
+    EXPECT_TRUE(window->Engine().Shown().Programming);
+    EXPECT_TRUE(window->Button_Abort->isEnabled());
+    EXPECT_FALSE(window->Button_OpenFile->isEnabled());
+    EXPECT_EQ(window->Label_Progress->text(), "Clearing memory...");
+
+    // A file dropped while programming asks first; Cancel leaves the programming running.
+    answer = false;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(File("other.BIN", 10))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked.back(),
+              "Cancel programming and open the file: \"" + dir.filePath("other.BIN") + "\"?");
+    EXPECT_TRUE(window->Engine().Shown().Programming);
+
+    window->Button_Close->click();  // asks, and No keeps the window
+    EXPECT_EQ(asked.back(), "Cancel programming?");
+    EXPECT_TRUE(window->Engine().Shown().Programming);
+    answer = true;
+    window->Button_Abort->click();
+    EXPECT_FALSE(window->Engine().Shown().Programming);
+    EXPECT_FALSE(window->Button_Abort->isEnabled());
+}
+
+TEST_F(ProgrammerTest, ClosingReportsWhetherItWasConnected) {
+    window->SetConnected(true);
+    window->show();
+    window->Button_Close->click();
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_FALSE(port->IsOpen());
+    window->show();
+    window->Button_Close->click();
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+TEST_F(ProgrammerTest, ProgramArguments) {
+    const QStringList listed = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    window->ApplyArguments({"COM2", "9600", "2", "1", "5"}, listed);
+    EXPECT_TRUE(told.empty()) << told.front().second.toStdString();
+    EXPECT_EQ(window->Engine().PortName(), "/dev/ttyUSB0");
+    EXPECT_EQ(window->Engine().BaudRate(), 9600u);
+    EXPECT_EQ(window->Engine().Parity(), TParity::Even);
+    EXPECT_EQ(window->Engine().StopBits(), TStopBits::One);
+    EXPECT_EQ(window->Engine().SlaveAddress(), 5);
+    EXPECT_TRUE(window->Connected());
+
+    window->ApplyArguments({"/dev/ttyS0", "4800", "x", "2", "7"}, listed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].second.startsWith("Error parsing command line parameters. Exception message: "));
+    EXPECT_EQ(window->Engine().BaudRate(), 4800u);  // what came before the error stays
+    EXPECT_EQ(window->Engine().StopBits(), TStopBits::One);
+    window->ApplyArguments({"COM9", "9600", "0", "1", "1"}, listed);
+    EXPECT_EQ(told.size(), 2u);
+}
+
+class UpdateFlowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        Open("/dev/ttyUSB0");
+        form->UpdaterPortFactory = [this] {
+            auto owned = std::make_unique<FakeSerialPort>();
+            updaterPort = owned.get();
+            return owned;
+        };
+    }
+    FakeSerialPort* updaterPort = nullptr;
+};
+
+TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
+    frame->ChooseBaud(5);  // 9600 Bd
+    frame->ChooseAddress(4);
+    TForm_Programmer& updater = form->Updater();
+    bool shownHidden = false;
+    updater.RunModal = [&] {
+        shownHidden = !form->isVisible() && !form->menuBar()->isEnabled();
+        EXPECT_FALSE(form->Komunikator().Active());
+        EXPECT_TRUE(updaterPort->IsOpen());
+        EXPECT_EQ(updaterPort->userBaudRate, 9600u);
+        EXPECT_EQ(updater.Engine().SlaveAddress(), 5);
+        EXPECT_EQ(updater.windowTitle(), "Veltrosa - Update FW");
+        return int(QDialog::Accepted);
+    };
+    form->show();
+    module.Act_UpgradeFW->trigger();
+    EXPECT_TRUE(shownHidden);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Komunikator().Active());  // connected again: the updater was
+    EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
+    EXPECT_TRUE(frame->Timer_Update->isActive());
+
+    updater.RunModal = [] { return int(QDialog::Rejected); };
+    module.Act_UpgradeFW->trigger();
+    EXPECT_FALSE(form->Komunikator().Active());
+    EXPECT_TRUE(module.Act_Connect->isEnabled());
+    EXPECT_TRUE(errors.empty());
+
+    port->openFailure = "gone";  // the link does not open: its own error, nothing else
+    module.Act_UpgradeFW->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
+}
+
+}  // namespace
