@@ -1,0 +1,71 @@
+// A 64 KiB image programmed through the simulated gateway's boot loader on a paced
+// line, at 115200 and at 9600 Bd, also with spoilt replies.
+#include "tests/support/cli_process.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Image(const QTemporaryDir& dir) {
+    QByteArray bytes(64 * 1024, 0);
+    QRandomGenerator generator(3);
+    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    bytes.replace(4000, 9, "FWVER0305");
+    QFile file(dir.filePath("gateway.bin"));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+CliRun Update(const SimProcess& sim, const QString& image, const QString& baud) {
+    QProcess process;
+    process.start(QStringLiteral(VELTROSA_CLI_PATH),
+                  {"update", image, "--port", sim.Link(), "--baud", baud});
+    process.waitForFinished(240'000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList Result(const CliRun& run) {
+    return run.out.split('\n', Qt::SkipEmptyParts).mid(run.out.count('\n') - 3);
+}
+
+TEST(UpdateEndToEnd, At115200BdTwiceAndThroughSpoiltReplies) {
+    QTemporaryDir dir;
+    const QString image = Image(dir);
+    {
+        SimProcess sim({"--empty", "--line-speed", "115200", "--reboot-ms", "500"});
+        CliRun run = Update(sim, image, "115200");
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
+                                            "Operation result: 0x1103 (OK - reprogrammed).",
+                                            "Actual firmware version is V3.05 (was V2.10)."}));
+        run = Update(sim, image, "115200");
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(Result(run)[1], "Operation result: 0x1102 (programs are the same).");
+    }
+    SimProcess spoilt({"--empty", "--line-speed", "115200", "--reboot-ms", "500", "--seed", "5",
+                       "--fault", "corrupt 0.05"});
+    const CliRun run = Update(spoilt, image, "115200");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run)[1], "Operation result: 0x1103 (OK - reprogrammed).");
+}
+
+TEST(UpdateEndToEnd, At9600Bd) {
+    QTemporaryDir dir;
+    SimProcess sim({"--empty", "--line-speed", "9600", "--reboot-ms", "500"});
+    const CliRun run = Update(sim, Image(dir), "9600");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
+                                        "Operation result: 0x1103 (OK - reprogrammed).",
+                                        "Actual firmware version is V3.05 (was V2.10)."}));
+}
+
+}  // namespace
