@@ -4,10 +4,13 @@
 #include "tests/support/sim_process.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -64,6 +67,8 @@ TEST(UpdateCommand, BootResultsAndSpoiltReplies) {
          "Operation result: 0x1103 (OK - reprogrammed)."},
         {{"--fault", "busy-next 2"}, 0, "Firmware update completed.",
          "Operation result: 0x1103 (OK - reprogrammed)."},
+        {{"--erase-ms", "1500"}, 0, "Firmware update completed.",  // busy while it erases
+         "Operation result: 0x1103 (OK - reprogrammed)."},
     };
     for (const Case& c : cases) {
         SimProcess sim(QStringList{"--empty", "--reboot-ms", "300"} + c.simulator);
@@ -74,6 +79,21 @@ TEST(UpdateCommand, BootResultsAndSpoiltReplies) {
         EXPECT_EQ(lines[lines.size() - 3], c.headline);
         EXPECT_EQ(lines[lines.size() - 2], c.line);
     }
+}
+
+TEST(UpdateCommand, CtrlCCancelsAsCancelDoes) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 2000, {});
+    SimProcess sim({"--empty", "--erase-ms", "60000"});  // busy for as long as it takes
+    QProcess cli;
+    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
+    ASSERT_TRUE(cli.waitForStarted());
+    for (int i = 0; i < 100 && !cli.readAllStandardOutput().contains("Loading program"); ++i)
+        cli.waitForReadyRead(100);
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10'000));
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("Programming aborted."));
 }
 
 TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {
