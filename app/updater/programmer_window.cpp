@@ -119,6 +119,8 @@ QWidget* TForm_Programmer::BuildFileArea() {
     connect(Button_DelProgMem, &QPushButton::clicked, this, &TForm_Programmer::ProgramClicked);
     Label_Progress = new QLabel(area);
     Label_Progress->setObjectName(QStringLiteral("Label_Progress"));
+    // A long file name must not widen the window: the text takes the room there is.
+    Label_Progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Lb_SizeInfo = new QLabel(area);
     Lb_SizeInfo->setObjectName(QStringLiteral("Lb_SizeInfo"));
     Button_Abort = Button(QStringLiteral("Button_Abort"), tr("Cancel"), area);
