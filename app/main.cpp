@@ -31,10 +31,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption connectAtStart(QStringLiteral("connect"),
                                             QStringLiteral("Connect to the gateway at once."));
     options.addOption(connectAtStart);
-    options.addPositionalArgument(QStringLiteral("updater"),
-                                  QStringLiteral("The firmware updater's port, bit rate, parity "
-                                                 "(0 none, 1 odd, 2 even), stop bits and slave address."),
-                                  QStringLiteral("[PORT BAUD PARITY STOPBITS ADDRESS]"));
+    options.addPositionalArgument(
+        QStringLiteral("updater"),
+        QStringLiteral("The firmware updater's port, bit rate, parity "
+                       "(0 none, 1 odd, 2 even), stop bits and slave address."),
+        QStringLiteral("[PORT BAUD PARITY STOPBITS ADDRESS]"));
     options.process(app);
 
     try {

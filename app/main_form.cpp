@@ -3,10 +3,10 @@
 #include "app/config/configuration_files.h"
 #include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
-#include "app/updater/programmer_window.h"
 #include "app/help/help_opener.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
+#include "app/updater/programmer_window.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
 #include "gateway/register_map.h"
@@ -360,7 +360,8 @@ TForm_Programmer& TMainForm::Updater() {
     if (!updater) {
         updater = new TForm_Programmer(
             UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<SystemSerialPort>(), this);
-        if (updaterArguments.size() >= 5) updater->ApplyArguments(updaterArguments, SystemSerialPorts());
+        if (updaterArguments.size() >= 5)
+            updater->ApplyArguments(updaterArguments, SystemSerialPorts());
     }
     return *updater;
 }
@@ -379,7 +380,8 @@ void TMainForm::UpdateFirmware() {
     frame->Timer_Update->stop();
     TForm_Programmer& window = Updater();
     window.setWindowTitle(QStringLiteral("Veltrosa - Update FW"));
-    window.TakePort(komunikator->GetPortName(), komunikator->GetBaudRate(), komunikator->SlaveAddress());
+    window.TakePort(komunikator->GetPortName(), komunikator->GetBaudRate(),
+                    komunikator->SlaveAddress());
     window.SetConnected(true);
     if (!window.Connected()) {
         dataModule.Act_UpgradeFW->setEnabled(true);

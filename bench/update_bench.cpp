@@ -47,7 +47,8 @@ double Programme(const QTemporaryDir& work, const QByteArray& image, quint32 bau
         if (!shown.Programming && !clock.isValid() && !shown.VersionLine.isEmpty()) {
             clock.start();
             engine.StartProgramming();
-        } else if (seconds < 0 && shown.ProgressText.startsWith(QLatin1String("Memory programming done"))) {
+        } else if (seconds < 0 &&
+                   shown.ProgressText.startsWith(QLatin1String("Memory programming done"))) {
             seconds = clock.nsecsElapsed() / 1e9;
             QCoreApplication::quit();
         }
@@ -64,7 +65,8 @@ double Programme(const QTemporaryDir& work, const QByteArray& image, quint32 bau
 void HexView(const QTemporaryDir& work) {
     QByteArray bytes(10'000'000, 0);
     QRandomGenerator generator(1);
-    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
     QFile file(work.filePath("large.bin"));
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
@@ -108,14 +110,16 @@ int main(int argc, char* argv[]) {
     QTemporaryDir work;
     QByteArray image(kib * 1024, 0);
     QRandomGenerator generator(2);
-    for (char& byte : image) byte = static_cast<char>(generator.bounded(256));
+    for (char& byte : image)
+        byte = static_cast<char>(generator.bounded(256));
     const int blocks = BootLoaderFrames::BlockCount(image.size());
 
     const double fast = Programme(work, image, 115200);
     Verdict("image programmed at 115200 Bd", fast, blocks * 0.035 + 1.0, 1.03);
     if (!skipSlow) {
         const double wire =
-            BootLoaderFrames::WireTime(231, 8, 9600, TParity::None, TStopBits::One).count() / 1000.0;
+            BootLoaderFrames::WireTime(231, 8, 9600, TParity::None, TStopBits::One).count() /
+            1000.0;
         const double slow = Programme(work, image, 9600);
         Verdict("image programmed at 9600 Bd", slow, blocks * wire, 1.15);
     }

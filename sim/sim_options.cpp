@@ -44,10 +44,9 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             empty = true;
             continue;
         }
-        static const std::vector<std::string> valued = {"--link",      "--address",    "--seed",
-                                                        "--scenario",  "--line-speed", "--trace",
-                                                        "--reboot-ms", "--fault",
-                                                        "--boot-result", "--erase-ms"};
+        static const std::vector<std::string> valued = {
+            "--link",  "--address",   "--seed",  "--scenario",    "--line-speed",
+            "--trace", "--reboot-ms", "--fault", "--boot-result", "--erase-ms"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
         if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
             return "unknown option '" + arg + "'";

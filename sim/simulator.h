@@ -26,7 +26,7 @@ struct SimulatorOptions {
     std::string tracePath;
     std::chrono::milliseconds rebootTime{2000};
     std::vector<std::string> faults;
-    std::optional<uint16_t> bootResult;  // what every restart reports, whatever it finds
+    std::optional<uint16_t> bootResult;      // what every restart reports, whatever it finds
     std::chrono::milliseconds eraseTime{0};  // busy after an erase
 };
 

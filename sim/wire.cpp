@@ -125,12 +125,15 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
     }
     // "corrupt-next 3": exactly the next three replies, whatever the shares draw.
     const std::string next = "-next";
-    if (kind.size() > next.size() && kind.compare(kind.size() - next.size(), next.size(), next) == 0) {
+    if (kind.size() > next.size() &&
+        kind.compare(kind.size() - next.size(), next.size(), next) == 0) {
         const std::string base = kind.substr(0, kind.size() - next.size());
         long count = -1;
         if (!(in >> count) || count < 0) return false;
-        const std::pair<const char*, Kind> kinds[] = {{"drop", Kind::Drop},         {"corrupt", Kind::Corrupt},
-                                                      {"truncate", Kind::Truncate}, {"extra", Kind::Extra},
+        const std::pair<const char*, Kind> kinds[] = {{"drop", Kind::Drop},
+                                                      {"corrupt", Kind::Corrupt},
+                                                      {"truncate", Kind::Truncate},
+                                                      {"extra", Kind::Extra},
                                                       {"busy", Kind::Busy}};
         for (const auto& [name, value] : kinds) {
             if (base != name) continue;

@@ -39,7 +39,8 @@ private:
         QStringList requests;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> f = line.split(' ');
-            if (f.size() >= 5 && f[1] == "req") requests << QString::fromLatin1(f.mid(2, 3).join(' '));
+            if (f.size() >= 5 && f[1] == "req")
+                requests << QString::fromLatin1(f.mid(2, 3).join(' '));
         }
         return requests;
     }

@@ -22,7 +22,9 @@ protected:
             asked << question;
             return answer;
         };
-        window->Tell = [this](QMessageBox::Icon icon, const QString& text) { told.push_back({icon, text}); };
+        window->Tell = [this](QMessageBox::Icon icon, const QString& text) {
+            told.push_back({icon, text});
+        };
     }
     QString File(const QString& name, qint64 size) {
         QFile file(dir.filePath(name));
@@ -79,7 +81,8 @@ TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
 
 TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
     window->Button_DelProgMem->click();
-    EXPECT_EQ(told.back(), std::make_pair(QMessageBox::Information, QString("Communication port is inactive.")));
+    EXPECT_EQ(told.back(),
+              std::make_pair(QMessageBox::Information, QString("Communication port is inactive.")));
     window->SetConnected(true);
     ASSERT_TRUE(port->IsOpen());
     window->Button_DelProgMem->click();
@@ -139,7 +142,8 @@ TEST_F(ProgrammerTest, ProgramArguments) {
 
     window->ApplyArguments({"/dev/ttyS0", "4800", "x", "2", "7"}, listed);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].second.startsWith("Error parsing command line parameters. Exception message: "));
+    EXPECT_TRUE(
+        told[0].second.startsWith("Error parsing command line parameters. Exception message: "));
     EXPECT_EQ(window->Engine().BaudRate(), 4800u);  // what came before the error stays
     EXPECT_EQ(window->Engine().StopBits(), TStopBits::One);
     window->ApplyArguments({"COM9", "9600", "0", "1", "1"}, listed);

@@ -14,10 +14,12 @@
 
 namespace {
 
-QString WriteImage(const QTemporaryDir& dir, const QString& name, int size, const QByteArray& version) {
+QString WriteImage(const QTemporaryDir& dir, const QString& name, int size,
+                   const QByteArray& version) {
     QByteArray bytes(size, 0);
     QRandomGenerator generator(7);
-    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
     if (!version.isEmpty()) bytes.replace(100, version.size(), version);
     QFile file(dir.filePath(name));
     file.open(QIODevice::WriteOnly);
@@ -38,10 +40,10 @@ TEST(UpdateCommand, ProgramsAnImageAndTheSameImageAgain) {
     EXPECT_EQ(lines[2], "Loading program \"fw.bin\"...");
     EXPECT_TRUE(lines[3].startsWith("Memory programming done. ("));
     EXPECT_EQ(lines[4], "Rebooting...");
-    EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{"Firmware update completed.",
-                           "Operation result: 0x1103 (OK - reprogrammed).",
-                           "Actual firmware version is V2.17 (was V2.10)."}));
+    EXPECT_EQ(
+        lines.mid(lines.size() - 3),
+        (QStringList{"Firmware update completed.", "Operation result: 0x1103 (OK - reprogrammed).",
+                     "Actual firmware version is V2.17 (was V2.10)."}));
 
     run = RunCli({"update", image, "--port", sim.Link()});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -59,21 +61,36 @@ TEST(UpdateCommand, BootResultsAndSpoiltReplies) {
         const char* line;
     };
     const Case cases[] = {
-        {{"--boot-result", "0x1101"}, 4, "Firmware update failed.", "Operation result: 0x1101 (CRC error)."},
-        {{"--boot-result", "0x1100"}, 4, "Firmware update failed.", "Operation result: 0x1100 (no action)."},
-        {{"--boot-result", "0xFFFF"}, 0, "Firmware update completed.",
+        {{"--boot-result", "0x1101"},
+         4,
+         "Firmware update failed.",
+         "Operation result: 0x1101 (CRC error)."},
+        {{"--boot-result", "0x1100"},
+         4,
+         "Firmware update failed.",
+         "Operation result: 0x1100 (no action)."},
+        {{"--boot-result", "0xFFFF"},
+         0,
+         "Firmware update completed.",
          "Operation result: 0xFFFF (undefined result code)."},
-        {{"--fault", "corrupt 0.05", "--seed", "9"}, 0, "Firmware update completed.",
+        {{"--fault", "corrupt 0.05", "--seed", "9"},
+         0,
+         "Firmware update completed.",
          "Operation result: 0x1103 (OK - reprogrammed)."},
-        {{"--fault", "busy-next 2"}, 0, "Firmware update completed.",
+        {{"--fault", "busy-next 2"},
+         0,
+         "Firmware update completed.",
          "Operation result: 0x1103 (OK - reprogrammed)."},
-        {{"--erase-ms", "1500"}, 0, "Firmware update completed.",  // busy while it erases
+        {{"--erase-ms", "1500"},
+         0,
+         "Firmware update completed.",  // busy while it erases
          "Operation result: 0x1103 (OK - reprogrammed)."},
     };
     for (const Case& c : cases) {
         SimProcess sim(QStringList{"--empty", "--reboot-ms", "300"} + c.simulator);
         const CliRun run = RunCli({"update", image, "--port", sim.Link()});
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.simulator.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode)
+            << c.simulator.join(' ').toStdString() << run.err.toStdString();
         const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 3) << run.out.toStdString();
         EXPECT_EQ(lines[lines.size() - 3], c.headline);

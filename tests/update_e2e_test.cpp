@@ -16,7 +16,8 @@ namespace {
 QString Image(const QTemporaryDir& dir) {
     QByteArray bytes(64 * 1024, 0);
     QRandomGenerator generator(3);
-    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
     bytes.replace(4000, 9, "FWVER0305");
     QFile file(dir.filePath("gateway.bin"));
     file.open(QIODevice::WriteOnly);

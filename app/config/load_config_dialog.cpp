@@ -1,5 +1,7 @@
 #include "app/config/load_config_dialog.h"
 
+#include "app/dropped_files.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -10,13 +12,7 @@
 #include <QVBoxLayout>
 
 QString DroppedXmlFile(const QList<QUrl>& urls) {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
-            return path;
-    }
-    return {};
+    return FirstDroppedFile(urls, QStringLiteral("xml"));
 }
 
 TdlgLoadConfig::TdlgLoadConfig(QWidget* parent) : QDialog(parent) {

@@ -1,5 +1,6 @@
 #include "app/updater/programmer_window.h"
 
+#include "app/dropped_files.h"
 #include "app/picture_lists.h"
 
 #include <QCloseEvent>
@@ -26,20 +27,16 @@ QPushButton* Button(const QString& name, const QString& caption, QWidget* parent
 
 void Colour(QLabel* label, std::optional<quint32> rgb) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     rgb ? QColor::fromRgb(*rgb) : label->parentWidget()->palette().color(QPalette::WindowText));
+    palette.setColor(
+        QPalette::WindowText,
+        rgb ? QColor::fromRgb(*rgb) : label->parentWidget()->palette().color(QPalette::WindowText));
     label->setPalette(palette);
 }
 
 }  // namespace
 
 QString DroppedBinFile(const QList<QUrl>& urls) {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0) return path;
-    }
-    return {};
+    return FirstDroppedFile(urls, QStringLiteral("bin"));
 }
 
 TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* parent)
@@ -148,7 +145,8 @@ QWidget* TForm_Programmer::BuildFileArea() {
 // The engine's state, as the widgets show it.
 void TForm_Programmer::ShowEngine() {
     const TBootLoaderEngine::Display& shown = engine.Shown();
-    if (CheckBox_Connected->isChecked() != shown.Connected) CheckBox_Connected->setChecked(shown.Connected);
+    if (CheckBox_Connected->isChecked() != shown.Connected)
+        CheckBox_Connected->setChecked(shown.Connected);
     Label_ErrInfo->setText(TBootLoaderEngine::StatusText(shown.LinkStatus));
     Colour(Label_ErrInfo, TBootLoaderEngine::StatusColor(shown.LinkStatus));
     Lb_FWVer->setText(shown.VersionLine);
@@ -165,12 +163,16 @@ void TForm_Programmer::ShowResult(const TBootLoaderEngine::Result& result) {
     Tell(result.Completed ? QMessageBox::Information : QMessageBox::Critical, result.Text);
 }
 
-void TForm_Programmer::ApplyArguments(const QStringList& arguments, const QStringList& listedPorts) {
+void TForm_Programmer::ApplyArguments(const QStringList& arguments,
+                                      const QStringList& listedPorts) {
     try {
         auto number = [&](int i) {
             bool ok = false;
             const int value = arguments.at(i).toInt(&ok);
-            if (!ok) throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(arguments.at(i)).toStdString());
+            if (!ok)
+                throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
+                                             .arg(arguments.at(i))
+                                             .toStdString());
             return value;
         };
         // On Linux a port is a device path; "COM" and a number names the n-th listed port.
@@ -179,7 +181,8 @@ void TForm_Programmer::ApplyArguments(const QStringList& arguments, const QStrin
             bool ok = false;
             const int n = port.mid(3).toInt(&ok);
             if (!ok || n < 1 || n > listedPorts.size())
-                throw std::runtime_error(QStringLiteral("%1 is not a listed port").arg(port).toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("%1 is not a listed port").arg(port).toStdString());
             port = listedPorts.at(n - 1);
         }
         engine.SetPortName(port);
@@ -188,15 +191,18 @@ void TForm_Programmer::ApplyArguments(const QStringList& arguments, const QStrin
         if (parity < 0 || parity > 2) throw std::runtime_error("the parity must be 0, 1 or 2");
         engine.SetParity(parity == 1 ? TParity::Odd : parity == 2 ? TParity::Even : TParity::None);
         const int stopBits = number(3);
-        if (stopBits != 1 && stopBits != 2) throw std::runtime_error("the stop bits must be 1 or 2");
+        if (stopBits != 1 && stopBits != 2)
+            throw std::runtime_error("the stop bits must be 1 or 2");
         engine.SetStopBits(stopBits == 2 ? TStopBits::Two : TStopBits::One);
         const int slave = number(4);
-        if (slave < 1 || slave > 247) throw std::runtime_error("the slave address must be 1 to 247");
+        if (slave < 1 || slave > 247)
+            throw std::runtime_error("the slave address must be 1 to 247");
         engine.SetSlaveAddress(static_cast<quint8>(slave));
         SetConnected(true);
     } catch (const std::exception& e) {
         Tell(QMessageBox::Critical,
-             tr("Error parsing command line parameters. Exception message: ") + QString::fromUtf8(e.what()));
+             tr("Error parsing command line parameters. Exception message: ") +
+                 QString::fromUtf8(e.what()));
     }
 }
 
@@ -221,7 +227,8 @@ void TForm_Programmer::SetConnected(bool connected) {
 
 void TForm_Programmer::LoadImageFile(const QString& path) {
     if (engine.Shown().Programming) {
-        if (!Confirm(tr("Cancel programming and open the file: \"%1\"?").arg(path), QMessageBox::Cancel))
+        if (!Confirm(tr("Cancel programming and open the file: \"%1\"?").arg(path),
+                     QMessageBox::Cancel))
             return;
         engine.ResetProgramming();
     }
@@ -246,8 +253,8 @@ void TForm_Programmer::LoadImageFile(const QString& path) {
     }
     engine.SetImage(image.Bytes(), file.fileName());
     Memo_Path->setPlainText(tr("Open file:") + u'\n' + path);
-    Memo_Path->setVerticalScrollBarPolicy(Memo_Path->document()->lineCount() > 3 ? Qt::ScrollBarAsNeeded
-                                                                                : Qt::ScrollBarAlwaysOff);
+    Memo_Path->setVerticalScrollBarPolicy(
+        Memo_Path->document()->lineCount() > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     hexModel->SetBytes(image.Bytes());
 }
 
@@ -273,8 +280,8 @@ void TForm_Programmer::ProgramClicked() {
         Tell(QMessageBox::Critical, tr("No file selected."));
         return;
     }
-    const QString question = engine.Shown().Programming ? tr("Restart programming?")
-                                                        : tr("Program the device memory?");
+    const QString question =
+        engine.Shown().Programming ? tr("Restart programming?") : tr("Program the device memory?");
     if (!Confirm(question, QMessageBox::No)) return;
     engine.StartProgramming();
 }
@@ -286,7 +293,8 @@ void TForm_Programmer::AbortClicked() {
 
 // Closing asks first while programming; the result says whether it was connected.
 bool TForm_Programmer::CloseWindow() {
-    if (engine.Shown().Programming && !Confirm(tr("Cancel programming?"), QMessageBox::No)) return false;
+    if (engine.Shown().Programming && !Confirm(tr("Cancel programming?"), QMessageBox::No))
+        return false;
     engine.ResetProgramming();
     const bool connected = CheckBox_Connected->isChecked();
     if (connected) engine.Disconnect();
@@ -317,5 +325,6 @@ void TForm_Programmer::dropEvent(QDropEvent* event) {
     const QString path = DroppedBinFile(event->mimeData()->urls());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    QMetaObject::invokeMethod(this, [this, path] { LoadImageFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { LoadImageFile(path); }, Qt::QueuedConnection);
 }
