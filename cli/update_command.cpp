@@ -52,6 +52,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     int exitCode = -1;
     QString printed;
+    bool barShown = false;
     QElapsedTimer rebooting;
     engine.OnChanged = [&] {
         const auto& shown = engine.Shown();
@@ -65,10 +66,13 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
         if (shown.ProgressText != printed && !shown.ProgressText.isEmpty()) {
             printed = shown.ProgressText;
             if (printed == QLatin1String("Rebooting...")) rebooting.start();
+            if (barShown) out << '\n';  // the bar keeps its line
+            barShown = false;
             out << printed << Qt::endl;
         } else if (terminal && shown.Programming && shown.ProgressVisible) {
             out << '\r' << ProgressBar(shown.ProgressValue, shown.ProgressMaximum) << shown.SizeText
                 << Qt::flush;
+            barShown = true;
         }
         if (!engine.Shown().Connected && !shown.Programming && exitCode < 0) {
             exitCode = ExitCode::LinkFailure;  // six failures: the gateway does not answer

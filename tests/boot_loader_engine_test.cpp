@@ -264,6 +264,43 @@ TEST_F(EngineTest, ClearingConnectedDuringTheTransferAborts) {
     EXPECT_EQ(Engine::StatusText(engine->Shown().LinkStatus), "Disconnected");
 }
 
+// A reply caught in part (five bytes first, as an exception reply would be) is
+// judged whole once the rest is in, not lost.
+TEST_F(EngineTest, AReplyCaughtInPartIsJudgedWhole) {
+    engine->SetImage(QByteArray(1000, 'x'), "gateway.bin");
+    Connect();
+    engine->StartProgramming();
+    ASSERT_TRUE(TickUntil([&] { return blocks.size() == 2; }));
+    const int sent = engine->BlockNumber();
+    QByteArray rest;
+    answerOverride = [&](const QByteArray& request) {
+        const QByteArray reply = ReplyTo(request);
+        rest = reply.mid(5);
+        return reply.left(5);
+    };
+    Tick();
+    answerOverride = nullptr;
+    port->Deliver(rest);
+    engine->Tick();
+    EXPECT_EQ(engine->BlockNumber(), sent + 1);  // taken: the next block went out
+    EXPECT_EQ(blocks.back(), Hex("0002"));
+}
+
+// The adapter pulled out while programming: the port closes as after six
+// failures, and the programming is aborted.
+TEST_F(EngineTest, ALostPortAbortsTheProgramming) {
+    engine->SetImage(QByteArray(2000, 'x'), "gateway.bin");
+    Connect();
+    engine->StartProgramming();
+    ASSERT_TRUE(TickUntil([&] { return blocks.size() == 2; }));
+    port->Lose("Input/output error");
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(aborted, 1);
+    EXPECT_FALSE(engine->Shown().Programming);
+    Tick();
+    EXPECT_EQ(Engine::StatusText(engine->Shown().LinkStatus), "Communication error - disconnected");
+}
+
 TEST_F(EngineTest, ABusyGatewayShortensTheNextTick) {
     Connect();
     answerOverride = [](const QByteArray& request) {

@@ -148,6 +148,13 @@ TEST_F(ProgrammerTest, ProgramArguments) {
     EXPECT_EQ(window->Engine().StopBits(), TStopBits::One);
     window->ApplyArguments({"COM9", "9600", "0", "1", "1"}, listed);
     EXPECT_EQ(told.size(), 2u);
+    port->openFailure = "No such file or directory";
+    window->ApplyArguments({"/dev/ttyS0", "9600", "0", "1", "1"}, listed);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].second,
+              "Error parsing command line parameters. Exception message: No such "
+              "file or directory");
+    EXPECT_FALSE(window->Connected());
 }
 
 class UpdateFlowTest : public MainWindowTest {

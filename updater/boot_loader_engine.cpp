@@ -43,6 +43,11 @@ quint16 Register(const QByteArray& reply, int index) {
 
 TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clock clock)
     : port(std::move(serialPort)), now(clock ? std::move(clock) : SteadyClock()) {
+    // A device that goes away is a port error: closed, as after six failures.
+    port->SetLineLostHandler([this](const QString&) {
+        failures = MaxFailures;
+        Disconnect();
+    });
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [this] { Tick(); });
     SetBaudRate(baudRate);
@@ -117,7 +122,14 @@ void TBootLoaderEngine::Connect() {
     port->SetDataBits(TDataBits::Eight);
     port->SetStopBits(stopBits);
     port->SetFlowControl(TFlowControl::None);
-    port->Open();
+    try {
+        port->Open();
+    } catch (...) {
+        awaited = 0;
+        shown.Connected = false;
+        Changed();
+        throw;
+    }
     failures = 0;
     link = LinkState::None;
     step = Step::Read;
@@ -178,7 +190,9 @@ QString TBootLoaderEngine::Elapsed() const {
 
 void TBootLoaderEngine::Tick() {
     if (!port->IsOpen()) {
-        shown.Connected = false;
+        if (shown.Connected) {
+            Disconnect();  // as clearing "Connected" does: programming under way is aborted
+        }
         shown.LinkStatus =
             failures >= MaxFailures ? Status::ClosedAfterErrors : Status::Disconnected;
         Changed();
@@ -189,10 +203,6 @@ void TBootLoaderEngine::Tick() {
     busyReply = false;
     const int waiting = port->BytesWaiting();
     Receive(waiting, result);
-    if (!port->IsOpen()) {  // a read error closed it
-        Changed();
-        return;
-    }
 
     if (link == LinkState::Valid) shown.LinkStatus = Status::Valid;
     if (link == LinkState::Failed) {
@@ -223,43 +233,51 @@ void TBootLoaderEngine::Tick() {
     if (result && OnResult) OnResult(*result);  // the state is settled: a box may open now
 }
 
-// The bytes waiting against the reply awaited. A corrupt reply keeps the request
-// open until its deadline; more bytes than awaited fail it at once.
+// The bytes received against the reply awaited. They are gathered across ticks, so
+// a reply caught in part is judged whole once the rest is in. A corrupt reply keeps
+// the request open until its deadline; more bytes than awaited fail it at once.
 void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
-    const bool exception = awaited > 0 && waiting == ExceptionReplyLength;
-    if (awaited > 0 && (waiting == awaited || exception)) {
-        QByteArray reply(waiting, Qt::Uninitialized);
-        const int got = port->Read(reinterpret_cast<quint8*>(reply.data()), waiting);
-        reply.truncate(std::min(got, ReceiveBufferBytes));
-        const bool exceptionReply = reply.size() >= 3 && (quint8(reply[1]) & 0x80) != 0;
-        if (exception && !(exceptionReply && CrcMatches(reply))) {
-            link = LinkState::Waiting;  // five bytes of a longer reply: the rest is on its way
-            if (now() > deadline) link = LinkState::Failed;
-            return;
-        }
-        if (!CrcMatches(reply)) {
-            link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
-            return;  // still awaited: it fails at its deadline unless judged before
-        }
-        awaited = 0;
-        link = LinkState::Valid;
-        if (exceptionReply) {
-            link = LinkState::Failed;
-            if (quint8(reply[2]) == BusyException) {
-                busyReply = true;
-                shown.LinkStatus = Status::Busy;
-                SetInterval(BusyInterval);
-            }
-            return;
-        }
-        Evaluate(reply, result);
-    } else if (waiting > awaited) {
-        port->DiscardInput();
-        if (awaited > 0) link = LinkState::Failed;
-        awaited = 0;
-    } else if (awaited > 0) {
-        link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
+    if (waiting > 0) {
+        QByteArray bytes(waiting, Qt::Uninitialized);
+        const int got = port->Read(reinterpret_cast<quint8*>(bytes.data()), waiting);
+        received += bytes.left(std::max(got, 0));
     }
+    if (awaited == 0) {
+        received.clear();  // nothing asked for: stray bytes go
+        return;
+    }
+    const bool exceptionReply = received.size() == ExceptionReplyLength &&
+                                (quint8(received[1]) & 0x80) != 0 && CrcMatches(received);
+    if (received.size() > awaited) {
+        port->DiscardInput();
+        received.clear();
+        awaited = 0;
+        link = LinkState::Failed;
+        return;
+    }
+    if (received.size() < awaited && !exceptionReply) {
+        link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
+        return;
+    }
+    const QByteArray reply = received.left(ReceiveBufferBytes);
+    received.clear();
+    if (!CrcMatches(reply)) {
+        // Still awaited: it fails at its deadline unless an answer is judged before.
+        link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
+        return;
+    }
+    awaited = 0;
+    link = LinkState::Valid;
+    if (exceptionReply || (quint8(reply[1]) & 0x80) != 0) {
+        link = LinkState::Failed;
+        if (quint8(reply[2]) == BusyException) {
+            busyReply = true;
+            shown.LinkStatus = Status::Busy;
+            SetInterval(BusyInterval);
+        }
+        return;
+    }
+    Evaluate(reply, result);
 }
 
 void TBootLoaderEngine::Evaluate(const QByteArray& reply, std::optional<Result>& result) {
@@ -342,6 +360,9 @@ void TBootLoaderEngine::Send(const QByteArray& frame, int replyLength, bool read
     port->Write(reinterpret_cast<const quint8*>(frame.constData()), static_cast<int>(frame.size()));
     link = LinkState::Failed;  // no reply yet
     awaited = replyLength;
+    received.clear();
     blockAwaited = false;
-    deadline = now() + Patience(read).count();
+    const auto wire =
+        WireTime(static_cast<int>(frame.size()), replyLength, baudRate, parity, stopBits);
+    deadline = now() + ((read ? ReadPatience : WritePatience) + wire).count();
 }

@@ -89,8 +89,8 @@ public:
     const Display& Shown() const { return shown; }
     std::chrono::milliseconds Interval() const { return interval; }
     std::chrono::milliseconds IdleInterval() const { return idleInterval; }
-    // How long a request waits for its reply: 2000 ms for a read, 200 ms for a
-    // write, each plus the time request and reply take on the line.
+    // How long a read, or a data block, waits for its reply: 2000 ms for a read,
+    // 200 ms for a write, each plus the time request and reply take on the line.
     std::chrono::milliseconds Patience(bool read) const;
     Step CurrentStep() const { return step; }
     int BlockNumber() const { return blockNumber; }
@@ -136,6 +136,7 @@ private:
     std::optional<Step> pendingStep;
     LinkState link = LinkState::None;
     int awaited = 0;
+    QByteArray received;  // the reply so far
     qint64 deadline = 0;
     bool blockAwaited = false;  // the request in flight is a data block
     bool busyReply = false;     // this tick's reply said the gateway is busy

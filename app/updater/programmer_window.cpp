@@ -53,7 +53,7 @@ TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* pa
     };
     AskImageFile = [this] {
         return QFileDialog::getOpenFileName(this, tr("Open File"), QString(),
-                                            QStringLiteral("Binary files (*.bin)"));
+                                            QStringLiteral("Binary files (*.bin *.BIN)"));
     };
     hexModel = new HexViewModel(this);
     auto* layout = new QHBoxLayout(this);
@@ -198,7 +198,7 @@ void TForm_Programmer::ApplyArguments(const QStringList& arguments,
         if (slave < 1 || slave > 247)
             throw std::runtime_error("the slave address must be 1 to 247");
         engine.SetSlaveAddress(static_cast<quint8>(slave));
-        SetConnected(true);
+        engine.Connect();  // a port that cannot be opened is reported as an argument error
     } catch (const std::exception& e) {
         Tell(QMessageBox::Critical,
              tr("Error parsing command line parameters. Exception message: ") +
