@@ -2,7 +2,8 @@
 //  - adding a row at the top of the log page (median and 99th percentile, 10 us);
 //  - the resident memory a full log of 111112 rows adds (64 MB);
 //  - saving the full log as CSV and as XML (1 s each) and clearing it (100 ms);
-//  - a whole-file save and load of a full configuration (50 ms each).
+//  - a whole-file save and load of a full configuration (50 ms each);
+//  - a row appended to a recording and flushed (median and 99th percentile, 200 us).
 //   log_and_config_bench
 
 #include "app/log/telegram_log_view.h"
@@ -10,6 +11,7 @@
 #include "channels/tx_sensor.h"
 #include "files/configuration_file.h"
 #include "files/telegram_log_file.h"
+#include "files/telegram_log_recorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,6 +127,24 @@ void BenchConfiguration(const QTemporaryDir& work) {
     Verdict("whole configuration loaded, median of 20", loads[loads.size() / 2], 50, "ms");
 }
 
+void BenchRecording(const QTemporaryDir& work) {
+    const auto record = Telegram();
+    TelegramLogRecorder recorder;
+    if (recorder.Start(work.filePath("rec.csv"), u',')) return;
+    std::vector<qint64> times;
+    QElapsedTimer clock;
+    for (int i = 0; i < 20000; ++i) {
+        record->Counter = i;
+        clock.start();
+        recorder.Append(MakeTelegramLogRow(*record, QStringLiteral("01-8A-2B-3C")));
+        times.push_back(clock.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    Verdict("recorded row appended and flushed, median", times[times.size() / 2] / 1e3, 200, "us");
+    Verdict("recorded row appended and flushed, 99th pct", times[times.size() * 99 / 100] / 1e3,
+            200, "us");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -133,5 +153,6 @@ int main(int argc, char* argv[]) {
     QTemporaryDir work;
     BenchLog(work);
     BenchConfiguration(work);
+    BenchRecording(work);
     return 0;
 }

@@ -94,8 +94,9 @@ public:
             return QStringLiteral("unknown command '%1'").arg(command);
         }
         if (result.Command != CliCommand::Monitor &&
-            (result.Json || result.Seconds || !result.SaveLog.isEmpty())) {
-            return QStringLiteral("--json, --seconds and --save-log belong to monitor");
+            (result.Json || result.Seconds || !result.SaveLog.isEmpty() ||
+             !result.Record.isEmpty())) {
+            return QStringLiteral("--json, --seconds, --save-log and --record belong to monitor");
         }
         if (result.Command != CliCommand::SettingsSet && !result.Settings.empty()) {
             return QStringLiteral("--repeater and --com0-/--com1- options belong to settings set");
@@ -160,9 +161,9 @@ private:
             result.Json = true;
             return true;
         }
-        static const QStringList valued = {"--port",     "--baud",    "--parity",
-                                           "--stopbits", "--address", "--timeout",
-                                           "--retries",  "--seconds", "--save-log"};
+        static const QStringList valued = {"--port",     "--baud",    "--parity",  "--stopbits",
+                                           "--address",  "--timeout", "--retries", "--seconds",
+                                           "--save-log", "--record"};
         const bool setting = name == QLatin1String("--repeater") ||
                              name.startsWith(QLatin1String("--com0-")) ||
                              name.startsWith(QLatin1String("--com1-"));
@@ -188,6 +189,12 @@ private:
             if (suffix != QLatin1String("csv") && suffix != QLatin1String("xml"))
                 return Fail(QStringLiteral("--save-log needs a file ending in .csv or .xml"));
             result.SaveLog = value;
+            return true;
+        }
+        if (name == QLatin1String("--record")) {
+            if (QFileInfo(value).suffix().toLower() != QLatin1String("csv"))
+                return Fail(QStringLiteral("--record needs a file ending in .csv"));
+            result.Record = value;
             return true;
         }
         if (name == QLatin1String("--port")) {
@@ -431,7 +438,8 @@ private:
             return true;
         }
         if (!result.Rx && !result.Tx) result.Rx = result.Tx = true;  // neither named: both
-        if (result.Json || result.Seconds || !result.SaveLog.isEmpty() || !result.Settings.empty())
+        if (result.Json || result.Seconds || !result.SaveLog.isEmpty() ||
+            !result.Record.isEmpty() || !result.Settings.empty())
             return Fail(
                 QStringLiteral("config %1 takes --rx, --tx and the link options").arg(verb));
         return !result.Link.Port.isEmpty() || Fail(QStringLiteral("--port is missing"));
@@ -495,7 +503,7 @@ QString UsageText() {
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
         "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json]\n"
-        "                    [--save-log FILE.csv|FILE.xml]\n"
+        "                    [--save-log FILE.csv|FILE.xml] [--record FILE.csv]\n"
         "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
         "                    set REGISTER VALUE   --port PATH [options]\n"
         "       veltrosa-cli tx assign CH SENDER DEST EEP [V1 ... V7] | tx remove CH |\n"
@@ -530,7 +538,8 @@ QString UsageText() {
         "rewrites the gateway's channels as a connected Load XML does. --rx and --tx\n"
         "choose the channels; neither means both.\n"
         "monitor --save-log writes the telegram log at the end, as CSV or XML by the\n"
-        "file's extension.\n"
+        "file's extension; monitor --record appends each row to a CSV file as it\n"
+        "arrives, so the rows heard so far survive a crash.\n"
         "update programs IMAGE.bin into the gateway through its boot loader, as the\n"
         "console's updater does, printing each step; Ctrl+C cancels.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"

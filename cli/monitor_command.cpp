@@ -9,6 +9,7 @@
 #include "cli/json_line.h"
 #include "files/telegram_log.h"
 #include "files/telegram_log_file.h"
+#include "files/telegram_log_recorder.h"
 #include "files/telegram_log_row.h"
 #include "gateway/register_map.h"
 
@@ -171,11 +172,25 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
 
     MonitorPrinter printer(out, arguments.Json);
     TelegramLog log;
+    TelegramLogRecorder recorder;
+    if (!arguments.Record.isEmpty()) {
+        if (const auto error =
+                recorder.Start(arguments.Record, TelegramLogFile::LocaleCsvSeparator())) {
+            err << *error << Qt::endl;
+            return ExitCode::BadFile;
+        }
+    }
+    bool recordFailed = false;
     for (TSensorList* list : {rx, tx}) {
         for (int i = 0; i < list->Count(); ++i) {
             list->GetSensor(i)->OnTelegram = [&](TCustomSensor& record) {
                 printer.Telegram(record);
-                log.Add(MakeTelegramLogRow(record, printer.transceiverId));
+                const TelegramLogRow row = MakeTelegramLogRow(record, printer.transceiverId);
+                if (const auto error = recorder.Append(row)) {
+                    err << *error << Qt::endl;
+                    recordFailed = true;
+                }
+                log.Add(row);
             };
         }
     }
@@ -216,7 +231,9 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     for (int i = 0; i < tx->Count(); ++i)
         printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
     PrintLinkCounts(last, err);
+    recorder.Stop();
     if (!arguments.SaveLog.isEmpty() && !SaveLog(log, arguments.SaveLog, err))
         return ExitCode::BadFile;
+    if (recordFailed) return ExitCode::BadFile;
     return lineLost || !heard ? ExitCode::LinkFailure : ExitCode::Ok;
 }

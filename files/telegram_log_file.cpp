@@ -25,16 +25,30 @@ QString CsvField(const QString& text, QChar separator) {
 
 QChar CsvSeparator(QChar decimalPoint) { return decimalPoint == u'.' ? u',' : u';'; }
 
-void WriteCsv(const TelegramLog& log, QChar separator, QIODevice& device) {
+QChar LocaleCsvSeparator() { return CsvSeparator(QLocale().decimalPoint().front()); }
+
+QByteArray CsvHeaderLine(QChar separator) {
     QString line;
     for (const char* name : CsvHeader)
         line += QLatin1String(name) + separator;
-    device.write(line.toUtf8() + "\r\n");
+    return line.toUtf8() + "\r\n";
+}
+
+QByteArray CsvLine(const QStringList& cells, QChar separator) {
+    QString line;
+    for (const QString& cell : cells)
+        line += CsvField(cell, separator) + separator;
+    return line.toUtf8() + "\r\n";
+}
+
+void WriteCsv(const TelegramLog& log, QChar separator, QIODevice& device) {
+    device.write(CsvHeaderLine(separator));
+    QStringList cells;
     for (int row = 0; row < log.Count(); ++row) {
-        line.clear();
+        cells.clear();
         for (int column = 0; column < TelegramLog::ColumnCount; ++column)
-            line += CsvField(log.Cell(row, column), separator) + separator;
-        device.write(line.toUtf8() + "\r\n");
+            cells << log.Cell(row, column);
+        device.write(CsvLine(cells, separator));
     }
 }
 
@@ -64,7 +78,7 @@ std::optional<QString> Save(const TelegramLog& log, const QString& path, Format 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     if (format == Format::Csv) {
-        WriteCsv(log, CsvSeparator(QLocale().decimalPoint().front()), file);
+        WriteCsv(log, LocaleCsvSeparator(), file);
     } else {
         WriteXml(log, QDateTime::currentDateTime(), file);
     }

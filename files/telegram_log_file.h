@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,13 @@ QChar CsvSeparator(QChar decimalPoint);
 // ended by CR LF. A field holding the separator or a double quote is quoted, with
 // its double quotes doubled.
 void WriteCsv(const TelegramLog& log, QChar separator, QIODevice& device);
+
+// The header line and one row's line of that file, CR LF included.
+QByteArray CsvHeaderLine(QChar separator);
+QByteArray CsvLine(const QStringList& cells, QChar separator);
+
+// The separator for the user's locale.
+QChar LocaleCsvSeparator();
 
 // UTF-8 with the declaration version "1.0", encoding "utf-8"; the root
 // "GWYLogFile" with TotalRows, Application, Version and ExportDate, then a "Row"

@@ -12,6 +12,20 @@ QString LogTimeText(const QDateTime& time) {
            QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
 }
 
+QStringList TelegramLogCells(const TelegramLogRow& row) {
+    return {QString::number(row.Channel),
+            row.Direction,
+            row.Time,
+            row.Id,
+            row.Rorg,
+            row.DataHex,
+            row.Type,
+            row.Values,
+            QString::number(row.Counter),
+            QString::number(row.SignalDbm),
+            QString::number(row.Error.toInt())};
+}
+
 QString TransceiverIdText(std::span<const quint16> block) {
     using namespace GatewayMap;
     const int first = Service::WordOf(Service::TransceiverId0);

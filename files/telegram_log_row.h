@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include <QStringList>
+
 class TCustomSensor;
 
 // One row of the telegram log: the cells copied out of a channel record at the
@@ -22,6 +24,9 @@ struct TelegramLogRow {
     int SignalDbm = 0;
     QString Error;
 };
+
+// The eleven cells of a row as the log shows them and its files hold them.
+QStringList TelegramLogCells(const TelegramLogRow& row);
 
 // The row for a record that has just reported a telegram. A Tx record that sends
 // with the gateway's own ID (00-00-00-00) shows the transceiver ID instead.

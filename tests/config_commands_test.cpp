@@ -6,7 +6,11 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,42 @@ TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
     EXPECT_EQ(
         RunCli({"monitor", "--port", sim.Link(), "--save-log", dir.filePath("log.txt")}).exitCode,
         64);
+}
+
+// The recorded file holds the saved log's rows, oldest first; killed, the run
+// leaves every row it heard whole on disk.
+TEST(ConfigCommands, MonitorRecordsEachRowAsItArrives) {
+    QTemporaryDir dir;
+    SimProcess sim({"--seed", "7"});
+    const QString recorded = dir.filePath("rec.csv");
+    const QString saved = dir.filePath("log.csv");
+    CliRun run = RunCli({"monitor", "--port", sim.Link(), "--seconds", "3", "--record", recorded,
+                         "--save-log", saved});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QList<QByteArray> savedLines = ReadAll(saved).split('\n');
+    std::reverse(savedLines.begin() + 1, savedLines.end() - 1);
+    EXPECT_GT(savedLines.size(), 3);
+    EXPECT_EQ(ReadAll(recorded).split('\n'), savedLines);
+
+    QProcess killed;
+    killed.start(QStringLiteral(VELTROSA_CLI_PATH),
+                 {"monitor", "--port", sim.Link(), "--record", recorded});
+    ASSERT_TRUE(killed.waitForStarted());
+    QTest::qWait(3000);
+    killed.kill();
+    killed.waitForFinished();
+    const QByteArray bytes = ReadAll(recorded);
+    EXPECT_TRUE(bytes.startsWith("Channel,Direction,Time,"));
+    EXPECT_GT(bytes.count("\r\n"), 1);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+    EXPECT_EQ(
+        RunCli({"monitor", "--port", sim.Link(), "--record", dir.filePath("rec.xml")}).exitCode,
+        64);
+    EXPECT_EQ(
+        RunCli({"monitor", "--port", sim.Link(), "--record", dir.filePath("no/folder/rec.csv")})
+            .exitCode,
+        65);
 }
 
 }  // namespace

@@ -253,8 +253,12 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     for (int i = 1; i < TelegramLog::MaxRows; ++i)
         sender->DoTelegram();
     EXPECT_EQ(log->Model->rowCount(), TelegramLog::MaxRows);
+    // A recording goes on when the log is full: the rows the log refuses are in the file.
+    log->StartRecording(Path("full.csv"));
     sender->DoTelegram();
     sender->DoTelegram();
+    log->StopRecording();
+    EXPECT_EQ(ReadAll(Path("full.csv")).count("\r\n"), 3);
     EXPECT_EQ(warnings,
               std::vector<QString>{
                   "The number of messages in the telegram log has reached its maximum value."});
@@ -262,6 +266,47 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     EXPECT_EQ(log->Model->rowCount(), 0);
     sender->DoTelegram();
     EXPECT_EQ(log->Model->rowCount(), 1);
+    module.Act_Connect->trigger();
+}
+
+TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
+    TdlgTelegramLog* log = form->dlgTelegramLog;
+    QStringList errors;
+    log->ShowError = [&](const QString& message) { errors << message; };
+    QString chosen = Path("no/such/folder/rec.csv");
+    log->ChooseRecordFile = [&] { return chosen; };
+    module.Act_Connect->trigger();
+    auto* office = form->RxList().Get<TRxEnOcSensor>(3);
+    office->Free = false;
+
+    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    log->ibtn_Record->click();  // a folder that is not there
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(log->Recording());
+    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+
+    chosen = Path("rec.csv");
+    log->ibtn_Record->click();
+    EXPECT_EQ(log->ibtn_Record->text(), "Stop Recording");
+    for (int counter : {1, 2, 3}) {
+        office->Counter = counter;
+        office->DoTelegram();
+    }
+    log->iBtn_ClearLog->click();
+    for (int counter : {4, 5}) {
+        office->Counter = counter;
+        office->DoTelegram();
+    }
+    log->ibtn_Record->click();
+    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    office->DoTelegram();
+
+    const QList<QByteArray> lines = ReadAll(chosen).split('\n');
+    ASSERT_EQ(lines.size(), 7);  // the header, five rows, nothing after the last line end
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ(lines[row].split(',')[8], QByteArray::number(row)) << lines[row].data();
+    EXPECT_EQ(log->Model->rowCount(), 3);
+    EXPECT_EQ(errors.size(), 1);
     module.Act_Connect->trigger();
 }
 

@@ -1,9 +1,14 @@
 // The telegram log's rows and the files it saves.
 #include "files/telegram_log.h"
 #include "files/telegram_log_file.h"
+#include "files/telegram_log_recorder.h"
 #include "tests/support/qt_printers.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,40 @@ TEST(TelegramLogFile, XmlHasItsDeclarationRootAndRows) {
         "DataHEX=\"08; 28; 0E; 0A\" Type=\"A5-04-01\" Values=\"\" Counter=\"1\" Signal_dBm=\"-66\" "
         "Error=\"0\"/>"))
         << one.data().toStdString();
+}
+
+// A recording holds the lines a saved CSV holds, oldest first, each on disk as
+// soon as it is appended; a new recording replaces the file.
+TEST(TelegramLogRecorder, AppendsTheSavedFilesLinesOldestFirst) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.csv");
+    TelegramLogRecorder recorder;
+    ASSERT_FALSE(recorder.Start(path, u';'));
+    TelegramLog log;
+    for (const TelegramLogRow& row :
+         {Row(3, "Rx", "21,5 °C; 45 %", 1), Row(12, "Tx", "say \"hi\"", 2), Row(7, "Rx", "", 3)}) {
+        ASSERT_FALSE(recorder.Append(row));
+        log.Add(row);
+    }
+    QFile reader(path);  // read while the recording is still open
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    QList<QByteArray> recorded = reader.readAll().split('\n');
+    reader.close();
+    QList<QByteArray> saved = Csv(log, u';').toUtf8().split('\n');
+    ASSERT_EQ(recorded.size(), 5);  // header, three rows, nothing after the last CR LF
+    EXPECT_EQ(recorded.front(), saved.front());
+    std::reverse(saved.begin() + 1, saved.end() - 1);
+    EXPECT_EQ(recorded, saved);
+
+    ASSERT_FALSE(recorder.Start(path, u','));
+    recorder.Stop();
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_FALSE(recorder.Append(Row(1, "Rx", "")));  // stopped: nothing written, no error
+    reader.open(QIODevice::ReadOnly);
+    EXPECT_EQ(reader.readAll(), TelegramLogFile::CsvHeaderLine(u','));
+
+    EXPECT_TRUE(recorder.Start(dir.filePath("no/such/folder/rec.csv"), u','));
+    EXPECT_FALSE(recorder.Recording());
 }
 
 }  // namespace

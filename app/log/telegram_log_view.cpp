@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -45,6 +48,12 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     ShowError = [this](const QString& message) {
         QMessageBox::critical(this, window()->windowTitle(), message);
     };
+    ChooseRecordFile = [this] {
+        QString path = QFileDialog::getSaveFileName(this, tr("Record to file"), QString(),
+                                                    tr("CSV files (*.csv)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+        return path;
+    };
     Model = new TelegramLogModel(this);
     grid_Log = new QTableView(this);
     grid_Log->setObjectName(QStringLiteral("grid_Log"));
@@ -80,10 +89,14 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
         if (saveAction) saveAction->trigger();
     });
     connect(iBtn_ClearLog, &QPushButton::clicked, this, &TdlgTelegramLog::ClearLog);
+    ibtn_Record = Button(QStringLiteral("ibtn_Record"), QString(), QString(), this);
+    connect(ibtn_Record, &QPushButton::clicked, this, &TdlgTelegramLog::RecordClicked);
+    ShowRecordingState();
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ibtn_SaveLog);
     buttons->addWidget(iBtn_ClearLog);
+    buttons->addWidget(ibtn_Record);
     buttons->addStretch();
     auto* body = new QHBoxLayout;
     body->addWidget(grid_Log, 1);
@@ -106,6 +119,11 @@ void TdlgTelegramLog::Attach(TSensorList& records) {
 }
 
 void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
+    const TelegramLogRow row = MakeTelegramLogRow(record, transceiverId);
+    if (const auto error = recorder.Append(row)) {
+        ShowRecordingState();
+        ShowError(*error);
+    }
     if (Model->Log().Full()) {
         // Telegrams keep coming while a box is open: one warning until the log is cleared.
         if (!fullWarned) {
@@ -115,7 +133,7 @@ void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
         }
         return;
     }
-    Model->Add(MakeTelegramLogRow(record, transceiverId));
+    Model->Add(row);
     grid_Log->clearSelection();
 }
 
@@ -157,4 +175,34 @@ void TdlgTelegramLog::SaveLogToFile(const QString& name, int filter) {
     }
     // A failed XML save is reported too: silence would say the log was saved.
     if (error) ShowError(*error);
+}
+
+void TdlgTelegramLog::RecordClicked() {
+    if (recorder.Recording()) {
+        StopRecording();
+        return;
+    }
+    const QString path = ChooseRecordFile();
+    if (!path.isEmpty()) StartRecording(path);
+}
+
+void TdlgTelegramLog::StartRecording(const QString& path) {
+    const auto error = recorder.Start(path, TelegramLogFile::LocaleCsvSeparator());
+    ShowRecordingState();
+    if (error) ShowError(*error);
+}
+
+void TdlgTelegramLog::StopRecording() {
+    recorder.Stop();
+    ShowRecordingState();
+}
+
+void TdlgTelegramLog::ShowRecordingState() {
+    const bool on = recorder.Recording();
+    ibtn_Record->setText(on ? tr("Stop Recording") : tr("Record to file..."));
+    const QString hint =
+        on ? tr("Recording every new row to %1").arg(QDir::toNativeSeparators(recorder.Path()))
+           : tr("Appends every new row to a CSV file as it arrives");
+    ibtn_Record->setToolTip(hint);
+    ibtn_Record->setStatusTip(hint);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/log/telegram_log_model.h"
+#include "files/telegram_log_recorder.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -30,6 +31,12 @@ public:
     // Writes the rows to the name with ".CSV" (filter 1) or ".XML" (filter 2) appended.
     void SaveLogToFile(const QString& name, int filter);
 
+    // Every new row goes to a CSV file as well, across Clear and the row limit,
+    // until stopped; the button starts and stops it.
+    void StartRecording(const QString& path);
+    void StopRecording();
+    bool Recording() const { return recorder.Recording(); }
+
     // The "Save Log..." action the button runs.
     void SetSaveAction(QAction* action) { saveAction = action; }
     const QString& TransceiverId() const { return transceiverId; }
@@ -37,17 +44,23 @@ public:
     // How warnings and errors reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowWarning;
     std::function<void(const QString& message)> ShowError;
+    // The file to record to, empty when the user cancels; tests name one instead.
+    std::function<QString()> ChooseRecordFile;
 
     QTableView* grid_Log;
     TelegramLogModel* Model;
     QPushButton* ibtn_SaveLog;
     QPushButton* iBtn_ClearLog;
+    QPushButton* ibtn_Record;
 
 private:
     void Attach(TSensorList& records);
     void HeaderClicked(int column);
+    void RecordClicked();
+    void ShowRecordingState();
 
     QAction* saveAction = nullptr;
     QString transceiverId;
+    TelegramLogRecorder recorder;
     bool fullWarned = false;  // once until the log is cleared
 };
