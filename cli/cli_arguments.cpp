@@ -94,9 +94,10 @@ public:
             return QStringLiteral("unknown command '%1'").arg(command);
         }
         if (result.Command != CliCommand::Monitor &&
-            (result.Json || result.Seconds || !result.SaveLog.isEmpty() ||
+            (result.Json || result.Reconnect || result.Seconds || !result.SaveLog.isEmpty() ||
              !result.Record.isEmpty())) {
-            return QStringLiteral("--json, --seconds, --save-log and --record belong to monitor");
+            return QStringLiteral(
+                "--json, --reconnect, --seconds, --save-log and --record belong to monitor");
         }
         if (result.Command != CliCommand::SettingsSet && !result.Settings.empty()) {
             return QStringLiteral("--repeater and --com0-/--com1- options belong to settings set");
@@ -159,6 +160,10 @@ private:
         }
         if (name == QLatin1String("--json")) {
             result.Json = true;
+            return true;
+        }
+        if (name == QLatin1String("--reconnect")) {
+            result.Reconnect = true;
             return true;
         }
         static const QStringList valued = {"--port",     "--baud",    "--parity",  "--stopbits",
@@ -502,7 +507,7 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
-        "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json]\n"
+        "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json] [--reconnect]\n"
         "                    [--save-log FILE.csv|FILE.xml] [--record FILE.csv]\n"
         "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
         "                    set REGISTER VALUE   --port PATH [options]\n"
@@ -539,7 +544,9 @@ QString UsageText() {
         "choose the channels; neither means both.\n"
         "monitor --save-log writes the telegram log at the end, as CSV or XML by the\n"
         "file's extension; monitor --record appends each row to a CSV file as it\n"
-        "arrives, so the rows heard so far survive a crash.\n"
+        "arrives, so the rows heard so far survive a crash. monitor --reconnect waits\n"
+        "for a lost port to return and goes on, printing a JSON line at each change:\n"
+        "{\"event\":\"link\",\"state\":\"lost\"|\"waiting\"|\"connected\",...}.\n"
         "update programs IMAGE.bin into the gateway through its boot loader, as the\n"
         "console's updater does, printing each step; Ctrl+C cancels.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"

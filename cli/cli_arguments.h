@@ -62,6 +62,7 @@ struct CliArguments {
     QStringList TxValues;         // tx assign: V1 .. V7 as typed
     bool Json = false;            // monitor: JSON lines
     QString SaveLog;              // monitor: the telegram log's file, .csv or .xml
+    bool Reconnect = false;       // monitor: wait for a lost port to return
     QString Record;               // monitor: the CSV file each row is appended to
     std::optional<std::chrono::seconds> Seconds;  // monitor: how long to run
     // settings set: positions in the settings' Save order, with their register values.

@@ -12,8 +12,10 @@
 #include "files/telegram_log_recorder.h"
 #include "files/telegram_log_row.h"
 #include "gateway/register_map.h"
+#include "link/port_return_watch.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -83,6 +85,18 @@ public:
                      .arg(row.SignalDbm)
                      .arg(row.Error));
         }
+    }
+
+    // A change of the link while the monitor waits for a lost port: a JSON line
+    // whatever the output's form, for scripts that watch the run.
+    void Link(const QString& state, const QString& port, const QString& reason = {}) {
+        JsonLine line;
+        line.Add("event", "link")
+            .Add("state", state)
+            .Add("port", port)
+            .Add("time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        if (!reason.isEmpty()) line.Add("reason", reason);
+        Line(line.Text());
     }
 
     void Snapshot(const TRxEnOcSensor& r) {
@@ -203,8 +217,23 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     });
     gateway->SetErrorHandler([&err](const QString& message) { err << message << Qt::endl; });
     bool lineLost = false;
+    PortReturnWatch portReturn([&] {
+        try {
+            gateway->Connect();
+        } catch (const std::exception&) {
+            return false;  // there, but not ready yet: the next look tries again
+        }
+        printer.Link(QStringLiteral("connected"), gateway->GetPortName());
+        return true;
+    });
     gateway->SetLineLostHandler([&](const QString& reason) {
         err << reason << Qt::endl;
+        if (arguments.Reconnect) {
+            printer.Link(QStringLiteral("lost"), gateway->GetPortName(), reason);
+            printer.Link(QStringLiteral("waiting"), gateway->GetPortName());
+            portReturn.Start(gateway->GetPortName());
+            return;
+        }
         lineLost = true;
         QCoreApplication::quit();
     });
@@ -219,6 +248,10 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     watch.start(100);
     if (arguments.Seconds) QTimer::singleShot(*arguments.Seconds, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+    if (portReturn.Watching()) {
+        portReturn.Stop();
+        lineLost = true;  // ended while the port was still away
+    }
 
     const bool heard = gateway->Counts().Rx > 0;
     // A run that heard nothing ends on the reason: the last failure, or the reply

@@ -191,6 +191,45 @@ TEST(Monitor, UnpluggedLineEndsTheRun) {
     EXPECT_EQ(monitor.Events("snapshot").size(), 80u);
 }
 
+// With --reconnect a lost port is waited for; when it is back the run goes on
+// with the first full read, as at any connect.
+TEST(Monitor, ReconnectResumesTheReadCycleWhenThePortReturns) {
+    SimProcess sim({"--empty"});
+    Monitor monitor(sim, 6, {"--reconnect"});
+    QThread::msleep(1500);
+    EXPECT_EQ(sim.Command("unplug"), "ok");
+    QThread::msleep(1000);
+    const size_t readsBeforePlug = TracedReads(sim).size();
+    EXPECT_EQ(sim.Command("plug"), "ok");
+    ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();
+
+    const auto links = monitor.Events("link");
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0]["state"], "lost");
+    EXPECT_FALSE(links[0]["reason"].toString().isEmpty());
+    EXPECT_EQ(links[1]["state"], "waiting");
+    EXPECT_EQ(links[2]["state"], "connected");
+    EXPECT_EQ(links[2]["port"], sim.Link());
+    const auto reads = TracedReads(sim);
+    ASSERT_GT(reads.size(), readsBeforePlug + ReadTable::InitialRead.size());
+    for (size_t i = 0; i < ReadTable::InitialRead.size(); ++i) {
+        const auto& initial = ReadTable::InitialRead[i];
+        EXPECT_EQ(reads[readsBeforePlug + i],
+                  std::make_pair(int{initial.Start}, int{initial.Count}));
+    }
+}
+
+// A run that ends while the port is still away has not reached the gateway.
+TEST(Monitor, ReconnectEndingWhileThePortIsAwayFails) {
+    SimProcess sim({"--empty"});
+    Monitor monitor(sim, 3, {"--reconnect"});
+    QThread::msleep(1000);
+    EXPECT_EQ(sim.Command("unplug"), "ok");
+    EXPECT_EQ(monitor.Finish(), 2);
+    ASSERT_EQ(monitor.Events("link").size(), 2u);
+    EXPECT_EQ(monitor.Events("link")[1]["state"], "waiting");
+}
+
 // Every run ends with the last link status and the counters on stderr: the reason
 // a run failed, not the "Disconnected" of closing the port.
 TEST(Monitor, EndsWithTheLastLinkStatusAndTheCounters) {
