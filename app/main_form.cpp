@@ -226,6 +226,10 @@ void TMainForm::BuildTabs() {
     connect(frame, &TFrame_Komunikace::ConnectRequested, dataModule.Act_Connect, &QAction::trigger);
     connect(frame, &TFrame_Komunikace::DisconnectRequested, dataModule.Act_Disconnect,
             &QAction::trigger);
+    connect(frame, &TFrame_Komunikace::PortChosen, this, [this] { StopWaitingForPort(); });
+    connect(frame, &TFrame_Komunikace::ReconnectChanged, this, [this](bool on) {
+        if (!on) StopWaitingForPort();
+    });
 }
 
 void TMainForm::BuildMenus() {
@@ -323,13 +327,9 @@ bool TMainForm::ConnectGateway() {
         updater->SetConnected(true);
         return updater->Connected();
     }
+    StopWaitingForPort();
     try {
-        komunikator->Connect();
-        SetConnectedState(true);
-        dlgRxChannels->ResetForConnect();
-        dlgTxChannels->ResetForConnect();
-        dlgTelegramLog->ClearLog();
-        dlgGWYSettings->ClearView();
+        StartLink();
         return true;
     } catch (const std::exception& e) {
         SetConnectedState(false);
@@ -345,11 +345,21 @@ bool TMainForm::ConnectGateway() {
     }
 }
 
+void TMainForm::StartLink() {
+    komunikator->Connect();
+    SetConnectedState(true);
+    dlgRxChannels->ResetForConnect();
+    dlgTxChannels->ResetForConnect();
+    dlgTelegramLog->ClearLog();
+    dlgGWYSettings->ClearView();
+}
+
 void TMainForm::DisconnectGateway() {
     if (updater && updater->isVisible()) {
         updater->SetConnected(false);
         return;
     }
+    StopWaitingForPort();
     komunikator->Disconnect();
     SetConnectedState(false);
     ResetViewsForDisconnect();
@@ -510,6 +520,39 @@ void TMainForm::LineLost(const QString& reason) {
     QMetaObject::invokeMethod(
         this, [this, reason] { ShowError(tr("The connection to the gateway was lost."), reason); },
         Qt::QueuedConnection);
+    if (!dlgCommunicationSettings->Frame_Komunikace1->ChB_Reconnect->isChecked()) return;
+    portReturn.Start(komunikator->GetPortName());
+    dataModule.Act_Disconnect->setEnabled(true);  // it ends the wait
+    ShowWaitingForPort();
+}
+
+// A long port path is cut in the middle; the whole text is the tooltip.
+void TMainForm::ShowWaitingForPort() {
+    const QString text = tr("Waiting for %1 to return...").arg(portReturn.Path());
+    Lb_CommStatus->setText(
+        Lb_CommStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, Lb_CommStatus->width()));
+    Lb_CommStatus->setToolTip(text);
+}
+
+// The lost port is back: connected as Connect does, with no question asked. A
+// port that will not open yet is tried again at the watch's next look.
+bool TMainForm::ReconnectReturnedPort() {
+    if (updater && updater->isVisible()) return false;  // the updater has the port now
+    try {
+        StartLink();
+        return true;
+    } catch (const std::exception&) {
+        ShowWaitingForPort();  // the failed open has shown its own status
+        return false;
+    }
+}
+
+void TMainForm::StopWaitingForPort() {
+    if (!portReturn.Watching()) return;
+    portReturn.Stop();
+    dataModule.Act_Disconnect->setEnabled(komunikator->Active());
+    Lb_CommStatus->setToolTip(QString());
+    ShowLinkState(komunikator->Counts());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include "app/tx/tx_channels_view.h"
 #include "channels/sensor_list.h"
 #include "gateway/gwy_komunikator.h"
+#include "link/port_return_watch.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -110,6 +111,11 @@ private:
     void ResetViewsForDisconnect();
     void ShowTickError(const QString& message);
     void LineLost(const QString& reason);
+    // Starts the link and the views' first full read; throws when the port will not open.
+    void StartLink();
+    bool ReconnectReturnedPort();
+    void StopWaitingForPort();
+    void ShowWaitingForPort();
     void ReadMainSettings(QSettings& settings, bool& stop);
     void ReadCommSettings(QSettings& settings, bool& stop);
     void RunUserAction(const std::function<void()>& action);
@@ -126,4 +132,5 @@ private:
     TdlgAboutKelvora* aboutBox = nullptr;
     Qt::WindowStates placedState = Qt::WindowNoState;
     bool tickErrorShowing = false;
+    PortReturnWatch portReturn{[this] { return ReconnectReturnedPort(); }};
 };

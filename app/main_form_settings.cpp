@@ -77,6 +77,8 @@ void TMainForm::ReadCommSettings(QSettings& settings, bool& stop) {
     }
     const auto usb = Boolean(settings, QStringLiteral("USB_Checked"));
     if (usb) frame->SetUsbChecked(*usb);
+    const auto reconnect = Boolean(settings, QStringLiteral("Reconnect"));
+    if (reconnect) frame->ChB_Reconnect->setChecked(*reconnect);
     settings.endGroup();
 }
 
@@ -100,5 +102,6 @@ void TMainForm::WriteSettings() {
     settings.setValue(QStringLiteral("Parity_Index"), frame->Cb_Parity->currentIndex());
     settings.setValue(QStringLiteral("Stopbit_Index"), frame->Cb_Stopbit->currentIndex());
     settings.setValue(QStringLiteral("USB_Checked"), frame->ChB_USB->isChecked());
+    settings.setValue(QStringLiteral("Reconnect"), frame->ChB_Reconnect->isChecked());
     settings.endGroup();
 }

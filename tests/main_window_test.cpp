@@ -5,7 +5,10 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,80 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::Two);
     EXPECT_FALSE(frame->ChB_USB->isChecked());
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(frame->ChB_Reconnect->isChecked());  // on unless cleared
+    frame->ChB_Reconnect->setChecked(false);
+    Close();
+    Open();
+    EXPECT_FALSE(frame->ChB_Reconnect->isChecked());
+}
+
+// A port whose device vanishes and comes back, as a USB gateway restarting: the
+// link here is a symbolic link to a character device, taken away and made again.
+class PortReturnTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        link = folder.filePath("gw");
+        Plug();
+        Open(link);
+        module.Act_Connect->trigger();
+        ASSERT_TRUE(module.Act_Disconnect->isEnabled());
+    }
+    void Plug() { ASSERT_TRUE(QFile::link("/dev/null", link)); }
+    void Unplug() {
+        QFile::remove(link);
+        port->Lose("Input/output error");
+    }
+    bool Connected() const { return form->Komunikator().Active(); }
+
+    QTemporaryDir folder;
+    QString link;
+};
+
+TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
+    Unplug();
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(module.Act_Disconnect->isEnabled());  // it ends the wait
+    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+              QStringLiteral("Waiting for %1 to return...").arg(link));
+    QTest::qWait(3 * PortReturnWatch::LookIntervalMs);  // still away: nothing happens
+    EXPECT_FALSE(Connected());
+    ASSERT_EQ(errors.size(), 1u);  // the lost link is told as before
+    EXPECT_EQ(errors[0].first, "The connection to the gateway was lost.");
+
+    port->openFailure = "Permission denied";  // back, but not ready at the first look
+    Plug();
+    QTest::qWait(2 * PortReturnWatch::LookIntervalMs);
+    EXPECT_FALSE(Connected());
+    port->openFailure.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
+    EXPECT_EQ(errors.size(), 1u);  // no question, no further box
+    TickAndAnswer();               // the first full read, as at any connect
+    EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
+}
+
+TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
+    const std::function<void()> stops[] = {
+        [&] { module.Act_Disconnect->trigger(); },
+        [&] { frame->AfPortComboBox1->activated(0); },
+        [&] { frame->ChB_Reconnect->setChecked(false); },
+    };
+    for (const auto& stop : stops) {
+        frame->ChoosePort(link);
+        frame->ChB_Reconnect->setChecked(true);
+        if (!Connected()) module.Act_Connect->trigger();
+        Unplug();
+        stop();
+        EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));
+        EXPECT_FALSE(module.Act_Disconnect->isEnabled());
+        Plug();
+        QTest::qWait(3 * PortReturnWatch::LookIntervalMs);
+        EXPECT_FALSE(Connected());
+    }
+    frame->ChoosePort(link);
+    frame->ChB_Reconnect->setChecked(false);
+    module.Act_Connect->trigger();
+    Unplug();
+    EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));  // the option is off
 }
 
 TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {

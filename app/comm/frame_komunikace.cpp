@@ -62,6 +62,12 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     ChB_Connect = new QCheckBox(tr("Connected"), this);
     ChB_Connect->setObjectName(QStringLiteral("ChB_Connect"));
     ChB_Connect->setAccessibleName(tr("Connected"));
+    ChB_Reconnect = new QCheckBox(tr("Reconnect when the port returns"), this);
+    ChB_Reconnect->setObjectName(QStringLiteral("ChB_Reconnect"));
+    ChB_Reconnect->setToolTip(
+        tr("When the port's device vanishes (a gateway restart, a cable pulled out),\n"
+           "connect again as soon as the same port is back"));
+    ChB_Reconnect->setChecked(true);
     Frame_Pocitadlo1 = new TFrame_Pocitadlo(this);
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -83,10 +89,13 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(boxes);
+    layout->addWidget(ChB_Reconnect);
     layout->addWidget(Frame_Pocitadlo1);
 
-    connect(AfPortComboBox1, &QComboBox::activated, this,
-            [this](int index) { ChoosePort(AfPortComboBox1->itemData(index).toString()); });
+    connect(AfPortComboBox1, &QComboBox::activated, this, [this](int index) {
+        ChoosePort(AfPortComboBox1->itemData(index).toString());
+        emit PortChosen();
+    });
     connect(ComboBox_BaudRate, &QComboBox::activated, this, &TFrame_Komunikace::ChooseBaud);
     connect(ComboBox_Addr, &QComboBox::activated, this, &TFrame_Komunikace::ChooseAddress);
     connect(Cb_Parity, &QComboBox::activated, this, &TFrame_Komunikace::ChooseParity);
@@ -95,6 +104,7 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
         if (checked) ApplyUsbPreset();
     });
     connect(ChB_Connect, &QCheckBox::clicked, this, &TFrame_Komunikace::ConnectBoxClicked);
+    connect(ChB_Reconnect, &QCheckBox::toggled, this, &TFrame_Komunikace::ReconnectChanged);
     connect(SpeedButton_ReScan, &QToolButton::clicked, this, [this] {
         RefreshPorts();
         AfPortComboBox1->showPopup();

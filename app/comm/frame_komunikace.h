@@ -28,6 +28,7 @@ public:
     QComboBox* Cb_Stopbit;
     QCheckBox* ChB_USB;
     QCheckBox* ChB_Connect;
+    QCheckBox* ChB_Reconnect;
     TFrame_Pocitadlo* Frame_Pocitadlo1;
     QTimer* Timer_Update;
 
@@ -54,6 +55,9 @@ public:
 signals:
     void ConnectRequested();
     void DisconnectRequested();
+    // The user chose a port, or cleared "Reconnect when the port returns".
+    void PortChosen();
+    void ReconnectChanged(bool on);
 
 private:
     void ShowPorts();
