@@ -540,6 +540,8 @@ bool TMainForm::ReconnectReturnedPort() {
     if (updater && updater->isVisible()) return false;  // the updater has the port now
     try {
         StartLink();
+        // The list was rescanned while the port was away; it shows the port present again.
+        dlgCommunicationSettings->Frame_Komunikace1->RefreshPorts();
         return true;
     } catch (const std::exception&) {
         ShowWaitingForPort();  // the failed open has shown its own status

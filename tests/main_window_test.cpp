@@ -204,8 +204,9 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     EXPECT_FALSE(Connected());
     port->openFailure.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
-    EXPECT_EQ(errors.size(), 1u);  // no question, no further box
-    TickAndAnswer();               // the first full read, as at any connect
+    EXPECT_EQ(frame->AfPortComboBox1->currentText(), link);  // no longer marked missing
+    EXPECT_EQ(errors.size(), 1u);                            // no question, no further box
+    TickAndAnswer();  // the first full read, as at any connect
     EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
 }
 
