@@ -181,10 +181,12 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
     } else if (verb == "unplug") {
         line.Unplug();
         wire.Clear();
+        trace.Line(now, "unplug");
         done(true, {});
     } else if (verb == "plug") {
         try {
             line.Plug();
+            trace.Line(now, "plug");
             done(true, {});
         } catch (const std::exception& e) {
             done(false, e.what());

@@ -41,4 +41,10 @@ void Trace::Reply(Clock::time_point at, int function, int start, int count,
     std::fflush(file);
 }
 
+void Trace::Line(Clock::time_point at, const char* event) {
+    if (!file) return;
+    std::fprintf(file, "%.3f %s\n", Milliseconds(at), event);
+    std::fflush(file);
+}
+
 }  // namespace gw

@@ -3,6 +3,7 @@
 // One line per request and per reply, in milliseconds since the start:
 //   <ms> req <function> <start> <count>
 //   <ms> rep <function> <start> <count> <result>
+//   <ms> plug | unplug          (the console's side of the line)
 // result: ok, exc<N>, dropped, corrupted, truncated, extra or delayed.
 
 #include "sim/change_stacks.h"
@@ -27,6 +28,7 @@ public:
     void Request(Clock::time_point at, int function, int start, int count,
                  std::optional<int> firstValue = std::nullopt);
     void Reply(Clock::time_point at, int function, int start, int count, const std::string& result);
+    void Line(Clock::time_point at, const char* event);
 
 private:
     double Milliseconds(Clock::time_point at) const;
