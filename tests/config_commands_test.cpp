@@ -3,6 +3,7 @@
 #include "tests/support/cli_process.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/test_files.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList TracedRequests(const SimProcess& sim) {
     QStringList requests;

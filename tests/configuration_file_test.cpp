@@ -3,6 +3,7 @@
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,6 @@
 namespace {
 
 using namespace ConfigurationFile;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class ConfigurationFileTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "files/configuration_file.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,11 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class FilesTest : public MainWindowTest {
 protected:
