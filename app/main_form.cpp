@@ -94,6 +94,8 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     RestoreProgressHandler();
     komunikator->SetErrorHandler([this](const QString& message) { ShowTickError(message); });
     komunikator->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
+    komunikator->SetTrafficHandler(
+        [this](const TBusFrame& frame) { dlgBusTraffic->AddFrame(frame); });
 
     if (!commandLinePort.isEmpty()) komunikator->SetPortName(commandLinePort);
     dlgCommunicationSettings->Frame_Komunikace1->AddKnownPort(commandLinePort);
@@ -125,6 +127,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
 
 TMainForm::~TMainForm() {
     komunikator->SetCountsHandler(nullptr);
+    komunikator->SetTrafficHandler(nullptr);
     komunikator.reset();  // closes the port
     rxList.reset();
     txList.reset();
@@ -201,6 +204,7 @@ void TMainForm::BuildTabs() {
     dlgTxChannels = new TdlgTxChannels(PageControl1);
     dlgTelegramLog = new TdlgTelegramLog(PageControl1);
     dlgGWYSettings = new TdlgGWYSettings(PageControl1);
+    dlgBusTraffic = new TdlgBusTraffic(PageControl1);
     const std::tuple<QWidget*, QString, QString> tabs[] = {
         {dlgCommunicationSettings, tr("Communication"),
          QStringLiteral("TbSh_CommunicationSettings")},
@@ -209,6 +213,7 @@ void TMainForm::BuildTabs() {
         {dlgTxChannels, tr("Tx Channels"), QStringLiteral("TbSh_TxChannels")},
         {dlgTelegramLog, tr("Telegram Log"), QStringLiteral("TbSh_Logger")},
         {dlgGWYSettings, tr("Gateway Settings"), QStringLiteral("TbSh_GWYSettings")},
+        {dlgBusTraffic, tr("Bus Traffic"), QStringLiteral("TbSh_BusTraffic")},
     };
     for (const auto& [view, caption, name] : tabs) {
         auto* page = new QWidget(PageControl1);

@@ -6,6 +6,7 @@
 #include "app/rx/rx_channels_view.h"
 #include "app/rxraw/rx_raw_view.h"
 #include "app/settings/gwy_settings_view.h"
+#include "app/traffic/bus_traffic_view.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/sensor_list.h"
 #include "gateway/gwy_komunikator.h"
@@ -90,6 +91,7 @@ public:
     TdlgTxChannels* dlgTxChannels;
     TdlgTelegramLog* dlgTelegramLog;
     TdlgGWYSettings* dlgGWYSettings;
+    TdlgBusTraffic* dlgBusTraffic;
     TdlgPicturelist* dlgPicturelist;
     QAction* MenuConnect;
     QAction* MenuDisconnect;

@@ -94,10 +94,11 @@ public:
             return QStringLiteral("unknown command '%1'").arg(command);
         }
         if (result.Command != CliCommand::Monitor &&
-            (result.Json || result.Reconnect || result.Seconds || !result.SaveLog.isEmpty() ||
-             !result.Record.isEmpty())) {
+            (result.Json || result.Reconnect || result.Traffic || result.Seconds ||
+             !result.SaveLog.isEmpty() || !result.Record.isEmpty())) {
             return QStringLiteral(
-                "--json, --reconnect, --seconds, --save-log and --record belong to monitor");
+                "--json, --reconnect, --traffic, --seconds, --save-log and --record belong to "
+                "monitor");
         }
         if (result.Command != CliCommand::SettingsSet && !result.Settings.empty()) {
             return QStringLiteral("--repeater and --com0-/--com1- options belong to settings set");
@@ -164,6 +165,10 @@ private:
         }
         if (name == QLatin1String("--reconnect")) {
             result.Reconnect = true;
+            return true;
+        }
+        if (name == QLatin1String("--traffic")) {
+            result.Traffic = true;
             return true;
         }
         static const QStringList valued = {"--port",     "--baud",    "--parity",  "--stopbits",
@@ -508,7 +513,7 @@ QString UsageText() {
         "Usage: veltrosa-cli read  --port PATH [options] START COUNT\n"
         "       veltrosa-cli write --port PATH [options] REGISTER VALUE [VALUE ...]\n"
         "       veltrosa-cli monitor --port PATH [options] [--seconds S] [--json] [--reconnect]\n"
-        "                    [--save-log FILE.csv|FILE.xml] [--record FILE.csv]\n"
+        "                    [--traffic] [--save-log FILE.csv|FILE.xml] [--record FILE.csv]\n"
         "       veltrosa-cli rx assign CH ID EEP | rx remove CH | tx send CH |\n"
         "                    set REGISTER VALUE   --port PATH [options]\n"
         "       veltrosa-cli tx assign CH SENDER DEST EEP [V1 ... V7] | tx remove CH |\n"
@@ -547,6 +552,8 @@ QString UsageText() {
         "arrives, so the rows heard so far survive a crash. monitor --reconnect waits\n"
         "for a lost port to return and goes on, printing a JSON line at each change:\n"
         "{\"event\":\"link\",\"state\":\"lost\"|\"waiting\"|\"connected\",...}.\n"
+        "monitor --traffic prints every request and reply on the line as the console's\n"
+        "Bus Traffic page shows it: time, TX or RX, reply time, decoded text, bytes.\n"
         "update programs IMAGE.bin into the gateway through its boot loader, as the\n"
         "console's updater does, printing each step; Ctrl+C cancels.\n"
         "decode prints the seven value texts that value registers W1 .. W7 stand for\n"

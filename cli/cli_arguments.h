@@ -63,6 +63,7 @@ struct CliArguments {
     bool Json = false;            // monitor: JSON lines
     QString SaveLog;              // monitor: the telegram log's file, .csv or .xml
     bool Reconnect = false;       // monitor: wait for a lost port to return
+    bool Traffic = false;         // monitor: print every frame on the line
     QString Record;               // monitor: the CSV file each row is appended to
     std::optional<std::chrono::seconds> Seconds;  // monitor: how long to run
     // settings set: positions in the settings' Save order, with their register values.

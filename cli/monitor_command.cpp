@@ -12,6 +12,7 @@
 #include "files/telegram_log_recorder.h"
 #include "files/telegram_log_row.h"
 #include "gateway/register_map.h"
+#include "link/bus_frame_text.h"
 #include "link/port_return_watch.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,23 @@ public:
             .Add("port", port)
             .Add("time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
         if (!reason.isEmpty()) line.Add("reason", reason);
+        Line(line.Text());
+    }
+
+    // A frame on the line, as the console's Bus Traffic page shows it.
+    void Frame(const TBusFrame& frame) {
+        if (!json) {
+            Line(BusFrameText::Line(frame));
+            return;
+        }
+        JsonLine line;
+        line.Add("event", "frame")
+            .Add("time", QDateTime::fromMSecsSinceEpoch(frame.TimeMs).toString(Qt::ISODateWithMs))
+            .Add("direction", BusFrameText::Direction(frame));
+        if (frame.ReplyMs >= 0) line.Add("reply_ms", qint64(frame.ReplyMs));
+        line.Add("text", BusFrameText::Decoded(frame))
+            .Add("error", BusFrameText::IsError(frame))
+            .Add("bytes", BusFrameText::Hex(frame.Bytes));
         Line(line.Text());
     }
 
@@ -215,6 +233,8 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
         if (!serviceShown) printer.Service(words);
         serviceShown = true;
     });
+    if (arguments.Traffic)
+        gateway->SetTrafficHandler([&printer](const TBusFrame& frame) { printer.Frame(frame); });
     gateway->SetErrorHandler([&err](const QString& message) { err << message << Qt::endl; });
     bool lineLost = false;
     PortReturnWatch portReturn([&] {
@@ -259,6 +279,7 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     if (!heard && !TellsWhy(gateway->Counts().Status)) gateway->SettleUnansweredRequest();
     const TPocitadloCounts last = gateway->Counts();
     gateway->Disconnect();
+    gateway->SetTrafficHandler(nullptr);
     for (int i = 0; i < rx->Count(); ++i)
         printer.Snapshot(*rx->Get<TRxEnOcSensor>(i));
     for (int i = 0; i < tx->Count(); ++i)

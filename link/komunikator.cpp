@@ -4,8 +4,10 @@
 #include "link/link_texts.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -105,6 +107,7 @@ void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
     qCDebug(lcLinkFrames).noquote() << "tx" << HexDump(frame.Data.data(), frame.Length);
     port->Write(frame.Data.data(), frame.Length);
     counters.IncTx();
+    ReportFrame(TBusFrame::Kind::Request, std::span(frame.Data.data(), frame.Length));
 }
 
 void TKomunikator::SettleUnansweredRequest() {
@@ -112,6 +115,7 @@ void TKomunikator::SettleUnansweredRequest() {
         return;
     }
     qCInfo(lcLink) << "no complete reply of" << expectedLength << "bytes";
+    ReportUnanswered();
     counters.SetStatus(StatusTimeout);
     counters.IncErr();
     expectedLength = 0;
@@ -148,6 +152,8 @@ void TKomunikator::DataReceived(int bytesWaiting) {
         return;
     }
     qCDebug(lcLinkFrames).noquote() << "rx" << HexDump(answer.Data.data(), answer.Length);
+    // Told before judging: an accepted reply may send the next request at once.
+    ReportFrame(TBusFrame::Kind::Reply, std::span(answer.Data.data(), answer.Length));
     if (CheckAnswer(answer)) {
         counters.IncRx();
     } else {
@@ -166,13 +172,47 @@ bool TKomunikator::ReadAnswer(TCommFrame& answer) {
 
 void TKomunikator::DropWaitingBytes() {
     std::array<quint8, TCommFrame::Capacity> scratch;
+    QByteArray kept;  // for the traffic handler only
     int dropped = 0;
     for (int waiting = port->BytesWaiting(); waiting > 0; waiting = port->BytesWaiting()) {
         const int got = port->Read(scratch.data(), std::min<int>(waiting, scratch.size()));
         if (got <= 0) {
             break;
         }
+        if (onTraffic) kept.append(reinterpret_cast<const char*>(scratch.data()), got);
         dropped += got;
     }
     qCDebug(lcLinkFrames) << "dropped" << dropped << "unexpected bytes";
+    if (dropped > 0) {
+        ReportFrame(TBusFrame::Kind::Unexpected,
+                    std::span(reinterpret_cast<const quint8*>(kept.constData()), kept.size()));
+    }
+}
+
+void TKomunikator::ReportUnanswered() {
+    if (!onTraffic) return;
+    TCommFrame partial;
+    // What came is dropped unread at the next send anyway; read here, it can be shown.
+    if (port->IsOpen()) {
+        const int waiting = std::min<int>(port->BytesWaiting(), TCommFrame::Capacity);
+        const int got = waiting > 0 ? port->Read(partial.Data.data(), waiting) : 0;
+        partial.Length = static_cast<quint16>(std::max(got, 0));
+    }
+    ReportFrame(TBusFrame::Kind::Unanswered, std::span(partial.Data.data(), partial.Length));
+}
+
+void TKomunikator::ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes) {
+    if (!onTraffic) return;
+    TBusFrame frame;
+    frame.kind = kind;
+    frame.TimeMs = trafficClock ? trafficClock() : QDateTime::currentMSecsSinceEpoch();
+    frame.Bytes = bytes;
+    frame.Expected = expectedLength;
+    if (kind == TBusFrame::Kind::Request) {
+        requestTimeMs = frame.TimeMs;
+    } else if (expectedLength > 0) {
+        frame.ReplyMs = static_cast<qint32>(
+            std::clamp<qint64>(frame.TimeMs - requestTimeMs, 0, std::numeric_limits<qint32>::max()));
+    }
+    onTraffic(frame);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/bus_frame.h"
 #include "link/comm_frame.h"
 #include "link/comm_settings.h"
 #include "link/link_counters.h"
@@ -48,6 +49,11 @@ public:
     void SetLineLostHandler(SerialPort::LineLostHandler handler) {
         onLineLost = std::move(handler);
     }
+    // Every frame sent, received or given up on, as it happens. Without a handler
+    // nothing is kept and the link behaves exactly as before.
+    void SetTrafficHandler(BusTrafficHandler handler) { onTraffic = std::move(handler); }
+    // What stamps the frames, in ms since the epoch; tests set their own.
+    void SetTrafficClock(std::function<qint64()> clock) { trafficClock = std::move(clock); }
     const TPocitadloCounts& Counts() const { return counters.Counts(); }
     quint16 ExpectedLength() const { return expectedLength; }
 
@@ -65,10 +71,16 @@ private:
     // False when more bytes wait than the frame holds; nothing is read then.
     bool ReadAnswer(TCommFrame& answer);
     void DropWaitingBytes();
+    void ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes);
+    // Reads what came of the reply that is given up on, for the traffic handler.
+    void ReportUnanswered();
 
     std::unique_ptr<SerialPort> port;
     TCommSettings settings;
     TPocitadlo counters;
     quint16 expectedLength = 0;
     SerialPort::LineLostHandler onLineLost;
+    BusTrafficHandler onTraffic;
+    std::function<qint64()> trafficClock;
+    qint64 requestTimeMs = 0;
 };

@@ -1,6 +1,7 @@
 #include "link/modbus_komunikator.h"
 #include "link/crc16.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/fake_gateway.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,6 @@
 namespace {
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
-
-// A reply as the gateway sends it: the bytes and their CRC, low byte first.
-QByteArray WithCrc(QByteArray body) {
-    const quint16 crc = Crc16Modbus(std::span(reinterpret_cast<const quint8*>(body.constData()),
-                                              static_cast<size_t>(body.size())));
-    body.append(static_cast<char>(crc & 0xFF));
-    body.append(static_cast<char>(crc >> 8));
-    return body;
-}
 
 struct Delivered {
     quint8 function;
@@ -85,7 +77,7 @@ TEST_F(ModbusTest, WriteOfTwentyWordsCarriesItsByteCount) {
     ASSERT_EQ(frame.size(), 49);
     EXPECT_EQ(frame.left(7), Hex("07101694001428"));
     EXPECT_EQ(frame.mid(7 + 2 * 19, 2), Hex("1313"));
-    EXPECT_EQ(frame, WithCrc(frame.left(47)));
+    EXPECT_EQ(frame, WithModbusCrc(frame.left(47)));
     EXPECT_EQ(modbus->ExpectedLength(), 8);
 }
 
@@ -118,7 +110,7 @@ TEST_F(ModbusTest, AcceptedReadReplyCarriesTheRequestedStart) {
     EXPECT_EQ(modbus->PendingReadAddress(), 1000);
     // The byte count says 2, but the words are counted from the length.
     port->Deliver(
-        WithCrc(Hex("010302"
+        WithModbusCrc(Hex("010302"
                     "00D2"
                     "0001"
                     "FFFE")));
@@ -133,7 +125,7 @@ TEST_F(ModbusTest, AcceptedReadReplyCarriesTheRequestedStart) {
 
 TEST_F(ModbusTest, CorruptedReplyIsACrcError) {
     modbus->ReadRegisters(400, 1);
-    QByteArray reply = WithCrc(Hex("01030200FF"));
+    QByteArray reply = WithModbusCrc(Hex("01030200FF"));
     reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0x01);
     port->Deliver(reply);
     EXPECT_EQ(Counts().StatusText, "CRC error");
@@ -145,9 +137,9 @@ TEST_F(ModbusTest, CorruptedReplyIsACrcError) {
 
 TEST_F(ModbusTest, WriteRepliesReachTheRegisterHandOver) {
     modbus->WriteRegister(1010, 0x0F27);
-    port->Deliver(WithCrc(Hex("010603F20F27")));
+    port->Deliver(WithModbusCrc(Hex("010603F20F27")));
     modbus->WriteRegisters(400, std::vector<quint16>(10, 0xFF));
-    port->Deliver(WithCrc(Hex("01100190000A")));
+    port->Deliver(WithModbusCrc(Hex("01100190000A")));
 
     ASSERT_EQ(modbus->delivered.size(), 2u);
     EXPECT_EQ(modbus->delivered[0].function, 6);
@@ -171,7 +163,7 @@ TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
     };
     for (const Case& c : cases) {
         modbus->WriteRegister(1060, 1);
-        port->Deliver(WithCrc(Hex(c.body)));
+        port->Deliver(WithModbusCrc(Hex(c.body)));
         EXPECT_EQ(Counts().StatusText, "Connected - answer OK") << c.name;
     }
     EXPECT_EQ(Counts().Err, 3u);
@@ -181,7 +173,7 @@ TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
 
 TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
     modbus->ReadRegisters(6000, 1);
-    port->Deliver(WithCrc(Hex("018302")));
+    port->Deliver(WithModbusCrc(Hex("018302")));
     EXPECT_EQ(Counts().Err, 0u);
     EXPECT_EQ(port->input.size(), 5);
     modbus->ReadRegisters(6000, 1);
@@ -193,7 +185,7 @@ TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
 TEST_F(ModbusTest, ANewReadReplacesAnUnansweredOne) {
     modbus->ReadRegisters(0, 1);
     modbus->ReadRegisters(2000, 1);
-    port->Deliver(WithCrc(Hex("0103020007")));
+    port->Deliver(WithModbusCrc(Hex("0103020007")));
     ASSERT_EQ(modbus->delivered.size(), 1u);
     EXPECT_EQ(modbus->delivered[0].address, 2000);
 }

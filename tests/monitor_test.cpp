@@ -230,6 +230,40 @@ TEST(Monitor, ReconnectEndingWhileThePortIsAwayFails) {
     EXPECT_EQ(monitor.Events("link")[1]["state"], "waiting");
 }
 
+// --traffic prints every frame as the Bus Traffic page shows it: the requests the
+// simulator received, in its order, and the injected faults as what they are.
+TEST(Monitor, TrafficShowsEveryRequestAndTheInjectedFaults) {
+    SimProcess sim({"--empty"});
+    EXPECT_EQ(sim.Command("fault corrupt-next 1"), "ok");
+    Monitor monitor(sim, 3, {"--traffic"});
+    QThread::msleep(1500);
+    EXPECT_EQ(sim.Command("fault drop-next 1"), "ok");
+    ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();
+
+    const auto frames = monitor.Events("frame");
+    std::vector<std::pair<int, int>> requested;
+    std::vector<QString> errors;
+    for (const QJsonObject& frame : frames) {
+        const QStringList words = frame["text"].toString().split(' ');
+        if (frame["direction"] == "TX") {
+            ASSERT_EQ(words.size(), 7) << frame["text"].toString().toStdString();
+            requested.push_back({words[4].chopped(1).toInt(), words[6].toInt()});
+            EXPECT_FALSE(frame.contains("reply_ms"));
+        } else {
+            EXPECT_TRUE(frame.contains("reply_ms"));
+        }
+        if (frame["error"].toBool()) errors.push_back(frame["text"].toString());
+    }
+    // the last request may still be on its way to the simulator
+    WaitUntil([&] { return TracedReads(sim).size() >= requested.size(); });
+    EXPECT_EQ(requested, TracedReads(sim));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "CRC error");
+    EXPECT_EQ(errors[1], "Timeout");
+    EXPECT_EQ(frames[1]["text"], "CRC error");  // the first reply
+    EXPECT_FALSE(frames[1]["bytes"].toString().isEmpty());
+}
+
 // Every run ends with the last link status and the counters on stderr: the reason
 // a run failed, not the "Disconnected" of closing the port.
 TEST(Monitor, EndsWithTheLastLinkStatusAndTheCounters) {

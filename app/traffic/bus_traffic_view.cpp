@@ -1,0 +1,179 @@
+#include "app/traffic/bus_traffic_view.h"
+
+#include "app/table_cells.h"
+#include "app/view_title.h"
+#include "files/configuration_file.h"
+#include "link/bus_frame_text.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RowHeight = 22;
+
+QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
+                    QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    return button;
+}
+
+}  // namespace
+
+TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dlgBusTraffic"));
+    ShowError = [this](const QString& message) {
+        QMessageBox::critical(this, window()->windowTitle(), message);
+    };
+    ChooseTextFile = [this] {
+        QString path = QFileDialog::getSaveFileName(this, tr("Save bus traffic"), QString(),
+                                                    tr("Text files (*.txt)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+        return path;
+    };
+    Model = new BusTrafficModel(BusTrafficRing::DefaultCapacity, this);
+    pausedCountTimer.setSingleShot(true);
+    pausedCountTimer.setInterval(BusTrafficModel::PublishIntervalMs);
+    connect(&pausedCountTimer, &QTimer::timeout, this, &TdlgBusTraffic::ShowCounts);
+    BuildTable();
+
+    ibtn_Pause = Button(QStringLiteral("ibtn_Pause"), tr("Pause"),
+                        tr("Stops taking frames, so that the ones shown stay still"), this);
+    ibtn_Pause->setCheckable(true);
+    connect(ibtn_Pause, &QPushButton::toggled, this, &TdlgBusTraffic::SetPaused);
+    iBtn_Clear = Button(QStringLiteral("iBtn_Clear"), tr("Clear"), tr("Clears the bus traffic"),
+                        this);
+    connect(iBtn_Clear, &QPushButton::clicked, this, &TdlgBusTraffic::ClearTraffic);
+    cb_Filter = new QComboBox(this);
+    cb_Filter->setObjectName(QStringLiteral("cb_Filter"));
+    cb_Filter->addItems({tr("All frames"), tr("Errors only")});
+    cb_Filter->setToolTip(tr("Which frames the table shows"));
+    cb_Filter->setAccessibleName(tr("Show"));
+    connect(cb_Filter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Model->Publish();
+        Model->SetErrorsOnly(index == 1);
+        grid_Traffic->scrollToBottom();
+        followNewest = true;
+        ShowCounts();
+    });
+    ibtn_SaveText = Button(QStringLiteral("ibtn_SaveText"), tr("Save as text..."),
+                           tr("Saves the frames shown as a text file, one line each"), this);
+    connect(ibtn_SaveText, &QPushButton::clicked, this, &TdlgBusTraffic::SaveClicked);
+    Lb_Frames = new QLabel(this);
+    Lb_Frames->setObjectName(QStringLiteral("Lb_Frames"));
+    Lb_Frames->setWordWrap(true);
+    ShowCounts();
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ibtn_Pause);
+    buttons->addWidget(iBtn_Clear);
+    buttons->addWidget(cb_Filter);
+    buttons->addWidget(ibtn_SaveText);
+    buttons->addWidget(Lb_Frames);
+    buttons->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(grid_Traffic, 1);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MakeViewTitle(tr("Bus Traffic"), this));
+    layout->addLayout(body, 1);
+}
+
+void TdlgBusTraffic::BuildTable() {
+    grid_Traffic = new QTableView(this);
+    grid_Traffic->setObjectName(QStringLiteral("grid_Traffic"));
+    grid_Traffic->setAccessibleName(tr("Bus Traffic"));
+    grid_Traffic->setModel(Model);
+    grid_Traffic->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_Traffic->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_Traffic->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableCells::KeepRowsOnOneLine(grid_Traffic);
+    grid_Traffic->setItemDelegate(new WholeTextTipDelegate(grid_Traffic));
+    grid_Traffic->setShowGrid(false);
+    grid_Traffic->verticalHeader()->hide();
+    grid_Traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_Traffic->verticalHeader()->setDefaultSectionSize(RowHeight);
+    QHeaderView* header = grid_Traffic->horizontalHeader();
+    header->setStretchLastSection(true);
+    TableCells::FitColumn(grid_Traffic, BusTrafficModel::TimeColumn, QStringLiteral("00:00:00.000"));
+    TableCells::FitColumn(grid_Traffic, BusTrafficModel::DirectionColumn, QStringLiteral("TX"));
+    TableCells::FitColumn(grid_Traffic, BusTrafficModel::ReplyColumn, QStringLiteral("10000 ms"));
+    TableCells::FitColumn(grid_Traffic, BusTrafficModel::DecodedColumn,
+                          QStringLiteral("Write single register, address 1000, value 65535 (0xFFFF)"));
+
+    // Rows arrive in batches; the table keeps to the newest unless the user scrolled away.
+    connect(Model, &BusTrafficModel::AboutToPublish, this, [this] {
+        const QScrollBar* bar = grid_Traffic->verticalScrollBar();
+        followNewest = bar->value() >= bar->maximum();
+    });
+    connect(Model, &BusTrafficModel::Published, this, [this] {
+        if (followNewest) grid_Traffic->scrollToBottom();
+        ShowCounts();
+    });
+}
+
+void TdlgBusTraffic::AddFrame(const TBusFrame& frame) {
+    if (paused) {
+        ++missedWhilePaused;
+        if (!pausedCountTimer.isActive()) pausedCountTimer.start();
+        return;
+    }
+    Model->Add(frame);
+}
+
+void TdlgBusTraffic::SetPaused(bool pause) {
+    if (pause == paused) return;
+    paused = pause;
+    if (paused) Model->Publish();  // what came before the pause is shown
+    missedWhilePaused = 0;
+    const QSignalBlocker quiet(ibtn_Pause);
+    ibtn_Pause->setChecked(paused);
+    ibtn_Pause->setText(paused ? tr("Resume") : tr("Pause"));
+    ShowCounts();
+}
+
+void TdlgBusTraffic::ClearTraffic() {
+    Model->Clear();
+    missedWhilePaused = 0;
+    followNewest = true;
+    ShowCounts();
+}
+
+void TdlgBusTraffic::ShowCounts() {
+    QString text = Model->ErrorsOnly()
+                       ? tr("%1 errors in %2 frames").arg(Model->rowCount()).arg(Model->FramesHeld())
+                       : tr("%1 frames").arg(Model->FramesHeld());
+    if (paused) text += QLatin1Char('\n') + tr("Paused: %1 frames not taken").arg(missedWhilePaused);
+    Lb_Frames->setText(text);
+}
+
+void TdlgBusTraffic::SaveClicked() {
+    const QString path = ChooseTextFile();
+    if (path.isEmpty()) return;
+    if (const auto error = SaveAsText(path)) ShowError(*error);
+}
+
+std::optional<QString> TdlgBusTraffic::SaveAsText(const QString& path) {
+    Model->Publish();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return ConfigurationFile::WriteErrorText(path);
+    for (int row = 0; row < Model->rowCount(); ++row) {
+        const std::optional<TBusFrame> frame = Model->Frame(row);
+        if (!frame) continue;
+        file.write(BusFrameText::Line(*frame).toUtf8());
+        file.write("\n");
+    }
+    if (!file.commit()) return ConfigurationFile::WriteErrorText(path);
+    return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/traffic/bus_traffic_model.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// The "Bus Traffic" tab: every request and reply on the line as it happens,
+// decoded, with the reply time; the last 100,000 frames, all or the errors only.
+// Pause stops taking frames so the ones shown stay still.
+class TdlgBusTraffic : public QWidget {
+    Q_OBJECT
+public:
+    explicit TdlgBusTraffic(QWidget* parent = nullptr);
+
+    // Where the link's traffic handler sends every frame.
+    void AddFrame(const TBusFrame& frame);
+    void SetPaused(bool paused);
+    bool Paused() const { return paused; }
+    void ClearTraffic();
+    // The rows shown, oldest first, one text line each; the error text on failure.
+    std::optional<QString> SaveAsText(const QString& path);
+
+    // The file to save to, empty when the user cancels; tests name one instead.
+    std::function<QString()> ChooseTextFile;
+    std::function<void(const QString& message)> ShowError;
+
+    QTableView* grid_Traffic;
+    BusTrafficModel* Model;
+    QPushButton* ibtn_Pause;
+    QPushButton* iBtn_Clear;
+    QComboBox* cb_Filter;
+    QPushButton* ibtn_SaveText;
+    QLabel* Lb_Frames;
+
+private:
+    void BuildTable();
+    void SaveClicked();
+    void ShowCounts();
+
+    bool paused = false;
+    qint64 missedWhilePaused = 0;
+    bool followNewest = true;
+    QTimer pausedCountTimer;  // the count of frames not taken, a few times a second
+};

@@ -1,0 +1,163 @@
+#include "app/traffic/bus_traffic_view.h"
+#include "link/modbus_komunikator.h"
+#include "tests/support/fake_gateway.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The page fed by a Modbus master on the in-memory port, as the console wires it.
+class BusTrafficPageTest : public ::testing::Test {
+protected:
+    BusTrafficPageTest() {
+        auto owned = std::make_unique<FakeSerialPort>();
+        port = owned.get();
+        modbus = std::make_unique<TModbusKomunikator>(std::move(owned));
+        modbus->SetTrafficHandler([this](const TBusFrame& frame) { page.AddFrame(frame); });
+        modbus->Open();
+    }
+
+    // A good read, a corrupted reply and a timeout, each followed by the next request.
+    void RunFaultySequence() {
+        modbus->ReadRegisters(1000, 2);
+        port->Deliver(WithModbusCrc(Hex("010304000a0014")));
+        modbus->ReadRegisters(1000, 2);
+        QByteArray corrupted = WithModbusCrc(Hex("010304000a0014"));
+        corrupted[3] = 0x7f;
+        port->Deliver(corrupted);
+        modbus->ReadRegisters(1000, 2);
+        modbus->ReadRegisters(1000, 2);  // the last one went unanswered
+        page.Model->Publish();
+    }
+
+    QString Cell(int row, int column) const {
+        return page.Model->index(row, column).data().toString();
+    }
+    bool Red(int row) const {
+        return page.Model->index(row, BusTrafficModel::DecodedColumn).data(Qt::ForegroundRole) ==
+               QVariant(QColor(Qt::red));
+    }
+
+    TdlgBusTraffic page;
+    FakeSerialPort* port;
+    std::unique_ptr<TModbusKomunikator> modbus;
+};
+
+TEST_F(BusTrafficPageTest, ShowsACorruptedReplyAndATimeoutInRed) {
+    RunFaultySequence();
+
+    ASSERT_EQ(page.Model->rowCount(), 7);
+    const QStringList decoded = {
+        "Read holding registers, start 1000, count 2", "Read holding registers, 2 registers",
+        "Read holding registers, start 1000, count 2", "CRC error",
+        "Read holding registers, start 1000, count 2", "Timeout",
+        "Read holding registers, start 1000, count 2"};
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_EQ(Cell(row, BusTrafficModel::DecodedColumn), decoded[row]) << row;
+        EXPECT_EQ(Cell(row, BusTrafficModel::DirectionColumn), row % 2 ? "RX" : "TX") << row;
+        EXPECT_EQ(Red(row), row == 3 || row == 5) << row;
+    }
+    EXPECT_EQ(Cell(0, BusTrafficModel::BytesColumn), port->written[0].toHex(' ').toUpper());
+    EXPECT_EQ(Cell(0, BusTrafficModel::ReplyColumn), "");
+    EXPECT_TRUE(Cell(1, BusTrafficModel::ReplyColumn).endsWith(" ms"));
+    EXPECT_EQ(Cell(5, BusTrafficModel::BytesColumn), "");
+    EXPECT_EQ(page.Lb_Frames->text(), "7 frames");
+
+    page.cb_Filter->setCurrentIndex(1);
+    ASSERT_EQ(page.Model->rowCount(), 2);
+    EXPECT_EQ(Cell(0, BusTrafficModel::DecodedColumn), "CRC error");
+    EXPECT_EQ(Cell(1, BusTrafficModel::DecodedColumn), "Timeout");
+    EXPECT_EQ(page.Lb_Frames->text(), "2 errors in 7 frames");
+}
+
+TEST_F(BusTrafficPageTest, PauseKeepsTheRowsStillAndClearEmptiesThem) {
+    modbus->ReadRegisters(1000, 2);
+    page.ibtn_Pause->click();
+    EXPECT_TRUE(page.Paused());
+    EXPECT_EQ(page.ibtn_Pause->text(), "Resume");
+    EXPECT_EQ(page.Model->rowCount(), 1);  // what came before the pause is shown
+    RunFaultySequence();
+    EXPECT_EQ(page.Model->rowCount(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return page.Lb_Frames->text().endsWith("8 frames not taken"); }))
+        << page.Lb_Frames->text().toStdString();
+
+    page.ibtn_Pause->click();
+    EXPECT_EQ(page.ibtn_Pause->text(), "Pause");
+    RunFaultySequence();  // the request left unanswered in the pause times out first
+    EXPECT_EQ(page.Model->rowCount(), 9);
+    page.iBtn_Clear->click();
+    EXPECT_EQ(page.Model->rowCount(), 0);
+    EXPECT_EQ(page.Lb_Frames->text(), "0 frames");
+}
+
+TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
+    RunFaultySequence();
+    QTemporaryDir dir;
+    page.cb_Filter->setCurrentIndex(1);
+    page.ChooseTextFile = [&] { return dir.filePath("errors.txt"); };
+    std::vector<QString> errors;
+    page.ShowError = [&](const QString& message) { errors.push_back(message); };
+    page.ibtn_SaveText->click();
+
+    const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("errors.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), 3);  // two lines and the end of the last
+    EXPECT_TRUE(lines[0].contains(" RX ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("  CRC error  01 03 04")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("  Timeout")) << lines[1].toStdString();
+    EXPECT_TRUE(errors.empty());
+
+    page.ChooseTextFile = [&] { return dir.filePath("missing/folder/x.txt"); };
+    page.ibtn_SaveText->click();
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
+                                               .arg(dir.filePath("missing/folder/x.txt"))});
+}
+
+// The rows a table knows stay consistent while the ring drops the oldest frames,
+// with the filter switched in between.
+TEST(BusTrafficModel, RowsFollowTheRingThroughDropsAndFilters) {
+    BusTrafficModel model(5);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QByteArray request = Hex("0103000000024409");
+    auto add = [&](TBusFrame::Kind kind, qint64 time) {
+        TBusFrame frame;
+        frame.kind = kind;
+        frame.TimeMs = time;
+        if (kind == TBusFrame::Kind::Request)
+            frame.Bytes = std::span(reinterpret_cast<const quint8*>(request.constData()), 8);
+        model.Add(frame);
+    };
+    for (int i = 0; i < 4; ++i)
+        add(i == 1 ? TBusFrame::Kind::Unanswered : TBusFrame::Kind::Request, i);
+    model.Publish();
+    EXPECT_EQ(model.rowCount(), 4);
+    for (int i = 4; i < 7; ++i) add(TBusFrame::Kind::Request, i);
+    model.Publish();
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.Frame(0)->TimeMs, 2);
+    EXPECT_EQ(model.Frame(4)->TimeMs, 6);
+
+    model.SetErrorsOnly(true);
+    EXPECT_EQ(model.rowCount(), 0);  // the timeout at 1 has gone
+    add(TBusFrame::Kind::Unanswered, 7);
+    EXPECT_EQ(model.rowCount(), 0);  // shown at the next batch
+    model.Publish();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.Frame(0)->TimeMs, 7);
+    for (int i = 8; i < 20; ++i) add(TBusFrame::Kind::Request, i);
+    model.Publish();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.SetErrorsOnly(false);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.Frame(0)->TimeMs, 15);
+}
+
+}  // namespace
