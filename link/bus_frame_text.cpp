@@ -78,7 +78,10 @@ QString Addressed(std::span<const quint8> bytes) {
             .arg(second)
             .arg(second, 4, 16, QLatin1Char('0'));
     }
-    return QStringLiteral("%1, start %2, count %3").arg(FunctionName(function)).arg(address).arg(second);
+    return QStringLiteral("%1, start %2, count %3")
+        .arg(FunctionName(function))
+        .arg(address)
+        .arg(second);
 }
 
 QString Missing(const TBusFrame& frame) {
@@ -127,8 +130,7 @@ QString Decoded(const TBusFrame& frame) {
     switch (frame.kind) {
         case TBusFrame::Kind::Request:
             return frame.Bytes.size() < 2 ? QString() : Addressed(frame.Bytes);
-        case TBusFrame::Kind::Reply:
-            return frame.Bytes.size() < 2 ? Missing(frame) : Reply(frame);
+        case TBusFrame::Kind::Reply: return frame.Bytes.size() < 2 ? Missing(frame) : Reply(frame);
         case TBusFrame::Kind::Unanswered:
             if (frame.Bytes.empty()) return StatusText(StatusTimeout);
             return IsException(frame.Bytes) ? Exception(frame.Bytes) : Missing(frame);
@@ -138,11 +140,10 @@ QString Decoded(const TBusFrame& frame) {
 }
 
 QString Hex(std::span<const quint8> bytes) {
-    return QString::fromLatin1(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<qsizetype>(bytes.size()))
-            .toHex(' ')
-            .toUpper());
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<qsizetype>(bytes.size()))
+                                   .toHex(' ')
+                                   .toUpper());
 }
 
 bool IsError(const TBusFrame& frame) {

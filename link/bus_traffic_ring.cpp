@@ -19,24 +19,28 @@ void BusTrafficRing::Add(const TBusFrame& frame) {
     // A frame never wraps round the end of the byte ring, so its bytes are one span.
     qint64 start = byteEnd;
     if (start % byteCapacity + length > byteCapacity) start += byteCapacity - start % byteCapacity;
-    while (first < end && (end - first >= capacity || start + length - RecordOf(first).ByteStart > byteCapacity))
+    while (first < end &&
+           (end - first >= capacity || start + length - RecordOf(first).ByteStart > byteCapacity))
         DropOldest();
 
     const qint64 offset = start % byteCapacity;
     if (static_cast<qint64>(bytes.size()) < offset + length) {
         bytes.resize(static_cast<size_t>(offset + length));
     }
-    if (length > 0) std::memcpy(bytes.data() + offset, frame.Bytes.data(), static_cast<size_t>(length));
+    if (length > 0)
+        std::memcpy(bytes.data() + offset, frame.Bytes.data(), static_cast<size_t>(length));
     byteEnd = start + length;
 
-    const Record record{frame.TimeMs, start,         frame.ReplyMs,
-                        frame.Expected, static_cast<quint16>(length), frame.kind};
+    const bool error = BusFrameText::IsError(frame);
+    const Record record{
+        frame.TimeMs, start, frame.ReplyMs, frame.Expected, static_cast<quint16>(length),
+        frame.kind,   error};
     if (static_cast<qint64>(records.size()) < capacity) {
         records.push_back(record);
     } else {
         records[end % capacity] = record;
     }
-    if (BusFrameText::IsError(frame)) errors.push_back(end);
+    if (error) errors.push_back(end);
     ++end;
 }
 

@@ -26,6 +26,7 @@ public:
     bool Holds(qint64 number) const { return number >= first && number < end; }
     // A frame held; its bytes stay valid until it leaves the ring.
     TBusFrame At(qint64 number) const;
+    bool IsError(qint64 number) const { return RecordOf(number).Error; }
 
     // The errors held, numbered in their own sequence, and the frame each one is.
     qint64 ErrorFirst() const { return errorFirst; }
@@ -40,6 +41,7 @@ private:
         quint16 Expected;
         quint16 Length;
         TBusFrame::Kind kind;
+        bool Error;
     };
 
     const Record& RecordOf(qint64 number) const { return records[number % capacity]; }

@@ -211,8 +211,8 @@ void TKomunikator::ReportFrame(TBusFrame::Kind kind, std::span<const quint8> byt
     if (kind == TBusFrame::Kind::Request) {
         requestTimeMs = frame.TimeMs;
     } else if (expectedLength > 0) {
-        frame.ReplyMs = static_cast<qint32>(
-            std::clamp<qint64>(frame.TimeMs - requestTimeMs, 0, std::numeric_limits<qint32>::max()));
+        frame.ReplyMs = static_cast<qint32>(std::clamp<qint64>(frame.TimeMs - requestTimeMs, 0,
+                                                               std::numeric_limits<qint32>::max()));
     }
     onTraffic(frame);
 }

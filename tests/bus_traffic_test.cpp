@@ -1,8 +1,8 @@
 #include "link/bus_frame_text.h"
 #include "link/bus_traffic_ring.h"
 #include "link/modbus_komunikator.h"
-#include "tests/support/fake_serial_port.h"
 #include "tests/support/fake_gateway.h"
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDateTime>
@@ -92,19 +92,20 @@ const QByteArray Corrupted = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, TrafficLineTest,
-    ::testing::Values(
-        LineCase{"Good", [](FakeSerialPort& p) { p.Deliver(GoodReply); },
-                 "Read holding registers, 2 registers", GoodReply, 0},
-        LineCase{"Corrupted", [](FakeSerialPort& p) { p.Deliver(Corrupted); }, "CRC error",
-                 Corrupted, 1},
-        LineCase{"Silent", [](FakeSerialPort&) {}, "Timeout", {}, 1},
-        LineCase{"Cut", [](FakeSerialPort& p) { p.Deliver(GoodReply.left(4)); },
-                 "Bytes missing (4 of 9)", GoodReply.left(4), 1},
-        LineCase{"Busy", [](FakeSerialPort& p) { p.Deliver(WithModbusCrc(Hex("018306"))); },
-                 "Exception 6 to Read holding registers: Slave device busy",
-                 WithModbusCrc(Hex("018306")), 1},
-        LineCase{"Overlong", [](FakeSerialPort& p) { p.Deliver(GoodReply + Hex("00")); },
-                 "Unexpected bytes (10, 9 expected)", GoodReply + Hex("00"), 1}),
+    ::testing::Values(LineCase{"Good", [](FakeSerialPort& p) { p.Deliver(GoodReply); },
+                               "Read holding registers, 2 registers", GoodReply, 0},
+                      LineCase{"Corrupted", [](FakeSerialPort& p) { p.Deliver(Corrupted); },
+                               "CRC error", Corrupted, 1},
+                      LineCase{"Silent", [](FakeSerialPort&) {}, "Timeout", {}, 1},
+                      LineCase{"Cut", [](FakeSerialPort& p) { p.Deliver(GoodReply.left(4)); },
+                               "Bytes missing (4 of 9)", GoodReply.left(4), 1},
+                      LineCase{"Busy",
+                               [](FakeSerialPort& p) { p.Deliver(WithModbusCrc(Hex("018306"))); },
+                               "Exception 6 to Read holding registers: Slave device busy",
+                               WithModbusCrc(Hex("018306")), 1},
+                      LineCase{"Overlong",
+                               [](FakeSerialPort& p) { p.Deliver(GoodReply + Hex("00")); },
+                               "Unexpected bytes (10, 9 expected)", GoodReply + Hex("00"), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrafficTest, ReplyTimesRunFromTheRequest) {

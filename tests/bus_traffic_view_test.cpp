@@ -139,7 +139,8 @@ TEST(BusTrafficModel, RowsFollowTheRingThroughDropsAndFilters) {
         add(i == 1 ? TBusFrame::Kind::Unanswered : TBusFrame::Kind::Request, i);
     model.Publish();
     EXPECT_EQ(model.rowCount(), 4);
-    for (int i = 4; i < 7; ++i) add(TBusFrame::Kind::Request, i);
+    for (int i = 4; i < 7; ++i)
+        add(TBusFrame::Kind::Request, i);
     model.Publish();
     ASSERT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.Frame(0)->TimeMs, 2);
@@ -152,7 +153,8 @@ TEST(BusTrafficModel, RowsFollowTheRingThroughDropsAndFilters) {
     model.Publish();
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.Frame(0)->TimeMs, 7);
-    for (int i = 8; i < 20; ++i) add(TBusFrame::Kind::Request, i);
+    for (int i = 8; i < 20; ++i)
+        add(TBusFrame::Kind::Request, i);
     model.Publish();
     EXPECT_EQ(model.rowCount(), 0);
     model.SetErrorsOnly(false);

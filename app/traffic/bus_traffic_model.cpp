@@ -56,13 +56,19 @@ void BusTrafficModel::SetErrorsOnly(bool only) {
     endResetModel();
 }
 
-std::optional<TBusFrame> BusTrafficModel::Frame(int row) const {
+std::optional<qint64> BusTrafficModel::FrameNumber(int row) const {
     if (row < 0 || row >= rowCount()) return std::nullopt;
     const qint64 number = shownFirst + row;
     if (number < LaneFirst()) return std::nullopt;
     const qint64 frame = errorsOnly ? ring.ErrorFrame(number) : number;
     if (!ring.Holds(frame)) return std::nullopt;
-    return ring.At(frame);
+    return frame;
+}
+
+std::optional<TBusFrame> BusTrafficModel::Frame(int row) const {
+    const std::optional<qint64> number = FrameNumber(row);
+    if (!number) return std::nullopt;
+    return ring.At(*number);
 }
 
 int BusTrafficModel::rowCount(const QModelIndex& parent) const {
@@ -81,13 +87,15 @@ QVariant BusTrafficModel::data(const QModelIndex& index, int role) const {
         if (column == DirectionColumn) return QVariant(Qt::AlignCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole)
-        return {};
+    if (role == FrameNumberRole || role == Qt::ForegroundRole) {
+        const std::optional<qint64> number = FrameNumber(index.row());
+        if (!number) return {};
+        if (role == FrameNumberRole) return *number;
+        return ring.IsError(*number) ? QVariant(QColor(Qt::red)) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const std::optional<TBusFrame> frame = Frame(index.row());
     if (!frame) return {};
-    if (role == Qt::ForegroundRole) {
-        return BusFrameText::IsError(*frame) ? QVariant(QColor(Qt::red)) : QVariant();
-    }
     switch (index.column()) {
         case TimeColumn: return BusFrameText::Time(frame->TimeMs);
         case DirectionColumn: return BusFrameText::Direction(*frame);

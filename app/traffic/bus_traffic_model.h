@@ -11,9 +11,18 @@
 class BusTrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { TimeColumn, DirectionColumn, ReplyColumn, DecodedColumn, BytesColumn, ColumnCount };
+    enum Column {
+        TimeColumn,
+        DirectionColumn,
+        ReplyColumn,
+        DecodedColumn,
+        BytesColumn,
+        ColumnCount
+    };
 
-    static constexpr int PublishIntervalMs = 100;
+    static constexpr int PublishIntervalMs = 200;
+    // A row's frame number: it names the frame for as long as the frame is held.
+    static constexpr int FrameNumberRole = Qt::UserRole;
 
     explicit BusTrafficModel(int capacity = BusTrafficRing::DefaultCapacity,
                              QObject* parent = nullptr);
@@ -41,6 +50,7 @@ signals:
     void Published();
 
 private:
+    std::optional<qint64> FrameNumber(int row) const;
     // The rows in the filter's own numbering: frames, or errors.
     qint64 LaneFirst() const { return errorsOnly ? ring.ErrorFirst() : ring.First(); }
     qint64 LaneEnd() const { return errorsOnly ? ring.ErrorEnd() : ring.End(); }

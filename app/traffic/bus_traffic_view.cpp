@@ -1,6 +1,7 @@
 #include "app/traffic/bus_traffic_view.h"
 
 #include "app/table_cells.h"
+#include "app/traffic/bus_traffic_delegate.h"
 #include "app/view_title.h"
 #include "files/configuration_file.h"
 #include "link/bus_frame_text.h"
@@ -51,8 +52,8 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
                         tr("Stops taking frames, so that the ones shown stay still"), this);
     ibtn_Pause->setCheckable(true);
     connect(ibtn_Pause, &QPushButton::toggled, this, &TdlgBusTraffic::SetPaused);
-    iBtn_Clear = Button(QStringLiteral("iBtn_Clear"), tr("Clear"), tr("Clears the bus traffic"),
-                        this);
+    iBtn_Clear =
+        Button(QStringLiteral("iBtn_Clear"), tr("Clear"), tr("Clears the bus traffic"), this);
     connect(iBtn_Clear, &QPushButton::clicked, this, &TdlgBusTraffic::ClearTraffic);
     cb_Filter = new QComboBox(this);
     cb_Filter->setObjectName(QStringLiteral("cb_Filter"));
@@ -99,18 +100,20 @@ void TdlgBusTraffic::BuildTable() {
     grid_Traffic->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Traffic->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableCells::KeepRowsOnOneLine(grid_Traffic);
-    grid_Traffic->setItemDelegate(new WholeTextTipDelegate(grid_Traffic));
+    grid_Traffic->setItemDelegate(new BusTrafficDelegate(grid_Traffic));
     grid_Traffic->setShowGrid(false);
     grid_Traffic->verticalHeader()->hide();
     grid_Traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_Traffic->verticalHeader()->setDefaultSectionSize(RowHeight);
     QHeaderView* header = grid_Traffic->horizontalHeader();
     header->setStretchLastSection(true);
-    TableCells::FitColumn(grid_Traffic, BusTrafficModel::TimeColumn, QStringLiteral("00:00:00.000"));
+    TableCells::FitColumn(grid_Traffic, BusTrafficModel::TimeColumn,
+                          QStringLiteral("00:00:00.000"));
     TableCells::FitColumn(grid_Traffic, BusTrafficModel::DirectionColumn, QStringLiteral("TX"));
     TableCells::FitColumn(grid_Traffic, BusTrafficModel::ReplyColumn, QStringLiteral("10000 ms"));
-    TableCells::FitColumn(grid_Traffic, BusTrafficModel::DecodedColumn,
-                          QStringLiteral("Write single register, address 1000, value 65535 (0xFFFF)"));
+    TableCells::FitColumn(
+        grid_Traffic, BusTrafficModel::DecodedColumn,
+        QStringLiteral("Write single register, address 1000, value 65535 (0xFFFF)"));
 
     // Rows arrive in batches; the table keeps to the newest unless the user scrolled away.
     connect(Model, &BusTrafficModel::AboutToPublish, this, [this] {
@@ -151,10 +154,12 @@ void TdlgBusTraffic::ClearTraffic() {
 }
 
 void TdlgBusTraffic::ShowCounts() {
-    QString text = Model->ErrorsOnly()
-                       ? tr("%1 errors in %2 frames").arg(Model->rowCount()).arg(Model->FramesHeld())
-                       : tr("%1 frames").arg(Model->FramesHeld());
-    if (paused) text += QLatin1Char('\n') + tr("Paused: %1 frames not taken").arg(missedWhilePaused);
+    QString text =
+        Model->ErrorsOnly()
+            ? tr("%1 errors in %2 frames").arg(Model->rowCount()).arg(Model->FramesHeld())
+            : tr("%1 frames").arg(Model->FramesHeld());
+    if (paused)
+        text += QLatin1Char('\n') + tr("Paused: %1 frames not taken").arg(missedWhilePaused);
     Lb_Frames->setText(text);
 }
 
