@@ -6,6 +6,7 @@
 #include "app/help/help_opener.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
+#include "app/plot/trend_plots.h"
 #include "app/updater/programmer_window.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
@@ -109,6 +110,11 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgTelegramLog->AttachRxChannels(*rxList);
     dlgTelegramLog->AttachTxChannels(*txList);
     dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
+    plots = new TrendPlots(this);
+    plots->Follow(*rxList);
+    connect(dlgRxChannels, &TdlgRxChannels::PlotValuesRequested, this, [this](int index) {
+        if (const auto* record = rxList->Get<TRxEnOcSensor>(index)) plots->Open(*record);
+    });
 
     files = new ConfigurationFiles(*this);
     BuildFileActions();

@@ -26,6 +26,7 @@ class THelpOpener;
 class TForm_Programmer;
 class TdlgAboutKelvora;
 class TdlgPicturelist;
+class TrendPlots;
 
 // The console's window: it owns the gateway communicator and the 80 channel
 // records, shows the views in tabs, runs the connect and disconnect flows and
@@ -78,6 +79,7 @@ public:
     std::function<std::pair<QString, int>()> AskLogFileName;
     TSensorList& RxList() { return *rxList; }
     TSensorList& TxList() { return *txList; }
+    TrendPlots& Plots() { return *plots; }
 
     QToolButton* iSpdBtn_Connect;
     QToolButton* iSpdBtn_Disconnect;
@@ -132,6 +134,7 @@ private:
     ConfigurationFiles* files = nullptr;
     TForm_Programmer* updater = nullptr;
     TdlgAboutKelvora* aboutBox = nullptr;
+    TrendPlots* plots = nullptr;
     Qt::WindowStates placedState = Qt::WindowNoState;
     bool tickErrorShowing = false;
     PortReturnWatch portReturn{[this] { return ReconnectReturnedPort(); }};

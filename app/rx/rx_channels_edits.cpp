@@ -145,6 +145,14 @@ void TdlgRxChannels::BuildContextMenu() {
     MenuLoadDescriptions = PopupMenu1->LoadDescriptions;
     MenuLoadChannels = PopupMenu1->LoadChannels;
     MenuSaveChannels = PopupMenu1->SaveChannels;
+    MenuPlotValues = new QAction(tr("Plot values..."), PopupMenu1);
+    MenuPlotValues->setStatusTip(tr("Plots the channel's values over time in a window of its own"));
+    PopupMenu1->insertAction(PopupMenu1->LoadDescriptions, MenuPlotValues);
+    PopupMenu1->insertSeparator(PopupMenu1->LoadDescriptions);
+    connect(MenuPlotValues, &QAction::triggered, this, [this] {
+        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
+        emit PlotValuesRequested(selectedIndex);
+    });
     connect(MenuRemove, &QAction::triggered, this, [this] {
         if (selectedIndex < 0 || Record(selectedIndex).Free) return;
         Remove();
@@ -153,6 +161,7 @@ void TdlgRxChannels::BuildContextMenu() {
 }
 
 void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
+    MenuPlotValues->setEnabled(selectedIndex >= 0 && !Record(selectedIndex).Free);
     PopupMenu1->PopupAt(position, selectedIndex >= 0,
                         selectedIndex >= 0 && !Record(selectedIndex).Free,
                         !QGuiApplication::clipboard()->text().isEmpty());

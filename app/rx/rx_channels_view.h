@@ -84,6 +84,11 @@ public:
     QAction* MenuLoadDescriptions;
     QAction* MenuLoadChannels;
     QAction* MenuSaveChannels;
+    QAction* MenuPlotValues;
+
+signals:
+    // "Plot values..." on an assigned channel: its record's index.
+    void PlotValuesRequested(int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

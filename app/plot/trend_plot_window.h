@@ -1,0 +1,100 @@
+#pragma once
+
+#include "channels/trend_history.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+class TRxEnOcSensor;
+
+// A window that plots one Rx channel's numeric values over time, one line per
+// value with its unit, following the channel live: the last 10 minutes, hour or
+// day. Pause holds the picture still while readings are still taken. The plot
+// exports as a PNG picture or as CSV readings.
+class TTrendPlotWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Span { TenMinutes, OneHour, OneDay };
+    // At most this many buckets across the span, two points each: a day of
+    // readings a second is drawn with a few thousand points, not 86,400.
+    static constexpr int Buckets = 1000;
+
+    // Starts with the channel's last telegram, if it has had one.
+    explicit TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent = nullptr);
+    ~TTrendPlotWindow() override;
+
+    int Channel() const { return channel; }
+    // A new telegram of the channel; another device on it starts the plot afresh.
+    void TakeTelegram(const TRxEnOcSensor& record);
+    // One reading of the seven value texts at a time.
+    void AddReading(qint64 timeMs, const std::array<QString, 7>& valueTexts);
+
+    void SetSpan(Span span);
+    Span CurrentSpan() const { return span; }
+    void SetPaused(bool paused);
+    bool Paused() const { return paused; }
+    // The readings in the span shown, one line each; the error text on failure.
+    std::optional<QString> ExportCsv(const QString& path) const;
+    std::optional<QString> ExportPng(const QString& path);
+
+    const TrendHistory& History() const { return history; }
+    // The line of a value (0 to 6), none while the value has had no number.
+    QLineSeries* Line(int value) const { return lines[value].series; }
+
+    // What "now" is: the right edge of the plot. The channel records' clock
+    // unless a test sets its own.
+    std::function<qint64()> Now;
+    // A file to export to (the filter names the kind), empty when cancelled.
+    std::function<QString(const QString& caption, const QString& filter)> ChooseFile;
+    std::function<void(const QString& message)> ShowError;
+
+    QChartView* chartView;
+    QComboBox* cb_Span;
+    QPushButton* ibtn_Pause;
+    QPushButton* ibtn_ExportPng;
+    QPushButton* ibtn_ExportCsv;
+    QLabel* Lb_Info;
+
+private:
+    struct ValueLine {
+        QLineSeries* series = nullptr;
+        QString unit;
+        qint64 lastBucket = -1;  // start of the last bucket drawn
+        int lastBucketPoints = 0;
+    };
+
+    void BuildControls();
+    void Restart(const TRxEnOcSensor& record);
+    void MakeLine(int value, const QString& name, const QString& unit);
+    QValueAxis* AxisFor(const QString& unit);
+    qint64 SpanMs() const;
+    qint64 BucketMs() const { return SpanMs() / Buckets; }
+    // Moves every line on by the newest reading: old points leave, the last bucket is redrawn.
+    void FollowNewest();
+    // Draws every line afresh from the readings.
+    void Redraw();
+    void FitValueAxes();
+    void ShowInfo();
+    void ExportClicked(bool png);
+
+    int channel;
+    QString device;  // the ID and EEP the readings belong to
+    TrendHistory history{7};
+    std::array<ValueLine, 7> lines;
+    std::vector<std::pair<QString, QValueAxis*>> valueAxes;  // one per unit
+    QChart* chart;
+    QDateTimeAxis* timeAxis;
+    Span span = TenMinutes;
+    bool paused = false;
+};

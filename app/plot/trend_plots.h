@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/plot/trend_plot_window.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class TSensorList;
+class TRxEnOcSensor;
+
+// The open trend plots: at most one window a channel, each fed every telegram of
+// its channel. The windows close with their owner.
+class TrendPlots : public QObject {
+    Q_OBJECT
+public:
+    explicit TrendPlots(QWidget* owner);
+
+    // The plots hear of every telegram of the records, after whoever heard of
+    // them before.
+    void Follow(TSensorList& records);
+    // Opens the channel's plot, or brings its open one to the front.
+    TTrendPlotWindow* Open(const TRxEnOcSensor& record);
+    std::vector<TTrendPlotWindow*> Windows() const;
+
+private:
+    void Telegram(const TRxEnOcSensor& record);
+
+    QWidget* owner;
+    std::vector<QPointer<TTrendPlotWindow>> windows;
+};

@@ -1,0 +1,155 @@
+#include "app/plot/trend_plots.h"
+#include "channels/record_clock.h"
+#include "channels/rx_sensor.h"
+#include "channels/sensor_list.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
+
+#include <QDateTimeAxis>
+#include <QImage>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Noon(QDate(2026, 12, 12), QTime(12, 0, 0));
+
+// A temperature and humidity sensor (A5-04-01) on Rx channel 3, its telegrams
+// arriving as the gateway's change block brings them.
+class TrendPlotTest : public ::testing::Test {
+protected:
+    TrendPlotTest() : rx(TSensorList::MakeChannels<TRxEnOcSensor>(8)), plots(&owner) {
+        RecordClock::Set([this] { return clock; });
+        plots.Follow(*rx);
+    }
+    ~TrendPlotTest() override { RecordClock::Set(nullptr); }
+
+    TRxEnOcSensor& Record() { return *rx->Get<TRxEnOcSensor>(3); }
+
+    void Telegram(int secondsAfterNoon, quint16 tenthsOfDegree, quint16 humidity,
+                  quint16 counter, quint32 id = 0x01802233) {
+        clock = Noon.addSecs(secondsAfterNoon);
+        std::vector<quint16> block(100, 0);
+        block[0] = 3;
+        block[60] = 255;
+        const quint16 data[] = {tenthsOfDegree, humidity, 1, 0, 0, 0, 60, counter, 0, 0};
+        std::copy(std::begin(data), std::end(data), block.begin() + 1);
+        const quint16 ids[] = {quint16(id & 0xFF), quint16((id >> 8) & 0xFF),
+                               quint16((id >> 16) & 0xFF), quint16(id >> 24), 0xA5, 0x04, 0x01,
+                               3, 0, 0};  // heard just now
+        std::copy(std::begin(ids), std::end(ids), block.begin() + 11);
+        Record().LoadBlock(TCustomSensor::RxChangeBlock, block);
+    }
+
+    static QList<QPointF> At(std::initializer_list<std::pair<int, double>> points) {
+        QList<QPointF> list;
+        for (const auto& [seconds, value] : points)
+            list.append(QPointF(Noon.addSecs(seconds).toMSecsSinceEpoch(), value));
+        return list;
+    }
+
+    QDateTime clock = Noon;
+    std::unique_ptr<TSensorList> rx;
+    QWidget owner;
+    TrendPlots plots;
+};
+
+TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    EXPECT_EQ(window->windowTitle(), "Plot - Rx channel 3 - 01-80-22-33 A5-04-01");
+    EXPECT_EQ(plots.Open(Record()), window);  // one window a channel
+
+    Telegram(10, 205, 520, 2);
+    Telegram(20, 210, 540, 3);
+    Telegram(30, 190, 560, 4);
+    rx->Get<TRxEnOcSensor>(2)->DoTelegram();  // another channel's telegram is not this plot's
+
+    ASSERT_EQ(window->History().Count(), 4);
+    QLineSeries* temperature = window->Line(0);
+    QLineSeries* humidity = window->Line(1);
+    ASSERT_TRUE(temperature && humidity);
+    EXPECT_EQ(Record().ValueTexts[0], "19.0°C");  // the table's text of the last one
+    EXPECT_EQ(temperature->name(), "Value 1 (°C)");
+    EXPECT_EQ(temperature->points(), At({{0, 20.0}, {10, 20.5}, {20, 21.0}, {30, 19.0}}));
+    EXPECT_EQ(humidity->name(), "Value 2 (%)");
+    // each unit has its own axis, fitted round its values
+    auto* degrees = qobject_cast<QValueAxis*>(temperature->attachedAxes().back());
+    auto* percent = qobject_cast<QValueAxis*>(humidity->attachedAxes().back());
+    ASSERT_TRUE(degrees && percent);
+    EXPECT_NE(degrees, percent);
+    EXPECT_EQ(degrees->titleText(), "°C");
+    EXPECT_LT(degrees->min(), 19.0);
+    EXPECT_GT(degrees->max(), 21.0);
+    auto* time = qobject_cast<QDateTimeAxis*>(temperature->attachedAxes().front());
+    EXPECT_EQ(time->max(), Noon.addSecs(30));
+    EXPECT_EQ(time->min(), Noon.addSecs(30 - 600));
+}
+
+TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    window->ibtn_Pause->click();
+    Telegram(10, 230, 500, 2);
+    EXPECT_EQ(window->Line(0)->points(), At({{0, 20.0}}));
+    EXPECT_EQ(window->History().Count(), 2);  // still taken
+    window->ibtn_Pause->click();
+    EXPECT_EQ(window->Line(0)->points(), At({{0, 20.0}, {10, 23.0}}));
+
+    Telegram(20, 150, 500, 1, 0x01802244);
+    EXPECT_EQ(window->windowTitle(), "Plot - Rx channel 3 - 01-80-22-44 A5-04-01");
+    EXPECT_EQ(window->Line(0)->points(), At({{20, 15.0}}));
+}
+
+TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    const qint64 start = Noon.toMSecsSinceEpoch();
+    const qint64 day = 24 * 3600;
+    window->Now = [&] { return start + day * 1000; };
+    std::array<QString, 7> texts;
+    for (qint64 s = 1; s <= day; ++s) {
+        texts[0] = s == 40000 ? QStringLiteral("99.0°C") : QStringLiteral("20.0°C");
+        window->AddReading(start + s * 1000, texts);
+    }
+    EXPECT_LE(window->Line(0)->count(), 2 * 600 + 2);  // 10 minutes: a point a reading
+    window->cb_Span->setCurrentIndex(TTrendPlotWindow::OneDay);
+    const QList<QPointF> points = window->Line(0)->points();
+    EXPECT_LE(points.size(), 2 * TTrendPlotWindow::Buckets + 2);
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const QPointF& p) {
+        return p.y() == 99.0;
+    }));
+    EXPECT_EQ(points.back().x(), start + day * 1000);
+}
+
+TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    Telegram(10, 215, 520, 2);
+    QTemporaryDir dir;
+    std::vector<QString> errors;
+    window->ShowError = [&](const QString& message) { errors.push_back(message); };
+
+    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.csv"); };
+    window->ibtn_ExportCsv->click();
+    const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Time")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("Value 1 (°C)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("2026-12-12 12:00:10.000")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("21")) << lines[2].toStdString();
+
+    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.png"); };
+    window->ibtn_ExportPng->click();
+    EXPECT_FALSE(QImage(dir.filePath("plot.png")).isNull());
+
+    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("no/plot.csv"); };
+    window->ibtn_ExportCsv->click();
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
+                                               .arg(dir.filePath("no/plot.csv"))});
+}
+
+}  // namespace
