@@ -46,6 +46,7 @@ bench: build
 	@$(BUILD_DIR)/bench/tx_and_settings_refresh_bench 20
 	@$(BUILD_DIR)/bench/log_and_config_bench
 	@$(BUILD_DIR)/bench/traffic_page_bench
+	@$(BUILD_DIR)/bench/trend_plot_bench
 	@$(BUILD_DIR)/bench/update_bench
 	@bench/reconnect_time.sh $(BUILD_DIR) 5
 

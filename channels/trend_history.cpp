@@ -17,24 +17,26 @@ void TrendHistory::Add(qint64 timeMs, const std::vector<double>& readings) {
 
 void TrendHistory::Clear() {
     times.clear();
-    for (auto& value : values) value.clear();
+    for (auto& value : values)
+        value.clear();
     dropped = 0;
 }
 
 void TrendHistory::DropOlderThan(qint64 timeMs) {
-    while (dropped < static_cast<qsizetype>(times.size()) && times[dropped] < timeMs) ++dropped;
+    while (dropped < static_cast<qsizetype>(times.size()) && times[dropped] < timeMs)
+        ++dropped;
     // The dropped front is given back once it is as long as what is held, so
     // dropping costs a constant share per reading.
     if (dropped > 1024 && dropped * 2 > static_cast<qsizetype>(times.size())) {
         times.erase(times.begin(), times.begin() + dropped);
-        for (auto& value : values) value.erase(value.begin(), value.begin() + dropped);
+        for (auto& value : values)
+            value.erase(value.begin(), value.begin() + dropped);
         dropped = 0;
     }
 }
 
 qsizetype TrendHistory::FirstAtOrAfter(qint64 timeMs) const {
-    return std::lower_bound(times.begin() + dropped, times.end(), timeMs) - times.begin() -
-           dropped;
+    return std::lower_bound(times.begin() + dropped, times.end(), timeMs) - times.begin() - dropped;
 }
 
 QList<QPointF> TrendHistory::Points(int value, qint64 from, qint64 to, qint64 bucketMs) const {

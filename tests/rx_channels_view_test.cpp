@@ -1,5 +1,6 @@
 // The Rx channels view driven through its own widgets, on the in-memory port.
 #include "app/picturelist/picture_list_dialog.h"
+#include "app/plot/trend_plots.h"
 #include "channels/supported_profiles.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -464,11 +465,40 @@ TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
         EXPECT_EQ(view->MenuCopy->isEnabled(), c.rowCommands) << c.selected;
         EXPECT_EQ(view->MenuExtract->isEnabled(), c.rowCommands) << c.selected;
         EXPECT_EQ(view->MenuPaste->isEnabled(), c.paste) << c.selected << c.clipboard;
+        EXPECT_EQ(view->MenuPlotValues->isEnabled(), c.rowCommands) << c.selected;
         for (QAction* file :
              {view->MenuLoadDescriptions, view->MenuLoadChannels, view->MenuSaveChannels})
             EXPECT_TRUE(file->isEnabled());
         view->PopupMenu1->hide();
     }
+}
+
+// "Plot values..." opens one window a channel, and each window follows its own channel.
+TEST_F(RxViewTest, PlotValuesOpensAWindowPerChannel) {
+    for (int channel : {2, 5}) {
+        auto* record = form->RxList().Get<TRxEnOcSensor>(channel);
+        record->SetIDNumber(QStringLiteral("01-8A-2B-3%1").arg(channel));
+        record->Free = false;
+        record->EnableNotify();
+        SelectRow(channel);
+        view->MenuPlotValues->trigger();
+        view->MenuPlotValues->trigger();
+    }
+    const auto windows = form->Plots().Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->Channel(), 2);
+    EXPECT_EQ(windows[1]->Channel(), 5);
+    EXPECT_TRUE(windows[1]->isVisible());
+
+    auto* record = form->RxList().Get<TRxEnOcSensor>(5);
+    record->SetValueText(0, QStringLiteral("21.5°C"));
+    record->DoTelegram();
+    EXPECT_EQ(windows[1]->History().Count(), 1);
+    EXPECT_EQ(windows[0]->History().Count(), 0);
+
+    SelectRow(7);  // a free channel has nothing to plot
+    view->MenuPlotValues->trigger();
+    EXPECT_EQ(form->Plots().Windows().size(), 2u);
 }
 
 TEST_F(RxViewTest, PictureListSetsTheProfile) {

@@ -5,11 +5,10 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
 
-#include <QDateTimeAxis>
+#include "app/plot/trend_chart.h"
+
 #include <QImage>
-#include <QLineSeries>
 #include <QTemporaryDir>
-#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -29,17 +28,24 @@ protected:
 
     TRxEnOcSensor& Record() { return *rx->Get<TRxEnOcSensor>(3); }
 
-    void Telegram(int secondsAfterNoon, quint16 tenthsOfDegree, quint16 humidity,
-                  quint16 counter, quint32 id = 0x01802233) {
+    void Telegram(int secondsAfterNoon, quint16 tenthsOfDegree, quint16 humidity, quint16 counter,
+                  quint32 id = 0x01802233) {
         clock = Noon.addSecs(secondsAfterNoon);
         std::vector<quint16> block(100, 0);
         block[0] = 3;
         block[60] = 255;
         const quint16 data[] = {tenthsOfDegree, humidity, 1, 0, 0, 0, 60, counter, 0, 0};
         std::copy(std::begin(data), std::end(data), block.begin() + 1);
-        const quint16 ids[] = {quint16(id & 0xFF), quint16((id >> 8) & 0xFF),
-                               quint16((id >> 16) & 0xFF), quint16(id >> 24), 0xA5, 0x04, 0x01,
-                               3, 0, 0};  // heard just now
+        const quint16 ids[] = {quint16(id & 0xFF),
+                               quint16((id >> 8) & 0xFF),
+                               quint16((id >> 16) & 0xFF),
+                               quint16(id >> 24),
+                               0xA5,
+                               0x04,
+                               0x01,
+                               3,
+                               0,
+                               0};  // heard just now
         std::copy(std::begin(ids), std::end(ids), block.begin() + 11);
         Record().LoadBlock(TCustomSensor::RxChangeBlock, block);
     }
@@ -69,24 +75,27 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     rx->Get<TRxEnOcSensor>(2)->DoTelegram();  // another channel's telegram is not this plot's
 
     ASSERT_EQ(window->History().Count(), 4);
-    QLineSeries* temperature = window->Line(0);
-    QLineSeries* humidity = window->Line(1);
-    ASSERT_TRUE(temperature && humidity);
+    const TrendChart& chart = *window->chart;
+    const int temperature = window->Line(0);
+    const int humidity = window->Line(1);
+    ASSERT_TRUE(temperature >= 0 && humidity >= 0);
     EXPECT_EQ(Record().ValueTexts[0], "19.0°C");  // the table's text of the last one
-    EXPECT_EQ(temperature->name(), "Value 1 (°C)");
-    EXPECT_EQ(temperature->points(), At({{0, 20.0}, {10, 20.5}, {20, 21.0}, {30, 19.0}}));
-    EXPECT_EQ(humidity->name(), "Value 2 (%)");
+    EXPECT_EQ(chart.LineName(temperature), "Value 1");
+    EXPECT_EQ(chart.LineUnit(temperature), "°C");
+    EXPECT_EQ(chart.Points(temperature), At({{0, 20.0}, {10, 20.5}, {20, 21.0}, {30, 19.0}}));
+    EXPECT_EQ(chart.LineUnit(humidity), "%");
+    EXPECT_EQ(chart.Points(humidity), At({{0, 50.0}, {10, 52.0}, {20, 54.0}, {30, 56.0}}));
     // each unit has its own axis, fitted round its values
-    auto* degrees = qobject_cast<QValueAxis*>(temperature->attachedAxes().back());
-    auto* percent = qobject_cast<QValueAxis*>(humidity->attachedAxes().back());
-    ASSERT_TRUE(degrees && percent);
-    EXPECT_NE(degrees, percent);
-    EXPECT_EQ(degrees->titleText(), "°C");
-    EXPECT_LT(degrees->min(), 19.0);
-    EXPECT_GT(degrees->max(), 21.0);
-    auto* time = qobject_cast<QDateTimeAxis*>(temperature->attachedAxes().front());
-    EXPECT_EQ(time->max(), Noon.addSecs(30));
-    EXPECT_EQ(time->min(), Noon.addSecs(30 - 600));
+    const auto degrees = chart.ValueRange("°C");
+    ASSERT_TRUE(degrees);
+    EXPECT_LT(degrees->first, 19.0);
+    EXPECT_GT(degrees->second, 21.0);
+    EXPECT_LT(degrees->second, 30.0);
+    // the last ten minutes, to the next whole bucket
+    const auto [from, to] = chart.TimeRange();
+    EXPECT_EQ(to - from, 600'000);
+    EXPECT_GT(to, Noon.addSecs(30).toMSecsSinceEpoch());
+    EXPECT_LE(to, Noon.addSecs(32).toMSecsSinceEpoch());
 }
 
 TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {
@@ -94,14 +103,14 @@ TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {
     TTrendPlotWindow* window = plots.Open(Record());
     window->ibtn_Pause->click();
     Telegram(10, 230, 500, 2);
-    EXPECT_EQ(window->Line(0)->points(), At({{0, 20.0}}));
+    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{0, 20.0}}));
     EXPECT_EQ(window->History().Count(), 2);  // still taken
     window->ibtn_Pause->click();
-    EXPECT_EQ(window->Line(0)->points(), At({{0, 20.0}, {10, 23.0}}));
+    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{0, 20.0}, {10, 23.0}}));
 
     Telegram(20, 150, 500, 1, 0x01802244);
     EXPECT_EQ(window->windowTitle(), "Plot - Rx channel 3 - 01-80-22-44 A5-04-01");
-    EXPECT_EQ(window->Line(0)->points(), At({{20, 15.0}}));
+    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{20, 15.0}}));
 }
 
 TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
@@ -115,13 +124,13 @@ TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
         texts[0] = s == 40000 ? QStringLiteral("99.0°C") : QStringLiteral("20.0°C");
         window->AddReading(start + s * 1000, texts);
     }
-    EXPECT_LE(window->Line(0)->count(), 2 * 600 + 2);  // 10 minutes: a point a reading
+    // 10 minutes: a point a reading
+    EXPECT_LE(window->chart->Points(window->Line(0)).size(), 600 + 2);
     window->cb_Span->setCurrentIndex(TTrendPlotWindow::OneDay);
-    const QList<QPointF> points = window->Line(0)->points();
+    const QList<QPointF> points = window->chart->Points(window->Line(0));
     EXPECT_LE(points.size(), 2 * TTrendPlotWindow::Buckets + 2);
-    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const QPointF& p) {
-        return p.y() == 99.0;
-    }));
+    EXPECT_TRUE(
+        std::any_of(points.begin(), points.end(), [](const QPointF& p) { return p.y() == 99.0; }));
     EXPECT_EQ(points.back().x(), start + day * 1000);
 }
 
@@ -146,10 +155,14 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     window->ibtn_ExportPng->click();
     EXPECT_FALSE(QImage(dir.filePath("plot.png")).isNull());
 
-    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("no/plot.csv"); };
+    window->ChooseFile = [&](const QString&, const QString&) {
+        return dir.filePath("no/plot.csv");
+    };
     window->ibtn_ExportCsv->click();
-    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
-                                               .arg(dir.filePath("no/plot.csv"))});
+    EXPECT_EQ(
+        errors,
+        std::vector<QString>{
+            QStringLiteral("Error writing to the file: \"%1\"").arg(dir.filePath("no/plot.csv"))});
 }
 
 }  // namespace

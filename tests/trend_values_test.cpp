@@ -30,20 +30,14 @@ TEST_P(ValueReadingTest, ReadsANumberAndItsUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     ValueTexts, ValueReadingTest,
-    ::testing::Values(ReadingCase{"18.6°C", true, "", 18.6, "°C"},
-                      ReadingCase{"-12.5°C", true, "", -12.5, "°C"},
-                      ReadingCase{"53.8%", true, "", 53.8, "%"},
-                      ReadingCase{"0ppm", true, "", 0, "ppm"},
-                      ReadingCase{"1", true, "", 1, ""},
-                      ReadingCase{"1500 lx", true, "", 1500, "lx"},
-                      ReadingCase{"PowerFail=0", true, "PowerFail", 0, ""},
-                      ReadingCase{"-", false, "", 0, ""},
-                      ReadingCase{"", false, "", 0, ""},
-                      ReadingCase{"CMD 0x04", false, "", 0, ""},
-                      ReadingCase{"VOCT (total)", false, "", 0, ""},
-                      ReadingCase{"0x1F", false, "", 0, ""},
-                      ReadingCase{"1.2.3", false, "", 0, ""},
-                      ReadingCase{"12-34", false, "", 0, ""}));
+    ::testing::Values(
+        ReadingCase{"18.6°C", true, "", 18.6, "°C"}, ReadingCase{"-12.5°C", true, "", -12.5, "°C"},
+        ReadingCase{"53.8%", true, "", 53.8, "%"}, ReadingCase{"0ppm", true, "", 0, "ppm"},
+        ReadingCase{"1", true, "", 1, ""}, ReadingCase{"1500 lx", true, "", 1500, "lx"},
+        ReadingCase{"PowerFail=0", true, "PowerFail", 0, ""}, ReadingCase{"-", false, "", 0, ""},
+        ReadingCase{"", false, "", 0, ""}, ReadingCase{"CMD 0x04", false, "", 0, ""},
+        ReadingCase{"VOCT (total)", false, "", 0, ""}, ReadingCase{"0x1F", false, "", 0, ""},
+        ReadingCase{"1.2.3", false, "", 0, ""}, ReadingCase{"12-34", false, "", 0, ""}));
 
 TEST(TrendHistory, KeepsOneDayAndClampsReadingsThatComeEarly) {
     TrendHistory history(2);
@@ -52,7 +46,8 @@ TEST(TrendHistory, KeepsOneDayAndClampsReadingsThatComeEarly) {
     history.Add(900, {3, NAN});  // a telegram's age is told in steps
     EXPECT_EQ(history.Time(1), 1000);
     EXPECT_TRUE(std::isnan(history.Value(1, 1)));
-    for (qint64 t = 2000; t <= day + 5000; t += 1000) history.Add(t, {double(t), 0});
+    for (qint64 t = 2000; t <= day + 5000; t += 1000)
+        history.Add(t, {double(t), 0});
     EXPECT_EQ(history.Time(0), 5000);  // a day before the newest
     EXPECT_EQ(history.Count(), day / 1000 + 1);
     EXPECT_EQ(history.Value(0, history.Count() - 1), double(day + 5000));
@@ -63,7 +58,8 @@ TEST(TrendHistory, PointsKeepEachBucketsLowAndHighInTheirOrder) {
     TrendHistory history(1);
     const double readings[] = {5, 9, 1, 4, /* next bucket */ 7, /* next */ 2, 2};
     const qint64 times[] = {0, 100, 200, 300, 1000, 2000, 2500};
-    for (int i = 0; i < 7; ++i) history.Add(times[i], {readings[i]});
+    for (int i = 0; i < 7; ++i)
+        history.Add(times[i], {readings[i]});
     EXPECT_EQ(history.Points(0, 0, 3000, 1000),
               (QList<QPointF>{{100, 9}, {200, 1}, {1000, 7}, {2000, 2}}));
     EXPECT_EQ(history.Points(0, 150, 1000, 1000), (QList<QPointF>{{200, 1}, {300, 4}, {1000, 7}}));

@@ -6,18 +6,15 @@
 #include "files/configuration_file.h"
 #include "files/telegram_log_file.h"
 
-#include <QChart>
-#include <QChartView>
+#include "app/plot/trend_chart.h"
+
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLineSeries>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,7 +24,6 @@
 namespace {
 
 constexpr qint64 MinuteMs = 60 * 1000;
-constexpr double AxisAir = 0.05;  // above and below the values, of their range
 
 QString DeviceOf(const TRxEnOcSensor& record) {
     return record.IDNumber + QLatin1Char(' ') + record.DeviceType;
@@ -59,16 +55,7 @@ TTrendPlotWindow::TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent)
         return path;
     };
 
-    chart = new QChart;
-    chart->setObjectName(QStringLiteral("Chart"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    timeAxis = new QDateTimeAxis(chart);
-    timeAxis->setTickCount(7);
-    chart->addAxis(timeAxis, Qt::AlignBottom);
-    chartView = new QChartView(chart, this);
-    chartView->setObjectName(QStringLiteral("chartView"));
-    chartView->setRenderHint(QPainter::Antialiasing);
+    chart = new TrendChart(this);
     BuildControls();
     resize(900, 520);
 
@@ -109,23 +96,15 @@ void TTrendPlotWindow::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(bar);
-    layout->addWidget(chartView, 1);
+    layout->addWidget(chart, 1);
 }
 
 void TTrendPlotWindow::Restart(const TRxEnOcSensor& record) {
     device = DeviceOf(record);
     setWindowTitle(tr("Plot - Rx channel %1 - %2").arg(record.Channel).arg(device));
     history.Clear();
-    for (ValueLine& line : lines) {
-        if (line.series) chart->removeSeries(line.series);
-        delete line.series;
-        line = ValueLine{};
-    }
-    for (const auto& [unit, axis] : valueAxes) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    valueAxes.clear();
+    chart->Clear();
+    lines.fill(ValueLine{});
     if (record.LastTelegramTime.isValid() && !record.Free)
         AddReading(record.LastTelegramTime.toMSecsSinceEpoch(), record.ValueTexts);
     Redraw();
@@ -137,9 +116,8 @@ void TTrendPlotWindow::TakeTelegram(const TRxEnOcSensor& record) {
         Restart(record);
         return;
     }
-    const qint64 time = record.LastTelegramTime.isValid()
-                            ? record.LastTelegramTime.toMSecsSinceEpoch()
-                            : Now();
+    const qint64 time =
+        record.LastTelegramTime.isValid() ? record.LastTelegramTime.toMSecsSinceEpoch() : Now();
     AddReading(time, record.ValueTexts);
 }
 
@@ -149,10 +127,9 @@ void TTrendPlotWindow::AddReading(qint64 timeMs, const std::array<QString, 7>& v
         const std::optional<ValueReading> reading = ReadValueText(valueTexts[v]);
         if (!reading) continue;
         readings[v] = reading->Number;
-        if (!lines[v].series) {
-            const QString name = reading->Name.isEmpty()
-                                     ? tr("Value %1").arg(v + 1)
-                                     : reading->Name;
+        if (lines[v].chartLine < 0) {
+            const QString name =
+                reading->Name.isEmpty() ? tr("Value %1").arg(v + 1) : reading->Name;
             MakeLine(static_cast<int>(v), name, reading->Unit);
         }
     }
@@ -162,24 +139,7 @@ void TTrendPlotWindow::AddReading(qint64 timeMs, const std::array<QString, 7>& v
 }
 
 void TTrendPlotWindow::MakeLine(int value, const QString& name, const QString& unit) {
-    auto* series = new QLineSeries;
-    series->setName(unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit));
-    chart->addSeries(series);
-    series->attachAxis(timeAxis);
-    series->attachAxis(AxisFor(unit));
-    lines[value].series = series;
-    lines[value].unit = unit;
-}
-
-QValueAxis* TTrendPlotWindow::AxisFor(const QString& unit) {
-    for (const auto& [known, axis] : valueAxes)
-        if (known == unit) return axis;
-    auto* axis = new QValueAxis(chart);
-    axis->setTitleText(unit);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(axis, valueAxes.size() % 2 ? Qt::AlignRight : Qt::AlignLeft);
-    valueAxes.emplace_back(unit, axis);
-    return axis;
+    lines[value].chartLine = chart->AddLine(name, unit);
 }
 
 qint64 TTrendPlotWindow::SpanMs() const {
@@ -191,70 +151,67 @@ qint64 TTrendPlotWindow::SpanMs() const {
     return 10 * MinuteMs;
 }
 
+// A reading that leaves its bucket's lowest and highest as they were changes
+// nothing on the screen, and the time axis moves a bucket at a time: most
+// readings of a long span cost no repaint at all.
 void TTrendPlotWindow::FollowNewest() {
     if (history.Count() == 0) return;
     const qint64 newest = history.Time(history.Count() - 1);
-    const qint64 now = std::max(Now(), newest);
-    const qint64 from = now - SpanMs();
     const qint64 bucket = BucketMs();
+    const qint64 end = AxisEnd(newest);
+    const qint64 from = end - SpanMs();
     const qint64 newestBucket = newest / bucket * bucket;
-    bool outside = false;
     for (int v = 0; v < static_cast<int>(lines.size()); ++v) {
         ValueLine& line = lines[v];
-        if (!line.series) continue;
-        int gone = 0;
-        while (gone < line.series->count() && line.series->at(gone).x() < from) ++gone;
-        if (gone > 0) line.series->removePoints(0, gone);
-        if (line.lastBucket == newestBucket && line.lastBucketPoints > 0)
-            line.series->removePoints(line.series->count() - line.lastBucketPoints,
-                                      line.lastBucketPoints);
-        const QList<QPointF> points = history.Points(v, newestBucket, newest, bucket);
-        line.series->append(points);
+        if (line.chartLine < 0) continue;
+        const QList<QPointF>& shown = chart->Points(line.chartLine);
+        const QList<QPointF> last = history.Points(v, newestBucket, newest, bucket);
+        const qsizetype kept =
+            line.lastBucket == newestBucket ? shown.size() - line.lastBucketPoints : shown.size();
+        qsizetype gone = 0;
+        while (gone < kept && shown[gone].x() < from)
+            ++gone;
+        if (gone == 0 && kept + last.size() == shown.size() &&
+            std::equal(last.begin(), last.end(), shown.begin() + kept))
+            continue;
+        QList<QPointF> points = shown.mid(gone, kept - gone);
+        points.append(last);
+        chart->SetPoints(line.chartLine, std::move(points));
         line.lastBucket = newestBucket;
-        line.lastBucketPoints = static_cast<int>(points.size());
-        auto* axis = static_cast<QValueAxis*>(line.series->attachedAxes().back());
-        for (const QPointF& point : points)
-            outside = outside || point.y() < axis->min() || point.y() > axis->max();
+        line.lastBucketPoints = static_cast<int>(last.size());
     }
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(now));
-    if (outside) FitValueAxes();
+    SetTimeRange(end);
+}
+
+qint64 TTrendPlotWindow::AxisEnd(qint64 newest) const {
+    const qint64 bucket = BucketMs();
+    return (std::max(Now(), newest) / bucket + 1) * bucket;
+}
+
+void TTrendPlotWindow::SetTimeRange(qint64 end) {
+    if (end == shownEnd) return;
+    shownEnd = end;
+    chart->SetTimeRange(end - SpanMs(), end);
 }
 
 void TTrendPlotWindow::Redraw() {
     const qint64 newest = history.Count() ? history.Time(history.Count() - 1) : 0;
-    const qint64 now = std::max(Now(), newest);
+    const qint64 now = AxisEnd(newest);
     const qint64 from = now - SpanMs();
     const qint64 bucket = BucketMs();
     for (int v = 0; v < static_cast<int>(lines.size()); ++v) {
         ValueLine& line = lines[v];
-        if (!line.series) continue;
+        if (line.chartLine < 0) continue;
         const QList<QPointF> points = history.Points(v, from, now, bucket);
-        line.series->replace(points);
+        chart->SetPoints(line.chartLine, points);
         line.lastBucket = newest / bucket * bucket;
-        line.lastBucketPoints = static_cast<int>(
-            std::count_if(points.begin(), points.end(),
-                          [&](const QPointF& p) { return p.x() >= line.lastBucket; }));
+        line.lastBucketPoints =
+            static_cast<int>(std::count_if(points.begin(), points.end(), [&](const QPointF& p) {
+                return p.x() >= line.lastBucket;
+            }));
     }
-    timeAxis->setFormat(span == OneDay ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(now));
-    FitValueAxes();
-}
-
-void TTrendPlotWindow::FitValueAxes() {
-    for (const auto& [unit, axis] : valueAxes) {
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        for (const ValueLine& line : lines) {
-            if (!line.series || line.unit != unit) continue;
-            for (const QPointF& point : line.series->points()) {
-                low = std::min(low, point.y());
-                high = std::max(high, point.y());
-            }
-        }
-        if (low > high) continue;  // nothing drawn yet
-        const double air = high > low ? (high - low) * AxisAir : std::max(std::abs(high) * AxisAir, 1.0);
-        axis->setRange(low - air, high + air);
-    }
+    shownEnd = -1;
+    SetTimeRange(now);
 }
 
 void TTrendPlotWindow::SetSpan(Span newSpan) {
@@ -276,15 +233,16 @@ void TTrendPlotWindow::SetPaused(bool pause) {
 }
 
 void TTrendPlotWindow::ShowInfo() {
-    QString text;
-    if (history.Count() == 0) {
-        text = tr("Waiting for the channel's next telegram");
-    } else {
-        bool numbers = false;
-        for (const ValueLine& line : lines) numbers = numbers || line.series;
-        text = numbers ? tr("%n reading(s)", nullptr, static_cast<int>(history.Count()))
-                       : tr("The channel's values are not numbers");
-    }
+    const bool numbers = std::any_of(lines.begin(), lines.end(),
+                                     [](const ValueLine& line) { return line.chartLine >= 0; });
+    const QString nothingToDraw = history.Count() == 0
+                                      ? tr("Waiting for the channel's next telegram")
+                                  : !numbers ? tr("The channel's values are not numbers")
+                                             : QString();
+    chart->SetEmptyText(nothingToDraw);
+    QString text = !nothingToDraw.isEmpty() ? nothingToDraw
+                   : history.Count() == 1   ? tr("1 reading")
+                                            : tr("%1 readings").arg(history.Count());
     if (paused) text += tr(" - paused");
     Lb_Info->setText(text);
 }
@@ -297,7 +255,7 @@ void TTrendPlotWindow::ExportClicked(bool png) {
 }
 
 std::optional<QString> TTrendPlotWindow::ExportPng(const QString& path) {
-    if (!chartView->grab().save(path, "PNG")) return ConfigurationFile::WriteErrorText(path);
+    if (!chart->grab().save(path, "PNG")) return ConfigurationFile::WriteErrorText(path);
     return std::nullopt;
 }
 
@@ -308,13 +266,17 @@ std::optional<QString> TTrendPlotWindow::ExportCsv(const QString& path) const {
     QStringList header{tr("Time")};
     std::vector<int> shown;
     for (int v = 0; v < static_cast<int>(lines.size()); ++v) {
-        if (!lines[v].series) continue;
+        const int line = lines[v].chartLine;
+        if (line < 0) continue;
         shown.push_back(v);
-        header << lines[v].series->name();
+        header << (chart->LineUnit(line).isEmpty()
+                       ? chart->LineName(line)
+                       : QStringLiteral("%1 (%2)").arg(chart->LineName(line),
+                                                       chart->LineUnit(line)));
     }
     QByteArray text = TelegramLogFile::CsvLine(header, separator);
     const qint64 newest = history.Count() ? history.Time(history.Count() - 1) : 0;
-    const qint64 now = std::max(Now(), newest);
+    const qint64 now = AxisEnd(newest);
     for (qsizetype i = history.FirstAtOrAfter(now - SpanMs()); i < history.Count(); ++i) {
         QStringList cells{QDateTime::fromMSecsSinceEpoch(history.Time(i))
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};

@@ -11,11 +11,7 @@
 #include <functional>
 #include <optional>
 
-class QChart;
-class QChartView;
-class QDateTimeAxis;
-class QLineSeries;
-class QValueAxis;
+class TrendChart;
 class TRxEnOcSensor;
 
 // A window that plots one Rx channel's numeric values over time, one line per
@@ -28,7 +24,7 @@ public:
     enum Span { TenMinutes, OneHour, OneDay };
     // At most this many buckets across the span, two points each: a day of
     // readings a second is drawn with a few thousand points, not 86,400.
-    static constexpr int Buckets = 1000;
+    static constexpr int Buckets = 400;
 
     // Starts with the channel's last telegram, if it has had one.
     explicit TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent = nullptr);
@@ -49,8 +45,8 @@ public:
     std::optional<QString> ExportPng(const QString& path);
 
     const TrendHistory& History() const { return history; }
-    // The line of a value (0 to 6), none while the value has had no number.
-    QLineSeries* Line(int value) const { return lines[value].series; }
+    // The chart's line of a value (0 to 6); -1 while the value has had no number.
+    int Line(int value) const { return lines[value].chartLine; }
 
     // What "now" is: the right edge of the plot. The channel records' clock
     // unless a test sets its own.
@@ -59,7 +55,7 @@ public:
     std::function<QString(const QString& caption, const QString& filter)> ChooseFile;
     std::function<void(const QString& message)> ShowError;
 
-    QChartView* chartView;
+    TrendChart* chart;
     QComboBox* cb_Span;
     QPushButton* ibtn_Pause;
     QPushButton* ibtn_ExportPng;
@@ -68,8 +64,7 @@ public:
 
 private:
     struct ValueLine {
-        QLineSeries* series = nullptr;
-        QString unit;
+        int chartLine = -1;
         qint64 lastBucket = -1;  // start of the last bucket drawn
         int lastBucketPoints = 0;
     };
@@ -77,14 +72,15 @@ private:
     void BuildControls();
     void Restart(const TRxEnOcSensor& record);
     void MakeLine(int value, const QString& name, const QString& unit);
-    QValueAxis* AxisFor(const QString& unit);
     qint64 SpanMs() const;
     qint64 BucketMs() const { return SpanMs() / Buckets; }
+    // The time axis ends at the bucket after now, so it moves a bucket at a time.
+    qint64 AxisEnd(qint64 newest) const;
+    void SetTimeRange(qint64 end);
     // Moves every line on by the newest reading: old points leave, the last bucket is redrawn.
     void FollowNewest();
     // Draws every line afresh from the readings.
     void Redraw();
-    void FitValueAxes();
     void ShowInfo();
     void ExportClicked(bool png);
 
@@ -92,9 +88,7 @@ private:
     QString device;  // the ID and EEP the readings belong to
     TrendHistory history{7};
     std::array<ValueLine, 7> lines;
-    std::vector<std::pair<QString, QValueAxis*>> valueAxes;  // one per unit
-    QChart* chart;
-    QDateTimeAxis* timeAxis;
+    qint64 shownEnd = -1;  // the time axis's end
     Span span = TenMinutes;
     bool paused = false;
 };

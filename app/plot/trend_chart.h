@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A time chart of a few lines: time across (ms since the epoch, local time on
+// the labels), values up, one value axis a unit (the first on the left, the next
+// on the right, further ones beside them), a legend above. It draws exactly the
+// points it is given, so its owner decides how many a line has. A change costs
+// nothing until the next paint, and a paint costs a mapping of each point.
+class TrendChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrendChart(QWidget* parent = nullptr);
+
+    // A new line; its index.
+    int AddLine(const QString& name, const QString& unit);
+    void Clear();
+    int LineCount() const { return static_cast<int>(lines.size()); }
+    QString LineName(int line) const { return lines[line].name; }
+    QString LineUnit(int line) const { return lines[line].unit; }
+    const QList<QPointF>& Points(int line) const { return lines[line].points; }
+    void SetPoints(int line, QList<QPointF> points);
+
+    void SetTimeRange(qint64 fromMs, qint64 toMs);
+    std::pair<qint64, qint64> TimeRange() const { return {from, to}; }
+    // The values' range on the unit's axis, with a little air; none before a point.
+    std::optional<std::pair<double, double>> ValueRange(const QString& unit) const;
+
+    // Shown in place of the lines while there is nothing to draw.
+    void SetEmptyText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Line {
+        QString name;
+        QString unit;
+        QColor colour;
+        QList<QPointF> points;
+    };
+    struct Axis {
+        QString unit;
+        double low = 0;
+        double high = 1;
+        bool valid = false;
+        int width = 0;  // room its labels take
+    };
+
+    std::vector<Axis> Axes() const;
+    void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
+    void PaintValueAxis(QPainter& painter, const QRect& plot, const Axis& axis, int side,
+                        int offset, bool grid) const;
+    void PaintLegend(QPainter& painter, const QRect& area) const;
+
+    std::vector<Line> lines;
+    qint64 from = 0;
+    qint64 to = 1;
+    QString emptyText;
+};
