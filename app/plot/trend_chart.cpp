@@ -102,7 +102,7 @@ std::vector<TrendChart::Axis> TrendChart::Axes() const {
         if (std::any_of(axes.begin(), axes.end(),
                         [&](const Axis& a) { return a.unit == line.unit; }))
             continue;
-        Axis axis{line.unit};
+        Axis axis{line.unit, line.colour, line.unit.isEmpty() ? line.name : line.unit};
         if (const auto range = ValueRange(line.unit)) {
             axis.low = range->first;
             axis.high = range->second;
@@ -112,7 +112,7 @@ std::vector<TrendChart::Axis> TrendChart::Axes() const {
         axis.width = TickLength + Gap +
                      std::max({metrics.horizontalAdvance(Number(axis.low, step)),
                                metrics.horizontalAdvance(Number(axis.high, step)),
-                               metrics.horizontalAdvance(axis.unit)});
+                               metrics.horizontalAdvance(axis.title)});
         axes.push_back(axis);
     }
     return axes;
@@ -201,11 +201,11 @@ void TrendChart::PaintValueAxis(QPainter& painter, const QRect& plot, const Axis
     const QFontMetrics metrics = fontMetrics();
     const int edge = side == 0 ? plot.left() - offset : plot.right() + offset;
     const int direction = side == 0 ? -1 : 1;
-    painter.setPen(palette().color(QPalette::Text));
-    const int titleWidth = metrics.horizontalAdvance(axis.unit);
+    painter.setPen(axis.colour);
+    const int titleWidth = metrics.horizontalAdvance(axis.title);
     painter.drawText(QRect(side == 0 ? edge - titleWidth : edge, plot.top() - metrics.height() - 2,
                            titleWidth, metrics.height()),
-                     Qt::AlignCenter, axis.unit);
+                     Qt::AlignCenter, axis.title);
     if (!axis.valid) return;
     const double step = NiceStep(axis.high - axis.low, TargetTicks);
     const double yScale = plot.height() / (axis.high - axis.low);

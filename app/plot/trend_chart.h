@@ -48,6 +48,8 @@ private:
     };
     struct Axis {
         QString unit;
+        QColor colour;  // its first line's: which lines it measures
+        QString title;  // the unit, or for plain numbers the first line's name
         double low = 0;
         double high = 1;
         bool valid = false;
