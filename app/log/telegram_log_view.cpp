@@ -1,5 +1,6 @@
 #include "app/log/telegram_log_view.h"
 
+#include "app/named_button.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr int RowHeight = 24;
-
-QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
-                    QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    return button;
-}
 
 // The busy cursor while the log is cleared or saved.
 class BusyCursor {
@@ -81,15 +73,15 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     header->setSectionResizeMode(7, QHeaderView::Stretch);  // the values
     connect(header, &QHeaderView::sectionClicked, this, &TdlgTelegramLog::HeaderClicked);
 
-    ibtn_SaveLog = Button(QStringLiteral("ibtn_SaveLog"), tr("Save Log..."),
-                          tr("Saves log data as CSV or XML file (Ctrl+L)"), this);
-    iBtn_ClearLog =
-        Button(QStringLiteral("iBtn_ClearLog"), tr("Clear"), tr("Clears the telegram log"), this);
+    ibtn_SaveLog = MakeNamedButton(QStringLiteral("ibtn_SaveLog"), tr("Save Log..."),
+                                   tr("Saves log data as CSV or XML file (Ctrl+L)"), this);
+    iBtn_ClearLog = MakeNamedButton(QStringLiteral("iBtn_ClearLog"), tr("Clear"),
+                                    tr("Clears the telegram log"), this);
     connect(ibtn_SaveLog, &QPushButton::clicked, this, [this] {
         if (saveAction) saveAction->trigger();
     });
     connect(iBtn_ClearLog, &QPushButton::clicked, this, &TdlgTelegramLog::ClearLog);
-    ibtn_Record = Button(QStringLiteral("ibtn_Record"), QString(), QString(), this);
+    ibtn_Record = MakeNamedButton(QStringLiteral("ibtn_Record"), QString(), QString(), this);
     connect(ibtn_Record, &QPushButton::clicked, this, &TdlgTelegramLog::RecordClicked);
     ShowRecordingState();
 

@@ -1,5 +1,6 @@
 #include "app/plot/trend_plot_window.h"
 
+#include "app/named_button.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "channels/value_reading.h"
@@ -27,14 +28,6 @@ constexpr qint64 MinuteMs = 60 * 1000;
 
 QString DeviceOf(const TRxEnOcSensor& record) {
     return record.IDNumber + QLatin1Char(' ') + record.DeviceType;
-}
-
-QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
-                    QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    return button;
 }
 
 }  // namespace
@@ -72,15 +65,16 @@ void TTrendPlotWindow::BuildControls() {
     cb_Span->setAccessibleName(tr("Time span"));
     connect(cb_Span, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetSpan(static_cast<Span>(index)); });
-    ibtn_Pause = Button(QStringLiteral("ibtn_Pause"), tr("Pause"),
-                        tr("Holds the plot still; readings are still taken"), this);
+    ibtn_Pause = MakeNamedButton(QStringLiteral("ibtn_Pause"), tr("Pause"),
+                                 tr("Holds the plot still; readings are still taken"), this);
     ibtn_Pause->setCheckable(true);
     connect(ibtn_Pause, &QPushButton::toggled, this, &TTrendPlotWindow::SetPaused);
-    ibtn_ExportPng = Button(QStringLiteral("ibtn_ExportPng"), tr("Export PNG..."),
-                            tr("Saves the plot as a PNG picture"), this);
+    ibtn_ExportPng = MakeNamedButton(QStringLiteral("ibtn_ExportPng"), tr("Export PNG..."),
+                                     tr("Saves the plot as a PNG picture"), this);
     connect(ibtn_ExportPng, &QPushButton::clicked, this, [this] { ExportClicked(true); });
-    ibtn_ExportCsv = Button(QStringLiteral("ibtn_ExportCsv"), tr("Export CSV..."),
-                            tr("Saves the readings in the span shown as a CSV file"), this);
+    ibtn_ExportCsv =
+        MakeNamedButton(QStringLiteral("ibtn_ExportCsv"), tr("Export CSV..."),
+                        tr("Saves the readings in the span shown as a CSV file"), this);
     connect(ibtn_ExportCsv, &QPushButton::clicked, this, [this] { ExportClicked(false); });
     Lb_Info = new QLabel(this);
     Lb_Info->setObjectName(QStringLiteral("Lb_Info"));

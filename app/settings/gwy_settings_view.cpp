@@ -1,5 +1,6 @@
 #include "app/settings/gwy_settings_view.h"
 
+#include "app/named_button.h"
 #include "app/view_title.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
@@ -52,17 +53,6 @@ void ReplaceLines(QListWidget* list, const QStringList& lines) {
 quint16 At(std::span<const quint16> block, quint16 address) {
     const int word = WordOf(address);
     return word >= 0 && word < static_cast<int>(block.size()) ? block[word] : 0;
-}
-
-QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
-                    QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    if (!hint.isEmpty()) {
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-    }
-    return button;
 }
 
 }  // namespace
@@ -119,9 +109,12 @@ QWidget* TdlgGWYSettings::BuildSettings() {
     Frm_RS232->setObjectName(QStringLiteral("Frm_RS232"));
     for (TFrame_PortServiceRegs* frame : {Frm_RS485, Frm_RS232})
         frame->OnSettingChanged = [this](QWidget*) { SettingChanged(); };
-    iBtn_RestoreDef = Button(QStringLiteral("iBtn_RestoreDef"), tr("Restore Defaults"), {}, side);
-    iBtn_Save = Button(QStringLiteral("iBtn_Save"), tr("Save"), tr("Send new values"), side);
-    iBtn_Cancel = Button(QStringLiteral("iBtn_Cancel"), tr("Cancel"), tr("Discard changes"), side);
+    iBtn_RestoreDef =
+        MakeNamedButton(QStringLiteral("iBtn_RestoreDef"), tr("Restore Defaults"), {}, side);
+    iBtn_Save =
+        MakeNamedButton(QStringLiteral("iBtn_Save"), tr("Save"), tr("Send new values"), side);
+    iBtn_Cancel =
+        MakeNamedButton(QStringLiteral("iBtn_Cancel"), tr("Cancel"), tr("Discard changes"), side);
     connect(iBtn_RestoreDef, &QPushButton::clicked, this, &TdlgGWYSettings::iBtn_RestoreDefClick);
     connect(iBtn_Save, &QPushButton::clicked, this, &TdlgGWYSettings::iBtn_SaveClick);
     connect(iBtn_Cancel, &QPushButton::clicked, this, &TdlgGWYSettings::iBtn_CancelClick);

@@ -1,5 +1,6 @@
 #include "app/traffic/bus_traffic_view.h"
 
+#include "app/named_button.h"
 #include "app/table_cells.h"
 #include "app/traffic/bus_traffic_delegate.h"
 #include "app/view_title.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int RowHeight = 22;
 
-QPushButton* Button(const QString& name, const QString& caption, const QString& hint,
-                    QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    return button;
-}
-
 }  // namespace
 
 TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
@@ -48,12 +40,13 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
     connect(&pausedCountTimer, &QTimer::timeout, this, &TdlgBusTraffic::ShowCounts);
     BuildTable();
 
-    ibtn_Pause = Button(QStringLiteral("ibtn_Pause"), tr("Pause"),
+    ibtn_Pause =
+        MakeNamedButton(QStringLiteral("ibtn_Pause"), tr("Pause"),
                         tr("Stops taking frames, so that the ones shown stay still"), this);
     ibtn_Pause->setCheckable(true);
     connect(ibtn_Pause, &QPushButton::toggled, this, &TdlgBusTraffic::SetPaused);
-    iBtn_Clear =
-        Button(QStringLiteral("iBtn_Clear"), tr("Clear"), tr("Clears the bus traffic"), this);
+    iBtn_Clear = MakeNamedButton(QStringLiteral("iBtn_Clear"), tr("Clear"),
+                                 tr("Clears the bus traffic"), this);
     connect(iBtn_Clear, &QPushButton::clicked, this, &TdlgBusTraffic::ClearTraffic);
     cb_Filter = new QComboBox(this);
     cb_Filter->setObjectName(QStringLiteral("cb_Filter"));
@@ -67,8 +60,9 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
         followNewest = true;
         ShowCounts();
     });
-    ibtn_SaveText = Button(QStringLiteral("ibtn_SaveText"), tr("Save as text..."),
-                           tr("Saves the frames shown as a text file, one line each"), this);
+    ibtn_SaveText =
+        MakeNamedButton(QStringLiteral("ibtn_SaveText"), tr("Save as text..."),
+                        tr("Saves the frames shown as a text file, one line each"), this);
     connect(ibtn_SaveText, &QPushButton::clicked, this, &TdlgBusTraffic::SaveClicked);
     Lb_Frames = new QLabel(this);
     Lb_Frames->setObjectName(QStringLiteral("Lb_Frames"));
