@@ -344,14 +344,13 @@ bool TMainForm::ConnectGateway() {
         return true;
     } catch (const std::exception& e) {
         SetConnectedState(false);
-        // The user gets the plain advice; the system's reason stays at hand.
-        QString detail = QString::fromUtf8(e.what());
-        if (detail.contains(QLatin1String("ermission"))) {
-            detail +=
-                tr("\n\nOn Linux, serial ports belong to the group dialout: add your user to it "
-                   "(sudo usermod -aG dialout $USER) and log in again.");
-        }
-        ShowError(QString::fromLatin1(LinkTexts::ConnectionFailed), detail);
+        // The user gets the plain advice, and what to do when it is plain; the
+        // system's reason stays at hand.
+        QString text = QString::fromLatin1(LinkTexts::ConnectionFailed);
+        if (const auto* portError = dynamic_cast<const ESerialPortError*>(&e);
+            portError && !portError->Hint().isEmpty())
+            text += QLatin1Char('\n') + portError->Hint();
+        ShowError(text, QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -38,7 +38,9 @@ bool ConnectGateway(TGWYKomunikator& gateway, QTextStream& err) {
         gateway.Connect();
         return true;
     } catch (const ESerialPortError& e) {
-        err << LinkTexts::ConnectionFailed << '\n' << e.what() << '\n';
+        err << LinkTexts::ConnectionFailed << '\n';
+        if (!e.Hint().isEmpty()) err << e.Hint() << '\n';
+        err << e.what() << '\n';
         return false;
     }
 }

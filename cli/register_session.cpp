@@ -70,7 +70,9 @@ std::unique_ptr<RegisterSession> OpenRegisterSession(const LinkOptions& options,
     try {
         session->Open();
     } catch (const ESerialPortError& e) {
-        err << LinkTexts::ConnectionFailed << '\n' << e.what() << '\n';
+        err << LinkTexts::ConnectionFailed << '\n';
+        if (!e.Hint().isEmpty()) err << e.Hint() << '\n';
+        err << e.what() << '\n';
         return nullptr;
     }
     return session;

@@ -6,12 +6,20 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 // A failure reported by the serial port (open, close or write), carrying the
 // system's reason.
 class ESerialPortError : public std::runtime_error {
 public:
-    explicit ESerialPortError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+    // The hint, when there is one, is a line telling the user what to do about it.
+    explicit ESerialPortError(const QString& reason, QString hint = {})
+        : std::runtime_error(reason.toStdString()), hint(std::move(hint)) {}
+
+    const QString& Hint() const { return hint; }
+
+private:
+    QString hint;
 };
 
 // What the link needs from a serial port. The data-arrival event is raised on

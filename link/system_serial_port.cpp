@@ -1,6 +1,7 @@
 #include "link/system_serial_port.h"
 
 #include "link/port_path.h"
+#include "link/port_permission.h"
 
 #include <chrono>
 
@@ -101,8 +102,9 @@ void SystemSerialPort::Open() {
     if (const auto why = WhyNotASerialPort(path)) throw ESerialPortError(*why);
     if (!port.open(QIODevice::ReadWrite)) {
         const QString reason = port.errorString();
+        const bool denied = port.error() == QSerialPort::PermissionError;
         port.clearError();
-        throw ESerialPortError(reason);
+        throw ESerialPortError(reason, denied ? PortPermissionHint(path) : QString());
     }
     repeatTimer.start();
 }

@@ -2,9 +2,15 @@
 // pseudo-terminal.
 #include "tests/support/cli_process.h"
 #include "tests/support/modbus_slave.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/qt_printers.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +107,29 @@ TEST(Cli, MissingPortIsAConnectionFailure) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.startsWith("Connection failed. Check communication settings.\n"));
     EXPECT_GT(run.err.count('\n'), 1);  // and the system's reason
+}
+
+// A port the user may not open names its group and how to join it. Tried as an
+// unprivileged user on a pseudo-terminal given to dialout, when the suite runs as root.
+TEST(Cli, PortWithoutPermissionNamesItsGroup) {
+    const group* dialout = getgrnam("dialout");
+    if (geteuid() != 0 || !dialout || !QFileInfo::exists("/usr/sbin/runuser"))
+        GTEST_SKIP() << "needs root, the dialout group and runuser";
+    PseudoTerminal line;
+    const QByteArray path = line.SlavePath().toLocal8Bit();
+    ASSERT_EQ(chown(path.constData(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(path.constData(), 0660), 0);
+    QProcess process;
+    process.start("/usr/sbin/runuser", {"-u", "nobody", "--", VELTROSA_CLI_PATH, "read", "--port",
+                                        line.SlavePath(), "0", "1"});
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(process.exitCode(), 3);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Connection failed. Check communication settings.");
+    EXPECT_EQ(lines[1], "The port belongs to the group dialout: join it with "
+                        "\"sudo usermod -aG dialout $USER\" and log in again.");
+    EXPECT_EQ(lines[2], "Permission denied");
 }
 
 TEST(Cli, WrongArgumentsAreAUsageError) {

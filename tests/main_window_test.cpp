@@ -91,12 +91,18 @@ TEST_F(MainWindowTest, FirstStartLeavesTheUsbBoxClear) {
 
 TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     Open();
-    port->openFailure = "Permission denied";
+    port->openFailure = "No such file or directory";
     frame->ChB_Connect->click();
-    ASSERT_EQ(errors.size(), 1u);
+    port->openFailure = "Permission denied";
+    port->openFailureHint = "The port belongs to the group dialout: ...";
+    frame->ChB_Connect->click();
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
-    EXPECT_TRUE(errors[0].second.startsWith("Permission denied"));
-    EXPECT_TRUE(errors[0].second.contains("dialout"));
+    EXPECT_EQ(errors[0].second, "No such file or directory");
+    // lack of permission adds the port's hint as one more line
+    EXPECT_EQ(errors[1].first, "Connection failed. Check communication settings.\n"
+                               "The port belongs to the group dialout: ...");
+    EXPECT_EQ(errors[1].second, "Permission denied");
     EXPECT_FALSE(frame->ChB_Connect->isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected - communication error");

@@ -10,7 +10,7 @@ void FakeSerialPort::Deliver(const QByteArray& bytes) {
 
 void FakeSerialPort::Open() {
     if (openFailure) {
-        throw ESerialPortError(*openFailure);
+        throw ESerialPortError(*openFailure, openFailureHint);
     }
     open = true;
 }

@@ -25,6 +25,7 @@ public:
 
     // What the port does.
     std::optional<QString> openFailure;
+    QString openFailureHint;  // what the user can do about it, as the system port tells
     std::optional<QString> writeFailure;
 
     // Received bytes not yet read.
