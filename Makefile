@@ -3,6 +3,7 @@
 # make build           build only
 # make sim             start the simulated gateway (SIM_ARGS="--line-speed 115200 ...")
 # make bench           print the speed figures against their targets
+# make package         build the Debian package (build/veltrosa_*.deb)
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -14,7 +15,7 @@ endif
 
 JOBS ?= 2
 
-.PHONY: all deps configure build test run sim bench clean
+.PHONY: all deps configure build test run sim bench package clean
 
 all: build
 
@@ -49,6 +50,10 @@ bench: build
 	@$(BUILD_DIR)/bench/trend_plot_bench
 	@$(BUILD_DIR)/bench/update_bench
 	@bench/reconnect_time.sh $(BUILD_DIR) 5
+
+package: build
+	@scripts/install-deps --package
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/veltrosa_*.deb
 
 clean:
 	rm -rf build build-sanitize

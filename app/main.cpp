@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -17,6 +18,9 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QApplication::setApplicationName(QStringLiteral("Veltrosa"));
     QApplication::setApplicationVersion(QStringLiteral("V2.2.0"));
+    // The desktop entry's name, so the window and the menu item are one application.
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltrosa"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/logo_app.svg")));
 
     QCommandLineParser options;
     options.setApplicationDescription(
