@@ -4,6 +4,7 @@
 # make sim             start the simulated gateway (SIM_ARGS="--line-speed 115200 ...")
 # make bench           print the speed figures against their targets
 # make package         build the Debian package (build/veltrosa_*.deb)
+# make fuzz            run each fuzz harness FUZZ_SECONDS (default 60) under ASan and UBSan
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -15,7 +16,7 @@ endif
 
 JOBS ?= 2
 
-.PHONY: all deps configure build test run sim bench package clean
+.PHONY: all deps configure build test run sim bench package fuzz clean
 
 all: build
 
@@ -55,5 +56,15 @@ package: build
 	@scripts/install-deps --package
 	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/veltrosa_*.deb
 
+FUZZ_SECONDS ?= 60
+FUZZ_DIR ?= build-fuzz
+
+fuzz:
+	@scripts/install-deps --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVELTROSA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
