@@ -3,6 +3,7 @@ target_sources(veltrosa_app PRIVATE
     help/about_dialog.cpp
     help/help_opener.cpp
     help/help_window.cpp
+    help/manual_pictures.cpp
     picture_lists.cpp
 )
 
@@ -22,6 +23,15 @@ qt_add_resources(veltrosa_app "help_documents"
         ${VELTROSA_HELP_DIR}/AppManual_EN.html
         ${VELTROSA_HELP_DIR}/GWYManual_EN.html
         ${VELTROSA_HELP_DIR}/CHANGELOG.txt
+)
+
+# The manual's pictures of the windows, as ":/help-pictures/<name>.png"
+# (scripts/manual-pictures makes them).
+file(GLOB VELTROSA_HELP_PICTURES CONFIGURE_DEPENDS ${VELTROSA_HELP_DIR}/pictures/*.png)
+qt_add_resources(veltrosa_app "help_pictures"
+    PREFIX "/help-pictures"
+    BASE ${VELTROSA_HELP_DIR}/pictures
+    FILES ${VELTROSA_HELP_PICTURES}
 )
 
 # The shared picture lists, as ":/pictures/<name>.svg".

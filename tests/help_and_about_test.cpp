@@ -1,6 +1,7 @@
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
 #include "app/help/help_window.h"
+#include "app/help/manual_pictures.h"
 #include "app/picture_lists.h"
 #include "channels/picture_catalogue.h"
 #include "channels/supported_profiles.h"
@@ -112,7 +113,10 @@ TEST_F(HelpOpener, WritesEachMenuDocumentAsResourceBytesAndCrLfThenOpensIt) {
         EXPECT_TRUE(opener->OpenDocument(c.Document));
         const QByteArray resource = LoadResourceText(c.ResourceName, "TEXT");
         EXPECT_FALSE(resource.endsWith("\r\n"));  // so the CR LF below is the opener's own
-        EXPECT_EQ(ReadFile(path), resource + "\r\n");
+        // an HTML manual carries its pictures inside
+        const QByteArray written =
+            QString(c.WrittenName).endsWith(".html") ? WithPicturesInside(resource) : resource;
+        EXPECT_TRUE(ReadFile(path) == written + "\r\n");  // (a megabyte: not printed)
         EXPECT_EQ(opened, QStringList{path});
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -124,7 +128,8 @@ TEST_F(HelpOpener, OpeningAgainRewritesTheFileAndOpensItAgain) {
     ASSERT_TRUE(opener->OpenDocument(HelpDocuments::AppManual));
     WriteFile(path, "changed meanwhile");
     ASSERT_TRUE(opener->OpenDocument(HelpDocuments::AppManual));
-    EXPECT_EQ(ReadFile(path), LoadResourceText("AppManual_EN", "TEXT") + "\r\n");
+    EXPECT_TRUE(ReadFile(path) ==
+                WithPicturesInside(LoadResourceText("AppManual_EN", "TEXT")) + "\r\n");
     EXPECT_EQ(opened, (QStringList{path, path}));
 }
 
@@ -215,8 +220,21 @@ TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
 // The manual is opened by a browser from the help folder alone: its links stay
 // inside the page and it needs no other file.
 TEST(HelpDocumentsContent, ManualIsSelfContainedAndItsContentsLinksLand) {
-    const QString manual = QString::fromUtf8(LoadResourceText("AppManual_EN", "TEXT"));
-    EXPECT_FALSE(manual.contains(QRegularExpression(R"re((src|href)\s*=\s*"(?!#|mailto:))re")));
+    const QByteArray source = LoadResourceText("AppManual_EN", "TEXT");
+    const QString manual = QString::fromUtf8(WithPicturesInside(source));
+    EXPECT_FALSE(manual.contains(
+        QRegularExpression(R"re((src|href)\s*=\s*"(?!#|mailto:|data:image/png))re")));
+
+    // every picture of the windows is in the manual, and every one it shows is there
+    QStringList shown;
+    for (const auto& match :
+         QRegularExpression(R"re(src="pictures/([^"]+)")re").globalMatch(QString::fromUtf8(source)))
+        shown << match.captured(1);
+    QStringList pictures = QDir(":/help-pictures").entryList(QDir::Files);
+    shown.sort();
+    pictures.sort();
+    EXPECT_EQ(shown, pictures);
+    EXPECT_EQ(manual.count("src=\"data:image/png;base64,"), shown.size());
     EXPECT_FALSE(manual.contains("<link", Qt::CaseInsensitive));
 
     QSet<QString> anchors;

@@ -1,6 +1,7 @@
 #include "app/help/help_opener.h"
 
 #include "app/help/help_window.h"
+#include "app/help/manual_pictures.h"
 #include "channels/supported_profiles.h"
 
 #include <QDesktopServices>
@@ -86,6 +87,7 @@ bool THelpOpener::OpenDocument(const QString& fileName, const QString& resourceN
     }
     const QString path =
         m_helpFolder + QLatin1Char('/') + WithDefaultExtension(fileName, defaultExtension);
+    if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) text = WithPicturesInside(text);
     if (!WriteDocument(path, text)) return false;
     if (!m_written.contains(path)) m_written << path;
     if (!m_openDocument(path)) m_showDocument(path);
