@@ -5,7 +5,9 @@
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/qt_printers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <grp.h>
@@ -119,9 +121,14 @@ TEST(Cli, PortWithoutPermissionNamesItsGroup) {
     const QByteArray path = line.SlavePath().toLocal8Bit();
     ASSERT_EQ(chown(path.constData(), 0, dialout->gr_gid), 0);
     ASSERT_EQ(chmod(path.constData(), 0660), 0);
+    // a copy of the tool that nobody may run, wherever the build folder lies
+    QTemporaryDir dir;
+    const QString cli = dir.filePath("veltrosa-cli");
+    ASSERT_TRUE(QFile::copy(VELTROSA_CLI_PATH, cli));
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     QProcess process;
-    process.start("/usr/sbin/runuser", {"-u", "nobody", "--", VELTROSA_CLI_PATH, "read", "--port",
-                                        line.SlavePath(), "0", "1"});
+    process.start("/usr/sbin/runuser",
+                  {"-u", "nobody", "--", cli, "read", "--port", line.SlavePath(), "0", "1"});
     ASSERT_TRUE(process.waitForFinished(30'000));
     EXPECT_EQ(process.exitCode(), 3);
     const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n');
