@@ -61,7 +61,8 @@ double ResidentMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
     return 0;
 }
 
@@ -96,9 +97,8 @@ private:
             std::printf("monitor ended by itself (exit %d)\n", monitor.exitCode());
             StartMonitor();
         });
-        monitor.start(QStringLiteral(VELTROSA_CLI_PATH),
-                      {"monitor", "--port", work.filePath("gw"), "--reconnect", "--traffic",
-                       "--json"});
+        monitor.start(QStringLiteral(VELTROSA_CLI_PATH), {"monitor", "--port", work.filePath("gw"),
+                                                          "--reconnect", "--traffic", "--json"});
         return monitor.waitForStarted();
     }
 
@@ -121,8 +121,7 @@ private:
     void ReadFrames() {
         while (monitor.canReadLine()) {
             const QJsonObject frame = QJsonDocument::fromJson(monitor.readLine()).object();
-            if (frame[QLatin1String("event")] != QLatin1String("frame") || phases.empty())
-                continue;
+            if (frame[QLatin1String("event")] != QLatin1String("frame") || phases.empty()) continue;
             Phase& phase = phases.back();
             const qint64 at = Now();
             if (frame[QLatin1String("direction")] == QLatin1String("TX")) {
@@ -158,14 +157,16 @@ private:
                         phase.requests, phase.accepted, phase.errors, phase.longestGap / 1000.0);
             if (isFault)
                 std::printf("  recovered in %s (target <= %lld ms)  %s",
-                            phase.recovery < 0 ? "never"
-                                               : qPrintable(QStringLiteral("%1 ms").arg(phase.recovery)),
+                            phase.recovery < 0
+                                ? "never"
+                                : qPrintable(QStringLiteral("%1 ms").arg(phase.recovery)),
                             static_cast<long long>(limit), ok ? "ok" : "MISSED");
             std::printf("\n");
         }
         const double growth = memoryEnd - memoryStart;
-        std::printf("memory: %.1f MB at the start, %.1f MB at the end (target: growth <= %.0f MB)\n",
-                    memoryStart, memoryEnd, MemoryGrowthMb);
+        std::printf(
+            "memory: %.1f MB at the start, %.1f MB at the end (target: growth <= %.0f MB)\n",
+            memoryStart, memoryEnd, MemoryGrowthMb);
         std::printf("crashes: %d (target 0)\n", crashes);
         std::printf("%d faults, %d recovered, memory %+.1f MB\n", faults, recovered, growth);
         const bool met = recovered == faults && crashes == 0 && growth <= MemoryGrowthMb;

@@ -19,7 +19,8 @@ QString OwningGroup(const QString& path) {
 
 QString PortPermissionHint(const QString& path) {
     const QString group = OwningGroup(path);
-    return QStringLiteral("The port belongs to the group %1: join it with "
-                          "\"sudo usermod -aG %1 $USER\" and log in again.")
+    return QStringLiteral(
+               "The port belongs to the group %1: join it with "
+               "\"sudo usermod -aG %1 $USER\" and log in again.")
         .arg(group);
 }

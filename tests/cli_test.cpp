@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -134,8 +134,9 @@ TEST(Cli, PortWithoutPermissionNamesItsGroup) {
     const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "Connection failed. Check communication settings.");
-    EXPECT_EQ(lines[1], "The port belongs to the group dialout: join it with "
-                        "\"sudo usermod -aG dialout $USER\" and log in again.");
+    EXPECT_EQ(lines[1],
+              "The port belongs to the group dialout: join it with "
+              "\"sudo usermod -aG dialout $USER\" and log in again.");
     EXPECT_EQ(lines[2], "Permission denied");
 }
 

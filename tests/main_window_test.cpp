@@ -100,8 +100,9 @@ TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
     EXPECT_EQ(errors[0].second, "No such file or directory");
     // lack of permission adds the port's hint as one more line
-    EXPECT_EQ(errors[1].first, "Connection failed. Check communication settings.\n"
-                               "The port belongs to the group dialout: ...");
+    EXPECT_EQ(errors[1].first,
+              "Connection failed. Check communication settings.\n"
+              "The port belongs to the group dialout: ...");
     EXPECT_EQ(errors[1].second, "Permission denied");
     EXPECT_FALSE(frame->ChB_Connect->isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDomDocument document;
-    if (!document.setContent(QByteArray(reinterpret_cast<const char*>(data),
-                                        static_cast<qsizetype>(size))))
+    if (!document.setContent(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))))
         return 0;
     const QDomElement node = document.documentElement();
     TRxEnOcSensor rx(3);

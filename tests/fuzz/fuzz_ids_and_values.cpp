@@ -37,12 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bool tx = input.Byte() & 1;
     std::array<quint16, 7> words{};
-    for (quint16& word : words) word = input.Word();
+    for (quint16& word : words)
+        word = input.Word();
     for (const ProfileEntry& profile : Profiles(tx)) {
-        const auto texts =
-            FormatValues(EepNumber(profile.Rorg, profile.Func, profile.Type), words,
-                         tx ? Direction::Tx : Direction::Rx);
-        for (const QString& text : texts) (void)ReadValueText(text);
+        const auto texts = FormatValues(EepNumber(profile.Rorg, profile.Func, profile.Type), words,
+                                        tx ? Direction::Tx : Direction::Rx);
+        for (const QString& text : texts)
+            (void)ReadValueText(text);
     }
     (void)FormatValue(static_cast<qint32>(input.Word() << 16 | input.Word()), input.Byte(),
                       input.Byte() / 10.0);

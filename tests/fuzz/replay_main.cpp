@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
         const QString place = QString::fromLocal8Bit(argv[i]);
         QStringList files;
         if (QFileInfo(place).isDir()) {
-            for (QDirIterator it(place, QDir::Files); it.hasNext();) files << it.next();
+            for (QDirIterator it(place, QDir::Files); it.hasNext();)
+                files << it.next();
         } else if (QFileInfo::exists(place)) {
             files << place;
         }
