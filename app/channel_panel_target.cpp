@@ -1,5 +1,7 @@
 #include "app/channel_panel_target.h"
 
+#include "app/focus_keeping.h"
+
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -14,12 +16,13 @@ QString Tr(const char* text) { return QCoreApplication::translate("ChannelPanelT
 
 ChannelPanelTarget::ChannelPanelTarget(QLabel* titleLabel, QLabel* saveConfirmLabel,
                                        QPushButton* saveButton, QLabel* removeConfirmLabel,
-                                       QPushButton* removeButton)
+                                       QPushButton* removeButton, QTableView* channelTable)
     : title(titleLabel),
       saveConfirm(saveConfirmLabel),
       save(saveButton),
       removeConfirm(removeConfirmLabel),
-      remove(removeButton) {}
+      remove(removeButton),
+      table(channelTable) {}
 
 void ChannelPanelTarget::Show(int channel, bool linkOpen) {
     title->setText(Tr("Configure Channel %1").arg(channel));
@@ -41,8 +44,8 @@ void ChannelPanelTarget::ShowNone() {
     title->setText(Tr("Configure Channel"));
     saveConfirm->clear();
     removeConfirm->clear();
-    save->setEnabled(false);
-    remove->setEnabled(false);
+    SetEnabledKeepingFocus(save, false, table);
+    SetEnabledKeepingFocus(remove, false, table);
 }
 
 int SelectedRow(const QTableView* table) {

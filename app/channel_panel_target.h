@@ -9,8 +9,9 @@ class QTableView;
 // table's selection names the channel; no selection, no target.
 class ChannelPanelTarget {
 public:
+    // The focus goes back to the table when Save or Remove stop acting.
     ChannelPanelTarget(QLabel* title, QLabel* saveConfirm, QPushButton* save, QLabel* removeConfirm,
-                       QPushButton* remove);
+                       QPushButton* remove, QTableView* table);
 
     // "Configure Channel %d"; while connected, "Save to channel %d?" and "Remove channel %d?".
     void Show(int channel, bool linkOpen);
@@ -25,6 +26,7 @@ private:
     QPushButton* save;
     QLabel* removeConfirm;
     QPushButton* remove;
+    QTableView* table;
 };
 
 // The row a table's selection names, or -1.

@@ -231,6 +231,7 @@ void TMainForm::BuildTabs() {
     }
     PageControl1->setCurrentIndex(0);
     setCentralWidget(PageControl1);
+    BuildPageKeys();
     dlgCommunicationSettings->ProtocolLogo->setPixmap(ProtocolLogo());
 
     TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
@@ -241,6 +242,26 @@ void TMainForm::BuildTabs() {
     connect(frame, &TFrame_Komunikace::ReconnectChanged, this, [this](bool on) {
         if (!on) StopWaitingForPort();
     });
+}
+
+// The page keys work from anywhere in the window: a table or a list would take
+// Ctrl+PgUp and Ctrl+PgDn for itself, and the tab bar sees them only with the focus.
+void TMainForm::BuildPageKeys() {
+    const auto turn = [this](int step) {
+        const int count = PageControl1->count();
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+    };
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [turn, step = step] { turn(step); });
+    }
 }
 
 void TMainForm::BuildMenus() {
@@ -293,8 +314,11 @@ void TMainForm::BuildStatusBar() {
     ProgressPanel = new QLabel(this);
     ProgressPanel->setObjectName(QStringLiteral("StatusBar1_Progress"));
     ProgressPanel->setMinimumWidth(222);
+    LinkHistoryPanel = new QLabel(this);
+    LinkHistoryPanel->setObjectName(QStringLiteral("StatusBar1_LinkHistory"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(HintPanel, 1);
+    statusBar()->addPermanentWidget(LinkHistoryPanel);
     statusBar()->addPermanentWidget(ProgressPanel);
 }
 
@@ -338,12 +362,19 @@ bool TMainForm::ConnectGateway() {
         updater->SetConnected(true);
         return updater->Connected();
     }
-    StopWaitingForPort();
     try {
-        StartLink();
+        StartLink(Session::New);
+        StopWaitingForPort();
+        LinkHistoryPanel->clear();
         return true;
     } catch (const std::exception& e) {
         SetConnectedState(false);
+        // A port still away is still watched for: only Disconnect, another port or
+        // the option cleared end the watch.
+        if (portReturn.Watching()) {
+            dataModule.Act_Disconnect->setEnabled(true);
+            ShowWaitingForPort();
+        }
         // The user gets the plain advice, and what to do when it is plain; the
         // system's reason stays at hand.
         QString text = QString::fromLatin1(LinkTexts::ConnectionFailed);
@@ -355,9 +386,15 @@ bool TMainForm::ConnectGateway() {
     }
 }
 
-void TMainForm::StartLink() {
+void TMainForm::StartLink(Session session) {
     komunikator->Connect();
     SetConnectedState(true);
+    CloseLostNotice();
+    if (session == Session::Kept) {
+        dlgRxChannels->ResumeConnected();
+        dlgTxChannels->ResumeConnected();
+        return;
+    }
     dlgRxChannels->ResetForConnect();
     dlgTxChannels->ResetForConnect();
     dlgTelegramLog->ClearLog();
@@ -526,10 +563,11 @@ void TMainForm::LineLost(const QString& reason) {
     SetConnectedState(false);
     ResetViewsForDisconnect();
     ShowProgress(QString());
+    lostAt = QDateTime::currentDateTime();
+    LinkHistoryPanel->setText(tr("Connection lost at %1").arg(lostAt.toString(u"HH:mm:ss")));
     // Told from inside the port's own signal: the box waits until that has returned.
     QMetaObject::invokeMethod(
-        this, [this, reason] { ShowError(tr("The connection to the gateway was lost."), reason); },
-        Qt::QueuedConnection);
+        this, [this, reason] { ShowLostNotice(reason); }, Qt::QueuedConnection);
     if (!dlgCommunicationSettings->Frame_Komunikace1->ChB_Reconnect->isChecked()) return;
     portReturn.Start(komunikator->GetPortName());
     dataModule.Act_Disconnect->setEnabled(true);  // it ends the wait
@@ -549,14 +587,35 @@ void TMainForm::ShowWaitingForPort() {
 bool TMainForm::ReconnectReturnedPort() {
     if (updater && updater->isVisible()) return false;  // the updater has the port now
     try {
-        StartLink();
+        StartLink(Session::Kept);
         // The list was rescanned while the port was away; it shows the port present again.
         dlgCommunicationSettings->Frame_Komunikace1->RefreshPorts();
+        const qint64 away = lostAt.secsTo(QDateTime::currentDateTime());
+        LinkHistoryPanel->setText(tr("Reconnected at %1 after %2 s")
+                                      .arg(QTime::currentTime().toString(u"HH:mm:ss"))
+                                      .arg(away));
         return true;
     } catch (const std::exception&) {
         ShowWaitingForPort();  // the failed open has shown its own status
         return false;
     }
+}
+
+// The lost line is told in a box that does not wait for an answer: it closes by
+// itself when the link is back, so it never tells of a loss that is over.
+void TMainForm::ShowLostNotice(const QString& reason) {
+    if (komunikator->Active() || lostNotice) return;
+    lostNotice =
+        new QMessageBox(QMessageBox::Critical, windowTitle(),
+                        tr("The connection to the gateway was lost."), QMessageBox::Ok, this);
+    lostNotice->setObjectName(QStringLiteral("LostNotice"));
+    lostNotice->setAttribute(Qt::WA_DeleteOnClose);
+    lostNotice->setDetailedText(reason);
+    lostNotice->open();
+}
+
+void TMainForm::CloseLostNotice() {
+    if (lostNotice) lostNotice->close();
 }
 
 void TMainForm::StopWaitingForPort() {

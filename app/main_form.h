@@ -12,8 +12,11 @@
 #include "gateway/gwy_komunikator.h"
 #include "link/port_return_watch.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
@@ -85,8 +88,9 @@ public:
     QToolButton* iSpdBtn_Disconnect;
     QLabel* Lb_CommStatus;
     QTabWidget* PageControl1;
-    QLabel* HintPanel;      // status bar panel 0: the long hint
-    QLabel* ProgressPanel;  // status bar panel 1: the progress text
+    QLabel* HintPanel;         // status bar panel 0: the long hint
+    QLabel* ProgressPanel;     // status bar panel 1: the progress text
+    QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
     TdlgCommunicationSettings* dlgCommunicationSettings;
     TdlgRxChannels* dlgRxChannels;
     TdlgRxChannelsRAW* dlgRxChannelsRAW;
@@ -107,6 +111,7 @@ protected:
 private:
     void BuildTopBar();
     void BuildTabs();
+    void BuildPageKeys();
     void BuildMenus();
     void BuildStatusBar();
     void CreateRecords();
@@ -116,7 +121,12 @@ private:
     void ShowTickError(const QString& message);
     void LineLost(const QString& reason);
     // Starts the link and the views' first full read; throws when the port will not open.
-    void StartLink();
+    // A connect the user asked for starts a new session: the records and the log are
+    // emptied. A reconnect by the port watch keeps them.
+    enum class Session { New, Kept };
+    void StartLink(Session session);
+    void ShowLostNotice(const QString& reason);
+    void CloseLostNotice();
     bool ReconnectReturnedPort();
     void StopWaitingForPort();
     void ShowWaitingForPort();
@@ -137,5 +147,7 @@ private:
     TrendPlots* plots = nullptr;
     Qt::WindowStates placedState = Qt::WindowNoState;
     bool tickErrorShowing = false;
+    QPointer<QMessageBox> lostNotice;  // open while the line is away
+    QDateTime lostAt;
     PortReturnWatch portReturn{[this] { return ReconnectReturnedPort(); }};
 };

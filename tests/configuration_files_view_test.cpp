@@ -361,3 +361,82 @@ TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {
 }
 
 }  // namespace
+
+// Whatever changes the selected channel, its panel shows the channel as it now is:
+// Save after a change of the description alone writes what the table shows, never
+// the panel's older contents.
+TEST_F(FilesTest, ThePanelShowsTheSelectedChannelAfterEveryChange) {
+    using Kind = ConfigurationFile::Kind;
+    struct View {
+        Kind kind;
+        int row;
+        QTableView* table;
+        QLineEdit* id;
+        QLineEdit* description;
+        QPushButton* save;
+        QPushButton* remove;
+        int idColumn;
+        const char* oldId;
+        const char* newId;
+        const char* oldDescription;
+    };
+    auto* rxView = form->dlgRxChannels;
+    auto* txView = form->dlgTxChannels;
+    const View views[] = {
+        {Kind::Rx, 3, rxView->grid_RxChannels, rxView->MskEdt_NewID, rxView->MskEdt_Description,
+         rxView->iBtn_SaveNew, rxView->iBtn_Remove, RxChannelsModel::colIDNum, "01-8A-2B-3C",
+         "01-8A-2B-3D", "Office"},
+        {Kind::Tx, 5, txView->grid_TxChannels, txView->MskEdt_DestID, txView->MskEdt_Description,
+         txView->iBtn_SaveNew, txView->iBtn_Remove, TxChannelsModel::colDestID, "05-10-20-02",
+         "05-10-20-03", "Blinds"},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.kind == Kind::Rx ? "Rx" : "Tx");
+        const TCustomSensor& record =
+            *(v.kind == Kind::Rx ? form->RxList() : form->TxList()).GetSensor(v.row);
+        auto idOf = [&] {
+            return v.kind == Kind::Rx ? record.IDNumber
+                                      : dynamic_cast<const TTxEnOcSensor&>(record).DestinationID;
+        };
+        v.table->selectRow(v.row);
+        ASSERT_EQ(v.description->text(), v.oldDescription);
+        const QString path = Path("channels.xml");
+        answers << path;
+        files->SaveChannelsToFile(v.kind);
+        const QByteArray saved = ReadAll(path);
+
+        // A whole load with another ID and description.
+        WriteAll(path, QByteArray(saved)
+                           .replace(v.oldId, v.newId)
+                           .replace(QByteArray(">") + v.oldDescription + "<", ">Loaded<"));
+        files->LoadChannelsFromFile(v.kind, false, path);
+        EXPECT_EQ(v.id->text(), v.newId);
+        EXPECT_EQ(v.description->text(), "Loaded");
+
+        // Descriptions only.
+        WriteAll(path, QByteArray(saved).replace(QByteArray(">") + v.oldDescription + "<",
+                                                 ">Described<"));
+        files->LoadChannelsFromFile(v.kind, true, path);
+        EXPECT_EQ(v.description->text(), "Described");
+
+        // A typed cell, then Save with a new description: the typed ID stays.
+        QAbstractItemModel* model = v.table->model();
+        model->setData(model->index(v.row, v.idColumn), v.oldId, Qt::EditRole);
+        EXPECT_EQ(v.id->text(), v.oldId);
+        v.description->setText("Renamed");
+        v.save->click();
+        EXPECT_EQ(idOf(), v.oldId);
+        EXPECT_EQ(record.Description, "Renamed");
+
+        // A paste of another ID.
+        clipboard = ConfigurationFile::ClipboardText(record, v.kind).replace(v.oldId, v.newId);
+        files->PasteChannel(v.kind, v.row);
+        EXPECT_EQ(v.id->text(), v.newId);
+
+        // A remove empties the panel: Save cannot bring the channel back as it was.
+        v.remove->click();
+        EXPECT_TRUE(record.Free);
+        EXPECT_EQ(v.description->text(), "");
+        EXPECT_NE(v.id->text(), v.newId);
+    }
+}

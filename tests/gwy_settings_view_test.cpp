@@ -3,7 +3,9 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -245,6 +247,38 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
     EXPECT_EQ(view->CB_Repeater->currentIndex(), 1);
     view->iBtn_SaveClick();
     EXPECT_TRUE(Writes().empty());
+}
+
+// Save, Cancel and Restore Defaults disable themselves: the focus stays on the page,
+// never on the tool bar's Disconnect, where the next Space would act.
+TEST_F(SettingsViewTest, ButtonsThatDisableThemselvesLeaveTheFocusOnThePage) {
+    Connect();
+    form->ReadAnswer(1000, ServiceBlock());
+    form->PageControl1->setCurrentWidget(view->parentWidget());
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QComboBox* parity = view->Frm_RS232->Cb_Parity;
+    struct Case {
+        QPushButton* button;
+        QWidget* focusAfter;
+    };
+    const Case cases[] = {{view->iBtn_Save, parity},
+                          {view->iBtn_Cancel, parity},
+                          {view->iBtn_RestoreDef, view->iBtn_Save}};
+    for (const Case& c : cases) {
+        parity->setFocus();
+        parity->setCurrentIndex(parity->currentIndex() == 1 ? 2 : 1);
+        c.button->setFocus();
+        QTest::keyClick(c.button, Qt::Key_Space);
+        EXPECT_FALSE(c.button->isEnabled()) << c.button->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter)
+            << c.button->objectName().toStdString();
+    }
+    view->iBtn_Cancel->setFocus();
+    QTest::keyClick(view->iBtn_Cancel, Qt::Key_Space);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(form->Komunikator().Active());
 }
 
 TEST_F(SettingsViewTest, ControlsCarryTheirNamesAndHints) {

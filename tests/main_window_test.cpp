@@ -5,7 +5,11 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +193,11 @@ protected:
         port->Lose("Input/output error");
     }
     bool Connected() const { return form->Komunikator().Active(); }
+    // The lost-line box, while it is open.
+    QMessageBox* LostNotice() const {
+        auto* box = form->findChild<QMessageBox*>("LostNotice");
+        return box && box->isVisible() ? box : nullptr;
+    }
 
     QTemporaryDir folder;
     QString link;
@@ -202,8 +211,10 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
               QStringLiteral("Waiting for %1 to return...").arg(link));
     QTest::qWait(3 * PortReturnWatch::LookIntervalMs);  // still away: nothing happens
     EXPECT_FALSE(Connected());
-    ASSERT_EQ(errors.size(), 1u);  // the lost link is told as before
-    EXPECT_EQ(errors[0].first, "The connection to the gateway was lost.");
+    ASSERT_TRUE(LostNotice());  // the lost link is told, in a box that waits for nothing
+    EXPECT_EQ(LostNotice()->text(), "The connection to the gateway was lost.");
+    EXPECT_EQ(LostNotice()->detailedText(), "Input/output error");
+    EXPECT_TRUE(errors.empty());
 
     port->openFailure = "Permission denied";  // back, but not ready at the first look
     Plug();
@@ -212,9 +223,54 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     port->openFailure.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(frame->AfPortComboBox1->currentText(), link);  // no longer marked missing
-    EXPECT_EQ(errors.size(), 1u);                            // no question, no further box
+    EXPECT_TRUE(errors.empty());                             // no question, no further box
+    EXPECT_FALSE(LostNotice());                              // the loss is over
+    EXPECT_TRUE(QRegularExpression("^Reconnected at \\d\\d:\\d\\d:\\d\\d after \\d+ s$")
+                    .match(form->LinkHistoryPanel->text())
+                    .hasMatch())
+        << form->LinkHistoryPanel->text().toStdString();
     TickAndAnswer();  // the first full read, as at any connect
     EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
+}
+
+// A reconnect by the watch continues the session: the telegram log and the
+// channels stay. A connect the user asks for starts afresh.
+TEST_F(PortReturnTest, AReconnectKeepsTheLogAndTheChannels) {
+    auto* office = form->RxList().Get<TRxEnOcSensor>(3);
+    office->SetIDNumber("01-8A-2B-3C");
+    office->SetDeviceType("A5-02-05");
+    office->Free = false;
+    for (int i = 0; i < 5; ++i)
+        office->DoTelegram();
+    auto* log = form->dlgTelegramLog->Model;
+    ASSERT_EQ(log->rowCount(), 5);
+    Unplug();
+    Plug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
+    EXPECT_EQ(log->rowCount(), 5);
+    EXPECT_FALSE(office->Free);
+    EXPECT_TRUE(form->dlgRxChannels->nxRB_TeachIn->isEnabled());
+
+    module.Act_Disconnect->trigger();
+    module.Act_Connect->trigger();
+    EXPECT_EQ(log->rowCount(), 0);
+    EXPECT_TRUE(office->Free);
+    EXPECT_EQ(form->LinkHistoryPanel->text(), "");
+}
+
+// Connect pressed while the port is away fails, and the watch goes on.
+TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
+    Unplug();
+    port->openFailure = "No such file or directory";
+    module.Act_Connect->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+              QStringLiteral("Waiting for %1 to return...").arg(link));
+    EXPECT_TRUE(module.Act_Disconnect->isEnabled());
+    port->openFailure.reset();
+    Plug();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
 }
 
 TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
@@ -453,3 +509,40 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
 }
 
 }  // namespace
+
+// Tab leaves every table, and the page keys turn the pages from wherever the focus is.
+TEST_F(MainWindowTest, TabLeavesTablesAndPageKeysWorkFromAnywhere) {
+    Open();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTabWidget* pages = form->PageControl1;
+    const int count = pages->count();
+    for (int page = 0; page < count; ++page) {
+        pages->setCurrentIndex(page);
+        const auto tables = pages->currentWidget()->findChildren<QAbstractItemView*>();
+        for (QAbstractItemView* table : tables) {
+            if (!table->isVisible()) continue;
+            SCOPED_TRACE(table->objectName().toStdString());
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), table);
+            struct Key {
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+                int step;
+            };
+            const Key keys[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+                                {Qt::Key_PageDown, Qt::ControlModifier, 1},
+                                {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+                                {Qt::Key_PageUp, Qt::ControlModifier, -1}};
+            for (const Key& k : keys) {
+                pages->setCurrentIndex(page);
+                table->setFocus();
+                QTest::keyClick(table, k.key, k.modifiers);
+                EXPECT_EQ(pages->currentIndex(), (page + k.step + count) % count) << k.key;
+            }
+            pages->setCurrentIndex(page);
+        }
+    }
+}

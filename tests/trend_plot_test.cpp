@@ -86,7 +86,7 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     EXPECT_EQ(chart.LineUnit(humidity), "%");
     EXPECT_EQ(chart.Points(humidity), At({{0, 50.0}, {10, 52.0}, {20, 54.0}, {30, 56.0}}));
     // each unit has its own axis, fitted round its values
-    const auto degrees = chart.ValueRange("°C");
+    const auto degrees = chart.ValueRange(temperature);
     ASSERT_TRUE(degrees);
     EXPECT_LT(degrees->first, 19.0);
     EXPECT_GT(degrees->second, 21.0);
@@ -96,6 +96,31 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     EXPECT_EQ(to - from, 600'000);
     EXPECT_GT(to, Noon.addSecs(30).toMSecsSinceEpoch());
     EXPECT_LE(to, Noon.addSecs(32).toMSecsSinceEpoch());
+}
+
+// Values of one unit share an axis; each value without a unit is scaled on its own,
+// and every axis names what it scales.
+TEST(TrendChartAxes, EachLineIsScaledOnItsOwnUnitsAxis) {
+    TrendChart chart;
+    const int flow = chart.AddLine("Value 5", "");
+    const int count = chart.AddLine("Value 6", "");
+    const int supply = chart.AddLine("Value 1", "°C");
+    const int room = chart.AddLine("Value 2", "°C");
+    chart.SetPoints(flow, {{0, 0.0}, {1, 1.0}});
+    chart.SetPoints(count, {{0, 100.0}, {1, 200.0}});
+    chart.SetPoints(supply, {{0, 40.0}});
+    chart.SetPoints(room, {{0, 20.0}});
+    const auto counted = chart.ValueRange(count);
+    ASSERT_TRUE(counted);
+    EXPECT_GT(counted->first, 50.0);
+    EXPECT_LT(counted->second, 250.0);
+    EXPECT_LT(chart.ValueRange(flow)->second, 2.0);
+    EXPECT_EQ(chart.ValueRange(supply), chart.ValueRange(room));
+    EXPECT_LT(chart.ValueRange(room)->first, 20.0);
+    EXPECT_GT(chart.ValueRange(room)->second, 40.0);
+    EXPECT_EQ(chart.AxisTitle(flow), "Value 5");
+    EXPECT_EQ(chart.AxisTitle(count), "Value 6");
+    EXPECT_EQ(chart.AxisTitle(room), "Value 1, Value 2 (°C)");
 }
 
 TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {

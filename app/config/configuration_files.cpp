@@ -245,11 +245,9 @@ void ConfigurationFiles::PasteChannel(Kind kind, int row) {
     form.DataModule().SetModified(true);
     if (kind == Kind::Rx) {
         auto& rx = dynamic_cast<TRxEnOcSensor&>(target);
-        form.dlgRxChannels->ShowChannel(rx);
         if (LinkOpen()) form.Komunikator().SaveRxChannel(rx);
     } else {
         auto& tx = dynamic_cast<TTxEnOcSensor&>(target);
-        form.dlgTxChannels->ShowChannel(tx);
         if (LinkOpen()) form.Komunikator().SaveTxChannel(tx);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/config/load_config_dialog.h"
 
 #include "app/dropped_files.h"
+#include "app/focus_keeping.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -105,7 +106,7 @@ void TdlgLoadConfig::SetLoadTexts() {
 // OK needs a kind; so do descriptions, which are cleared with the last kind.
 void TdlgLoadConfig::OptionsChanged() {
     const bool kind = RxChannels() || TxChannels();
-    iBtn_OK->setEnabled(kind);
+    SetEnabledKeepingFocus(iBtn_OK, kind, NxChB_RxChannels);
     NxChb_Descriptionsonly->setEnabled(kind);
     if (!kind) NxChb_Descriptionsonly->setChecked(false);
 }

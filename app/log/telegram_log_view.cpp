@@ -48,6 +48,7 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     };
     Model = new TelegramLogModel(this);
     grid_Log = new QTableView(this);
+    grid_Log->setTabKeyNavigation(false);  // Tab leaves the table
     grid_Log->setObjectName(QStringLiteral("grid_Log"));
     grid_Log->setAccessibleName(tr("Telegram Log"));
     grid_Log->setModel(Model);

@@ -80,11 +80,26 @@ void TrendChart::SetEmptyText(const QString& text) {
     update();
 }
 
-std::optional<std::pair<double, double>> TrendChart::ValueRange(const QString& unit) const {
+QString TrendChart::AxisKey(const Line& line) {
+    return line.unit.isEmpty() ? QLatin1Char('\n') + line.name : line.unit;
+}
+
+QString TrendChart::AxisTitle(int index) const {
+    const QString key = AxisKey(lines[index]);
+    QStringList names;
+    for (const Line& line : lines)
+        if (AxisKey(line) == key) names << line.name;
+    const QString unit = lines[index].unit;
+    return unit.isEmpty() ? names.join(QStringLiteral(", "))
+                          : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), unit);
+}
+
+std::optional<std::pair<double, double>> TrendChart::ValueRange(int index) const {
+    const QString key = AxisKey(lines[index]);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const Line& line : lines) {
-        if (line.unit != unit) continue;
+        if (AxisKey(line) != key) continue;
         for (const QPointF& point : line.points) {
             low = std::min(low, point.y());
             high = std::max(high, point.y());
@@ -98,12 +113,13 @@ std::optional<std::pair<double, double>> TrendChart::ValueRange(const QString& u
 std::vector<TrendChart::Axis> TrendChart::Axes() const {
     std::vector<Axis> axes;
     const QFontMetrics metrics = fontMetrics();
-    for (const Line& line : lines) {
-        if (std::any_of(axes.begin(), axes.end(),
-                        [&](const Axis& a) { return a.unit == line.unit; }))
+    for (int index = 0; index < LineCount(); ++index) {
+        const Line& line = lines[index];
+        const QString key = AxisKey(line);
+        if (std::any_of(axes.begin(), axes.end(), [&](const Axis& a) { return a.key == key; }))
             continue;
-        Axis axis{line.unit, line.colour, line.unit.isEmpty() ? line.name : line.unit};
-        if (const auto range = ValueRange(line.unit)) {
+        Axis axis{key, line.colour, AxisTitle(index)};
+        if (const auto range = ValueRange(index)) {
             axis.low = range->first;
             axis.high = range->second;
             axis.valid = true;
@@ -154,8 +170,9 @@ void TrendChart::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double xScale = plot.width() / double(to - from);
     for (const Line& line : lines) {
-        const auto axis = std::find_if(axes.begin(), axes.end(),
-                                       [&](const Axis& a) { return a.unit == line.unit; });
+        const QString key = AxisKey(line);
+        const auto axis =
+            std::find_if(axes.begin(), axes.end(), [&](const Axis& a) { return a.key == key; });
         const double yScale = plot.height() / (axis->high - axis->low);
         QPolygonF polygon;
         polygon.reserve(line.points.size());

@@ -10,8 +10,9 @@
 #include <vector>
 
 // A time chart of a few lines: time across (ms since the epoch, local time on
-// the labels), values up, one value axis a unit (the first on the left, the next
-// on the right, further ones beside them), a legend above. It draws exactly the
+// the labels), values up, one value axis a unit and one for each value without a
+// unit (the first on the left, the next on the right, further ones beside them),
+// each captioned with the values it scales, and a legend above. It draws exactly the
 // points it is given, so its owner decides how many a line has. A change costs
 // nothing until the next paint, and a paint costs a mapping of each point.
 class TrendChart : public QWidget {
@@ -30,8 +31,10 @@ public:
 
     void SetTimeRange(qint64 fromMs, qint64 toMs);
     std::pair<qint64, qint64> TimeRange() const { return {from, to}; }
-    // The values' range on the unit's axis, with a little air; none before a point.
-    std::optional<std::pair<double, double>> ValueRange(const QString& unit) const;
+    // The values' range on a line's axis, with a little air; none before a point.
+    std::optional<std::pair<double, double>> ValueRange(int line) const;
+    // The caption of a line's axis: the values it scales and their unit.
+    QString AxisTitle(int line) const;
 
     // Shown in place of the lines while there is nothing to draw.
     void SetEmptyText(const QString& text);
@@ -47,15 +50,17 @@ private:
         QList<QPointF> points;
     };
     struct Axis {
-        QString unit;
+        QString key;    // the lines it scales share it
         QColor colour;  // its first line's: which lines it measures
-        QString title;  // the unit, or for plain numbers the first line's name
+        QString title;  // the names of the values it scales, and their unit
         double low = 0;
         double high = 1;
         bool valid = false;
         int width = 0;  // room its labels take
     };
 
+    // Lines of one unit share an axis; a value without a unit has one of its own.
+    static QString AxisKey(const Line& line);
     std::vector<Axis> Axes() const;
     void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
     void PaintValueAxis(QPainter& painter, const QRect& plot, const Axis& axis, int side,

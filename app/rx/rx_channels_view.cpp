@@ -56,7 +56,7 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
     target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove);
+                                                  Lb_RemoveConfirm, iBtn_Remove, grid_RxChannels);
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +80,7 @@ QWidget* TdlgRxChannels::BuildTable() {
         return CellEdited(row, column, text);
     };
     grid_RxChannels = new QTableView(side);
+    grid_RxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
     grid_RxChannels->setAccessibleName(tr("Rx Channels Overview"));
     grid_RxChannels->setModel(Model);
@@ -367,8 +368,33 @@ void TdlgRxChannels::NothingSelected() {
     target->ShowNone();
 }
 
+namespace {
+
+// Everything of a record that its panel shows; a telegram's values are not part of it.
+QString PanelContents(const TRxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    return QStringList{record.IDNumber, record.Description, QString::number(record.GetRorg()),
+                       QString::number(record.GetFunc()), QString::number(record.GetType())}
+        .join(QChar(0));
+}
+
+}  // namespace
+
+// A load, a paste, a typed cell, a remove or the first full read changed the selected
+// channel: the panel shows it as it now is, so that Save cannot write the old
+// contents back.
+void TdlgRxChannels::ShowSelectedAgainIfChanged(const TRxEnOcSensor& record) {
+    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
+    if (record.Free) {
+        MskEdt_Description->clear();
+        if (!nxRB_TeachIn->isChecked()) MskEdt_NewID->clear();
+    }
+    ShowChannel(record);
+}
+
 void TdlgRxChannels::ShowChannel(const TRxEnOcSensor& record) {
     target->Show(record.Channel, LinkOpen());
+    shownRecord = PanelContents(record);
     if (record.Free) return;
     MskEdt_Description->setText(record.Description);
     if (nxRB_TeachIn->isChecked()) return;
@@ -493,6 +519,12 @@ void TdlgRxChannels::ResetForConnect() {
     Img_ManufID->clear();
     Img_ManufID->setToolTip(QString());
     MskEdt_Description->clear();
+    ResumeConnected();
+}
+
+// Connected again after a lost line: the records stay, and the first full read
+// brings them up to date.
+void TdlgRxChannels::ResumeConnected() {
     nxRB_TeachIn->setEnabled(true);
     nxRB_TeachIn->setChecked(true);
 }
@@ -504,8 +536,10 @@ void TdlgRxChannels::ResetForDisconnect() {
 }
 
 void TdlgRxChannels::UpdateChannelRow(const TCustomSensor& record) {
-    if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record))
-        Model->UpdateRow(*rx, LinkOpen());
+    const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
+    if (!rx) return;
+    Model->UpdateRow(*rx, LinkOpen());
+    ShowSelectedAgainIfChanged(*rx);
 }
 
 // Keys of the ID box: hexadecimal digits, Backspace, copy and paste; anything else beeps.

@@ -41,6 +41,7 @@ public:
     void UpdateChannelRow(const TCustomSensor& record);
     void UpdateLearnedDevice(std::span<const quint16> serviceBlock);
     void ResetForConnect();
+    void ResumeConnected();
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
@@ -101,6 +102,7 @@ private:
     QWidget* BuildRemoveSection();
     void BuildContextMenu();
     void ClearConfigurePanel();
+    void ShowSelectedAgainIfChanged(const TRxEnOcSensor& record);
     void FillRorgs();
     void RorgChosen(int position);
     void FuncChosen(int position);
@@ -137,4 +139,5 @@ private:
     TNewRxEnOcSensor newDevice{-1};
     int selectedIndex = -1;
     std::unique_ptr<ChannelPanelTarget> target;
+    QString shownRecord;  // what the panel shows of the selected record, to see it change
 };

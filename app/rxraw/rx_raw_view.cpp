@@ -26,6 +26,7 @@ TdlgRxChannelsRAW::TdlgRxChannelsRAW(QWidget* parent) : QWidget(parent) {
     sorted = new ChannelSort(this);
     sorted->setSourceModel(Model);
     grid_RxChannels = new QTableView(this);
+    grid_RxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
     grid_RxChannels->setAccessibleName(tr("Rx Channels RAW Data"));
     grid_RxChannels->setModel(sorted);

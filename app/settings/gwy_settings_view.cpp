@@ -1,5 +1,6 @@
 #include "app/settings/gwy_settings_view.h"
 
+#include "app/focus_keeping.h"
 #include "app/named_button.h"
 #include "app/view_title.h"
 #include "gateway/gwy_komunikator.h"
@@ -108,7 +109,7 @@ QWidget* TdlgGWYSettings::BuildSettings() {
     Frm_RS232 = new TFrame_PortServiceRegs(QStringLiteral("COM 1 (RS232)"), false, side);
     Frm_RS232->setObjectName(QStringLiteral("Frm_RS232"));
     for (TFrame_PortServiceRegs* frame : {Frm_RS485, Frm_RS232})
-        frame->OnSettingChanged = [this](QWidget*) { SettingChanged(); };
+        frame->OnSettingChanged = [this](QWidget* control) { SettingChanged(control); };
     iBtn_RestoreDef =
         MakeNamedButton(QStringLiteral("iBtn_RestoreDef"), tr("Restore Defaults"), {}, side);
     iBtn_Save =
@@ -215,19 +216,23 @@ void TdlgGWYSettings::ClearView() {
 
 void TdlgGWYSettings::CB_RepeaterChange() {
     repeaterMarked = true;
-    SettingChanged();
+    SettingChanged(CB_Repeater);
 }
 
-void TdlgGWYSettings::SettingChanged() {
+void TdlgGWYSettings::SettingChanged(QWidget* control) {
+    lastChanged = control;
     iBtn_Save->setEnabled(true);
     iBtn_Cancel->setEnabled(true);
     iBtn_RestoreDef->setEnabled(true);
 }
 
+// Save and Cancel disable themselves: the focus goes back to the control changed
+// last, or to the first listing.
 void TdlgGWYSettings::ShowNoPendingChange() {
-    iBtn_Save->setEnabled(false);
-    iBtn_Cancel->setEnabled(false);
+    QWidget* heir = lastChanged ? lastChanged.data() : LstB_Settings;
     iBtn_RestoreDef->setEnabled(true);
+    SetEnabledKeepingFocus(iBtn_Save, false, heir);
+    SetEnabledKeepingFocus(iBtn_Cancel, false, heir);
 }
 
 // Only what the user changed is written, one register each, in the fixed order.
@@ -278,7 +283,7 @@ void TdlgGWYSettings::iBtn_RestoreDefClick() {
             if (c.list->currentIndex() != position) c.list->setCurrentIndex(position);
         }
     }
-    iBtn_RestoreDef->setEnabled(false);
     iBtn_Save->setEnabled(true);
     iBtn_Cancel->setEnabled(true);
+    SetEnabledKeepingFocus(iBtn_RestoreDef, false, iBtn_Save);
 }

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QWidget>
@@ -60,10 +61,11 @@ private:
     QWidget* BuildListings();
     QWidget* BuildSettings();
     void CB_RepeaterChange();
-    void SettingChanged();
+    void SettingChanged(QWidget* control);
     void ShowNoPendingChange();
     void ShowGatewayValues(std::span<const quint16> block);
 
     TGWYKomunikator* komunikator = nullptr;
     bool repeaterMarked = false;
+    QPointer<QWidget> lastChanged;  // where the focus goes when Save or Cancel is done
 };

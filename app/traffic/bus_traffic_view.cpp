@@ -87,6 +87,7 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
 
 void TdlgBusTraffic::BuildTable() {
     grid_Traffic = new QTableView(this);
+    grid_Traffic->setTabKeyNavigation(false);  // Tab leaves the table
     grid_Traffic->setObjectName(QStringLiteral("grid_Traffic"));
     grid_Traffic->setAccessibleName(tr("Bus Traffic"));
     grid_Traffic->setModel(Model);

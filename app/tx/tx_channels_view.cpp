@@ -76,7 +76,7 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
     target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove);
+                                                  Lb_RemoveConfirm, iBtn_Remove, grid_TxChannels);
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +103,7 @@ QWidget* TdlgTxChannels::BuildTable() {
         return CellEdited(row, column, text);
     };
     grid_TxChannels = new QTableView(side);
+    grid_TxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_TxChannels->setObjectName(QStringLiteral("grid_TxChannels"));
     grid_TxChannels->setAccessibleName(tr("Tx Channels"));
     grid_TxChannels->setModel(Model);
@@ -317,6 +318,15 @@ TTxEnOcSensor& TdlgTxChannels::Record(int index) const {
 }
 
 void TdlgTxChannels::ClearConfigurePanel() {
+    ClearChannelFields();
+    Lb_SaveConfirm->clear();
+    Lb_RemoveConfirm->clear();
+    iBtn_SaveNew->setEnabled(false);
+    iBtn_Remove->setEnabled(false);
+}
+
+// The boxes that describe a channel, as for a channel never defined.
+void TdlgTxChannels::ClearChannelFields() {
     chipText = QString::fromLatin1(StringsFormatting::EmptyTxId);
     baseText = FirstBaseId;
     MskEdt_NewID->setInputMask(nxRB_TeachIn->isChecked() ? ChipIdMask : BaseIdMask);
@@ -327,10 +337,6 @@ void TdlgTxChannels::ClearConfigurePanel() {
         box->setText(QStringLiteral("0"));
     Lb_ValuesInterpretation->clear();
     MskEdt_Description->clear();
-    Lb_SaveConfirm->clear();
-    Lb_RemoveConfirm->clear();
-    iBtn_SaveNew->setEnabled(false);
-    iBtn_Remove->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- profile choice
@@ -485,6 +491,7 @@ void TdlgTxChannels::UpdateChannelRow(TCustomSensor& record) {
     if (!tx) return;
     Model->UpdateRow(*tx);
     if (!tx->Free && tx->TakeSentFlag()) FlashSent(tx->Index);
+    ShowSelectedAgainIfChanged(*tx);
 }
 
 // The gateway reported the telegram sent: the button lights up for a moment.
@@ -498,8 +505,12 @@ void TdlgTxChannels::ResetForConnect() {
     txList->ResetAll();
     chipId.clear();
     ShowSenderHint();
-    nxRB_TeachIn->setEnabled(true);
+    ResumeConnected();
 }
+
+// Connected again after a lost line: the records stay, and the first full read
+// brings them up to date.
+void TdlgTxChannels::ResumeConnected() { nxRB_TeachIn->setEnabled(true); }
 
 void TdlgTxChannels::ResetForDisconnect() {
     txList->EnableAllNotify();
@@ -531,8 +542,36 @@ void TdlgTxChannels::NothingSelected() {
     target->ShowNone();
 }
 
+namespace {
+
+// Everything of a record that its panel shows.
+QString PanelContents(const TTxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    QStringList parts{record.IDNumber,
+                      record.DestinationID,
+                      record.Description,
+                      QString::number(record.GetRorg()),
+                      QString::number(record.GetFunc()),
+                      QString::number(record.GetType())};
+    for (int i = 0; i < 7; ++i)
+        parts << QString::number(record.GetTxValue(i));
+    return parts.join(QChar(0));
+}
+
+}  // namespace
+
+// A load, a paste, a typed cell, a remove or the gateway's own report changed the
+// selected channel: the panel shows it as it now is, so that Save cannot write the
+// old contents back.
+void TdlgTxChannels::ShowSelectedAgainIfChanged(const TTxEnOcSensor& record) {
+    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
+    if (record.Free) ClearChannelFields();
+    ShowChannel(record);
+}
+
 void TdlgTxChannels::ShowChannel(const TTxEnOcSensor& record) {
     target->Show(record.Channel, LinkOpen());
+    shownRecord = PanelContents(record);
     if (record.Free) return;
     MskEdt_Description->setText(record.Description);
     const bool baseId = TxChannelChecks::IsBaseIdForm(record.IDNumber);

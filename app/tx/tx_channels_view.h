@@ -40,6 +40,7 @@ public:
     void UpdateChannelRow(TCustomSensor& record);
     void UpdateChipId(std::span<const quint16> serviceBlock);
     void ResetForConnect();
+    void ResumeConnected();
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
@@ -98,6 +99,8 @@ private:
     QWidget* BuildRemoveSection();
     void BuildSendOptions();
     void ClearConfigurePanel();
+    void ClearChannelFields();
+    void ShowSelectedAgainIfChanged(const TTxEnOcSensor& record);
     void FillRorgs();
     void RorgChosen();
     void FuncChosen();
@@ -139,7 +142,8 @@ private:
     int selectedIndex = -1;
     std::unique_ptr<ChannelPanelTarget> target;
     int sendOptionRow = -1;
-    QString chipText;  // the sender ID box's text in chip-ID mode
-    QString baseText;  // and in base-ID mode
-    QString chipId;    // the gateway's transceiver ID
+    QString chipText;     // the sender ID box's text in chip-ID mode
+    QString baseText;     // and in base-ID mode
+    QString chipId;       // the gateway's transceiver ID
+    QString shownRecord;  // what the panel shows of the selected record, to see it change
 };

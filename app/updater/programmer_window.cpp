@@ -1,6 +1,7 @@
 #include "app/updater/programmer_window.h"
 
 #include "app/dropped_files.h"
+#include "app/focus_keeping.h"
 #include "app/picture_lists.h"
 
 #include <QCloseEvent>
@@ -155,8 +156,12 @@ void TForm_Programmer::ShowEngine() {
     ProgressBar1->setMaximum(shown.ProgressMaximum);
     ProgressBar1->setValue(shown.ProgressValue);
     ProgressBar1->setVisible(shown.ProgressVisible);
-    Button_OpenFile->setEnabled(shown.OpenFileEnabled);
-    Button_Abort->setEnabled(shown.CancelEnabled);
+    // A transfer's start disables Open File and its end disables Cancel: each hands
+    // the focus to the other.
+    if (shown.OpenFileEnabled) Button_OpenFile->setEnabled(true);
+    if (shown.CancelEnabled) Button_Abort->setEnabled(true);
+    SetEnabledKeepingFocus(Button_OpenFile, shown.OpenFileEnabled, Button_Abort);
+    SetEnabledKeepingFocus(Button_Abort, shown.CancelEnabled, Button_OpenFile);
 }
 
 void TForm_Programmer::ShowResult(const TBootLoaderEngine::Result& result) {
