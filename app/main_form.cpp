@@ -7,6 +7,7 @@
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
+#include "app/recent_folders.h"
 #include "app/updater/programmer_window.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
@@ -499,13 +500,15 @@ void TMainForm::BuildFileActions() {
     AskLogFileName = [this]() -> std::pair<QString, int> {
         const QStringList filters = {QStringLiteral("Comma separated values (*.csv)"),
                                      QStringLiteral("XML file (*.xml)")};
-        QFileDialog dialog(this, tr("Save log file..."));
+        QFileDialog dialog(this, tr("Save log file..."),
+                           RecentFolders::For(RecentFolders::Kind::Log));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);
         // The name gets ".CSV" or ".XML" appended: a question about the typed name would be about
         // another file.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted) return {};
+        RecentFolders::Remember(RecentFolders::Kind::Log, dialog.selectedFiles().value(0));
         return {dialog.selectedFiles().value(0),
                 static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     };

@@ -85,12 +85,16 @@ void TMainForm::ReadCommSettings(QSettings& settings, bool& stop) {
 void TMainForm::WriteSettings() {
     QSettings settings;
     settings.beginGroup(MainGroup);
-    const QRect placement = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // The size is the client area's and the place the frame's, as resize() and move()
+    // take them: a client place would move the window down by its title bar at every run.
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    const QRect client = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QPoint place = client.topLeft() - frameOffset;
     settings.setValue(QStringLiteral("State"), StateNumber(windowState()));
-    settings.setValue(QStringLiteral("Width"), placement.width());
-    settings.setValue(QStringLiteral("Height"), placement.height());
-    settings.setValue(QStringLiteral("Left"), placement.x());
-    settings.setValue(QStringLiteral("Top"), placement.y());
+    settings.setValue(QStringLiteral("Width"), client.width());
+    settings.setValue(QStringLiteral("Height"), client.height());
+    settings.setValue(QStringLiteral("Left"), place.x());
+    settings.setValue(QStringLiteral("Top"), place.y());
     settings.setValue(QStringLiteral("TableIndex"), PageControl1->currentIndex());
     settings.endGroup();
 

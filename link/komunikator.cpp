@@ -99,6 +99,7 @@ void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
     }
     SettleUnansweredRequest();
     expectedLength = expected;
+    partialArrivalMs.reset();
     port->DiscardInput();
     if (!port->IsOpen()) {  // the device went away just now; the owner has been told
         expectedLength = 0;
@@ -144,7 +145,10 @@ void TKomunikator::DataReceived(int bytesWaiting) {
         return;
     }
     if (bytesWaiting < expectedLength) {
-        return;  // the rest is still on its way
+        // The rest is still on its way, or never comes: a short reply such as an
+        // exception is shown with the time its bytes came, not the time it was given up.
+        if (onTraffic) partialArrivalMs = TrafficNow();
+        return;
     }
     TCommFrame answer;
     if (!ReadAnswer(answer)) {
@@ -198,14 +202,21 @@ void TKomunikator::ReportUnanswered() {
         const int got = waiting > 0 ? port->Read(partial.Data.data(), waiting) : 0;
         partial.Length = static_cast<quint16>(std::max(got, 0));
     }
-    ReportFrame(TBusFrame::Kind::Unanswered, std::span(partial.Data.data(), partial.Length));
+    const auto arrived = partial.Length > 0 ? partialArrivalMs : std::nullopt;
+    ReportFrame(TBusFrame::Kind::Unanswered, std::span(partial.Data.data(), partial.Length),
+                arrived);
 }
 
-void TKomunikator::ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes) {
+qint64 TKomunikator::TrafficNow() const {
+    return trafficClock ? trafficClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void TKomunikator::ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes,
+                               std::optional<qint64> seenMs) {
     if (!onTraffic) return;
     TBusFrame frame;
     frame.kind = kind;
-    frame.TimeMs = trafficClock ? trafficClock() : QDateTime::currentMSecsSinceEpoch();
+    frame.TimeMs = seenMs.value_or(TrafficNow());
     frame.Bytes = bytes;
     frame.Expected = expectedLength;
     if (kind == TBusFrame::Kind::Request) {

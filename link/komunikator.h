@@ -7,6 +7,7 @@
 #include "link/serial_port.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Raised when a request is sent on a closed link.
@@ -71,7 +72,10 @@ private:
     // False when more bytes wait than the frame holds; nothing is read then.
     bool ReadAnswer(TCommFrame& answer);
     void DropWaitingBytes();
-    void ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes);
+    // Seen now, unless its bytes were seen earlier.
+    void ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes,
+                     std::optional<qint64> seenMs = std::nullopt);
+    qint64 TrafficNow() const;
     // Reads what came of the reply that is given up on, for the traffic handler.
     void ReportUnanswered();
 
@@ -83,4 +87,5 @@ private:
     BusTrafficHandler onTraffic;
     std::function<qint64()> trafficClock;
     qint64 requestTimeMs = 0;
+    std::optional<qint64> partialArrivalMs;  // when the last bytes of a short reply came
 };

@@ -79,6 +79,8 @@ TEST_P(TrafficLineTest, TheReplyLineTellsWhatCameBack) {
     EXPECT_EQ(reply.direction, "RX");
     EXPECT_EQ(reply.decoded, c.decoded);
     EXPECT_EQ(reply.bytes, c.bytes);
+    // timed by the bytes' arrival, not by when a short reply was given up
+    EXPECT_EQ(reply.replyTime, c.bytes.isEmpty() ? "1000 ms" : "23 ms");
     EXPECT_EQ(reply.error, QString(c.decoded) != "Read holding registers, 2 registers");
     EXPECT_EQ(seen.back().direction, "TX");
     EXPECT_EQ(modbus->Counts().Err, c.errors);

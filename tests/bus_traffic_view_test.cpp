@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST_F(BusTrafficPageTest, ShowsACorruptedReplyAndATimeoutInRed) {
     EXPECT_EQ(page.Lb_Frames->text(), "2 errors in 7 frames");
 }
 
+// Pause holds the rows still while the frames are still taken: Resume shows them.
 TEST_F(BusTrafficPageTest, PauseKeepsTheRowsStillAndClearEmptiesThem) {
     modbus->ReadRegisters(1000, 2);
     page.ibtn_Pause->click();
@@ -87,13 +89,17 @@ TEST_F(BusTrafficPageTest, PauseKeepsTheRowsStillAndClearEmptiesThem) {
     EXPECT_EQ(page.Model->rowCount(), 1);  // what came before the pause is shown
     RunFaultySequence();
     EXPECT_EQ(page.Model->rowCount(), 1);
-    EXPECT_TRUE(WaitUntil([&] { return page.Lb_Frames->text().endsWith("8 frames not taken"); }))
-        << page.Lb_Frames->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return page.Lb_Frames->text().endsWith("Paused: 8 more to show");
+    })) << page.Lb_Frames->text().toStdString();
 
     page.ibtn_Pause->click();
     EXPECT_EQ(page.ibtn_Pause->text(), "Pause");
-    RunFaultySequence();  // the request left unanswered in the pause times out first
     EXPECT_EQ(page.Model->rowCount(), 9);
+    EXPECT_EQ(Cell(8, BusTrafficModel::DecodedColumn),
+              "Read holding registers, start 1000, count 2");
+    RunFaultySequence();  // the request left unanswered times out first
+    EXPECT_EQ(page.Model->rowCount(), 17);
     page.iBtn_Clear->click();
     EXPECT_EQ(page.Model->rowCount(), 0);
     EXPECT_EQ(page.Lb_Frames->text(), "0 frames");
@@ -109,16 +115,35 @@ TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     page.ibtn_SaveText->click();
 
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("errors.txt"))).split('\n');
-    ASSERT_EQ(lines.size(), 3);  // two lines and the end of the last
-    EXPECT_TRUE(lines[0].contains(" RX ")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains("  CRC error  01 03 04")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("  Timeout")) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 4);  // the day, two lines and the end of the last
+    EXPECT_EQ(lines[0], "Bus traffic of " + QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(lines[1].contains(" RX ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("  CRC error  01 03 04")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("  Timeout")) << lines[2].toStdString();
     EXPECT_TRUE(errors.empty());
 
     page.ChooseTextFile = [&] { return dir.filePath("missing/folder/x.txt"); };
     page.ibtn_SaveText->click();
     EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
                                                .arg(dir.filePath("missing/folder/x.txt"))});
+}
+
+// A file names its day, and the lines past midnight carry their date.
+TEST_F(BusTrafficPageTest, ASavedFileSpanningMidnightDatesItsLines) {
+    const QDateTime lateEvening(QDate(2026, 12, 12), QTime(23, 59, 59, 900));
+    qint64 now = lateEvening.toMSecsSinceEpoch();
+    modbus->SetTrafficClock([&] { return now; });
+    modbus->ReadRegisters(1000, 2);
+    now += 200;
+    port->Deliver(WithModbusCrc(Hex("010304000a0014")));
+    page.Model->Publish();
+    QTemporaryDir dir;
+    ASSERT_FALSE(page.SaveAsText(dir.filePath("night.txt")));
+    const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("night.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Bus traffic of 2026-12-12");
+    EXPECT_TRUE(lines[1].startsWith("23:59:59.900 TX")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("2026-12-13 00:00:00.100 RX")) << lines[2].toStdString();
 }
 
 // The rows a table knows stay consistent while the ring drops the oldest frames,

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -263,6 +264,24 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     sender->DoTelegram();
     EXPECT_EQ(log->Model->rowCount(), 1);
     module.Act_Connect->trigger();
+}
+
+// The header's sort indicator goes as soon as the rows are no longer in its order.
+TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
+    TdlgTelegramLog* log = form->dlgTelegramLog;
+    auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
+    sender->DoTelegram();
+    sender->DoTelegram();
+    QHeaderView* header = log->grid_Log->horizontalHeader();
+    const std::function<void()> breakers[] = {[&] { sender->DoTelegram(); },
+                                              [&] { log->iBtn_ClearLog->click(); }};
+    for (const auto& breaker : breakers) {
+        header->sectionClicked(0);
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        breaker();
+        EXPECT_FALSE(header->isSortIndicatorShown());
+        sender->DoTelegram();
+    }
 }
 
 TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {

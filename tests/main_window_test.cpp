@@ -1,5 +1,6 @@
 #include "app/comm/frame_pocitadlo.h"
 #include "app/main_form.h"
+#include "app/recent_folders.h"
 #include "channels/rx_sensor.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -545,4 +547,21 @@ TEST_F(MainWindowTest, TabLeavesTablesAndPageKeysWorkFromAnywhere) {
             pages->setCurrentIndex(page);
         }
     }
+}
+
+// Each kind of file dialog opens where that kind was last chosen; first in the
+// user's documents folder.
+TEST_F(MainWindowTest, FileDialogsOpenInTheFolderLastUsedForTheirKind) {
+    using RecentFolders::Kind;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QTemporaryDir configurations, firmware;
+    EXPECT_EQ(RecentFolders::For(Kind::Configuration), documents);
+    RecentFolders::Remember(Kind::Configuration, configurations.filePath("site.xml"));
+    RecentFolders::Remember(Kind::Firmware, firmware.filePath("gw-2.20.bin"));
+    RecentFolders::Remember(Kind::Firmware, QString());  // a cancelled dialog
+    EXPECT_EQ(RecentFolders::For(Kind::Configuration), configurations.path());
+    EXPECT_EQ(RecentFolders::For(Kind::Firmware), firmware.path());
+    EXPECT_EQ(RecentFolders::For(Kind::Log), documents);
+    firmware.remove();  // a folder that is gone is not offered
+    EXPECT_EQ(RecentFolders::For(Kind::Firmware), documents);
 }

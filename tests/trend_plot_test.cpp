@@ -178,7 +178,13 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
 
     window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.png"); };
     window->ibtn_ExportPng->click();
-    EXPECT_FALSE(QImage(dir.filePath("plot.png")).isNull());
+    const QImage picture(dir.filePath("plot.png"));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(picture.height(), window->chart->height());  // the title line above the plot
+    // the picture says what it shows
+    EXPECT_EQ(window->ExportTitle(),
+              "Rx channel 3 - 01-80-22-33 A5-04-01 - 10 minutes from 2026-12-12 11:50 to "
+              "2026-12-12 12:00");
 
     window->ChooseFile = [&](const QString&, const QString&) {
         return dir.filePath("no/plot.csv");

@@ -3,6 +3,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/config/progress_dialog.h"
 #include "app/main_form.h"
+#include "app/recent_folders.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "channels/xml_fields.h"
@@ -26,13 +27,19 @@ const QString Filter = QStringLiteral("Gateway configuration file (*.xml)");
 
 ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form(owner) {
     AskFileName = [this](const QString& title, bool save) {
-        QFileDialog dialog(&form, title, save ? QString() : openFolder, Filter);
+        using RecentFolders::Kind;
+        const QString folder =
+            !save && !openFolder.isEmpty() ? openFolder : RecentFolders::For(Kind::Configuration);
+        QFileDialog dialog(&form, title, folder, Filter);
         if (!save && !openFileName.isEmpty()) dialog.selectFile(openFileName);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));
         dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing file is updated
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        const QString path = dialog.selectedFiles().value(0);
+        RecentFolders::Remember(Kind::Configuration, path);
+        return path;
     };
     AskOverwrite = [this](const QString& question) {
         return QMessageBox::warning(&form, form.windowTitle(), question,

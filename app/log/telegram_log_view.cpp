@@ -1,6 +1,7 @@
 #include "app/log/telegram_log_view.h"
 
 #include "app/named_button.h"
+#include "app/recent_folders.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
@@ -41,8 +42,11 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
         QMessageBox::critical(this, window()->windowTitle(), message);
     };
     ChooseRecordFile = [this] {
-        QString path = QFileDialog::getSaveFileName(this, tr("Record to file"), QString(),
+        using RecentFolders::Kind;
+        QString path = QFileDialog::getSaveFileName(this, tr("Record to file"),
+                                                    RecentFolders::For(Kind::Recording),
                                                     tr("CSV files (*.csv)"));
+        RecentFolders::Remember(Kind::Recording, path);
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
         return path;
     };
@@ -128,6 +132,13 @@ void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
     }
     Model->Add(row);
     grid_Log->clearSelection();
+    DropSortIndicator();  // the new row is on top, whatever the order claimed
+}
+
+// The header claims an order only while the rows are in it.
+void TdlgTelegramLog::DropSortIndicator() {
+    QHeaderView* header = grid_Log->horizontalHeader();
+    if (header->isSortIndicatorShown()) header->setSortIndicatorShown(false);
 }
 
 void TdlgTelegramLog::TakeServiceData(std::span<const quint16> serviceBlock) {
@@ -138,6 +149,7 @@ void TdlgTelegramLog::ClearLog() {
     const BusyCursor busy;
     Model->Clear();
     fullWarned = false;
+    DropSortIndicator();
 }
 
 void TdlgTelegramLog::HeaderClicked(int column) {

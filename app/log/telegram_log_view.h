@@ -56,6 +56,7 @@ public:
 private:
     void Attach(TSensorList& records);
     void HeaderClicked(int column);
+    void DropSortIndicator();
     void RecordClicked();
     void ShowRecordingState();
 

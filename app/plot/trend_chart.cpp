@@ -199,13 +199,18 @@ void TrendChart::PaintTimeAxis(QPainter& painter, const QRect& plot) const {
     const qint64 offset = QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc() * 1000LL;
     const double xScale = plot.width() / double(to - from);
     const QFontMetrics metrics = fontMetrics();
+    QDate previousDay = QDateTime::fromMSecsSinceEpoch(from).date();
     for (qint64 t = ((from + offset) / step + 1) * step - offset; t < to; t += step) {
         const int x = plot.left() + static_cast<int>((t - from) * xScale);
+        const QDateTime tick = QDateTime::fromMSecsSinceEpoch(t);
+        // The tick where the day changes names the new day.
+        const QString label =
+            tick.date() != previousDay ? tick.date().toString(Qt::ISODate) : tick.toString(format);
+        previousDay = tick.date();
         painter.setPen(palette().color(QPalette::Midlight));
         painter.drawLine(x, plot.top() + 1, x, plot.bottom() - 1);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(x, plot.bottom(), x, plot.bottom() + TickLength);
-        const QString label = QDateTime::fromMSecsSinceEpoch(t).toString(format);
         const int w = metrics.horizontalAdvance(label);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(x - w / 2, plot.bottom() + TickLength, w, metrics.height()),

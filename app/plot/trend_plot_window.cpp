@@ -1,6 +1,7 @@
 #include "app/plot/trend_plot_window.h"
 
 #include "app/named_button.h"
+#include "app/recent_folders.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "channels/value_reading.h"
@@ -13,8 +14,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -41,7 +44,10 @@ TTrendPlotWindow::TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent)
         QMessageBox::critical(this, windowTitle(), message);
     };
     ChooseFile = [this](const QString& caption, const QString& filter) {
-        QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+        using RecentFolders::Kind;
+        QString path = QFileDialog::getSaveFileName(this, caption,
+                                                    RecentFolders::For(Kind::PlotExport), filter);
+        RecentFolders::Remember(Kind::PlotExport, path);
         const QString suffix = filter.contains(QLatin1String("*.png")) ? QStringLiteral(".png")
                                                                        : QStringLiteral(".csv");
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix;
@@ -248,8 +254,33 @@ void TTrendPlotWindow::ExportClicked(bool png) {
     if (const auto error = png ? ExportPng(path) : ExportCsv(path)) ShowError(*error);
 }
 
+// What a picture shows, for whoever reads it away from the console: the channel,
+// the device, the span and its dates.
+QString TTrendPlotWindow::ExportTitle() const {
+    const auto [from, to] = chart->TimeRange();
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+    return tr("Rx channel %1 - %2 - %3 from %4 to %5")
+        .arg(channel)
+        .arg(device, cb_Span->currentText(), QDateTime::fromMSecsSinceEpoch(from).toString(format),
+             QDateTime::fromMSecsSinceEpoch(to).toString(format));
+}
+
 std::optional<QString> TTrendPlotWindow::ExportPng(const QString& path) {
-    if (!chart->grab().save(path, "PNG")) return ConfigurationFile::WriteErrorText(path);
+    const QPixmap plot = chart->grab();
+    const QFontMetrics metrics = chart->fontMetrics();
+    const int titleHeight = metrics.height() * 2;
+    QImage picture(plot.width(), plot.height() + titleHeight, QImage::Format_RGB32);
+    picture.fill(chart->palette().color(QPalette::Base));
+    {
+        QPainter painter(&picture);
+        painter.setFont(chart->font());
+        painter.setPen(chart->palette().color(QPalette::Text));
+        painter.drawText(QRect(0, 0, plot.width(), titleHeight), Qt::AlignCenter, ExportTitle());
+        painter.drawPixmap(0, titleHeight, plot);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        return ConfigurationFile::WriteErrorText(path);
     return std::nullopt;
 }
 

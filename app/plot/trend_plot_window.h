@@ -43,6 +43,8 @@ public:
     // The readings in the span shown, one line each; the error text on failure.
     std::optional<QString> ExportCsv(const QString& path) const;
     std::optional<QString> ExportPng(const QString& path);
+    // The line above an exported picture: channel, device, span and its dates.
+    QString ExportTitle() const;
 
     const TrendHistory& History() const { return history; }
     // The chart's line of a value (0 to 6); -1 while the value has had no number.

@@ -18,9 +18,14 @@ void BusTrafficModel::Add(const TBusFrame& frame) {
     if (!publishTimer.isActive()) publishTimer.start();
 }
 
+void BusTrafficModel::SetHeld(bool hold) {
+    held = hold;
+    if (!held) Publish();
+}
+
 void BusTrafficModel::Publish() {
     publishTimer.stop();
-    if (shownFirst == LaneFirst() && shownEnd == LaneEnd()) return;
+    if (held || (shownFirst == LaneFirst() && shownEnd == LaneEnd())) return;
     emit AboutToPublish();
     const qint64 laneFirst = LaneFirst();
     const qint64 gone = std::min(laneFirst, shownEnd) - shownFirst;

@@ -28,8 +28,13 @@ public:
                              QObject* parent = nullptr);
 
     void Add(const TBusFrame& frame);
-    // Tells the table about the rows added and dropped since it last heard.
+    // Tells the table about the rows added and dropped since it last heard, unless held.
     void Publish();
+    // Held, the table keeps the rows it knows while frames are still taken; let go,
+    // it hears of them all.
+    void SetHeld(bool held);
+    // Rows taken that the table has not heard of yet.
+    qint64 RowsWaiting() const { return LaneEnd() - shownEnd; }
     void Clear();
     void SetErrorsOnly(bool errorsOnly);
     bool ErrorsOnly() const { return errorsOnly; }
@@ -57,6 +62,7 @@ private:
 
     BusTrafficRing ring;
     bool errorsOnly = false;
+    bool held = false;
     qint64 shownFirst = 0;  // the rows the table knows, in the filter's numbering
     qint64 shownEnd = 0;
     QTimer publishTimer;

@@ -1,12 +1,14 @@
 #include "app/traffic/bus_traffic_view.h"
 
 #include "app/named_button.h"
+#include "app/recent_folders.h"
 #include "app/table_cells.h"
 #include "app/traffic/bus_traffic_delegate.h"
 #include "app/view_title.h"
 #include "files/configuration_file.h"
 #include "link/bus_frame_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,8 +31,11 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
         QMessageBox::critical(this, window()->windowTitle(), message);
     };
     ChooseTextFile = [this] {
-        QString path = QFileDialog::getSaveFileName(this, tr("Save bus traffic"), QString(),
+        using RecentFolders::Kind;
+        QString path = QFileDialog::getSaveFileName(this, tr("Save bus traffic"),
+                                                    RecentFolders::For(Kind::Traffic),
                                                     tr("Text files (*.txt)"));
+        RecentFolders::Remember(Kind::Traffic, path);
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
         return path;
     };
@@ -121,20 +126,18 @@ void TdlgBusTraffic::BuildTable() {
     });
 }
 
+// Frames are taken while paused too: the pause holds the table still, and Resume
+// shows what came meanwhile.
 void TdlgBusTraffic::AddFrame(const TBusFrame& frame) {
-    if (paused) {
-        ++missedWhilePaused;
-        if (!pausedCountTimer.isActive()) pausedCountTimer.start();
-        return;
-    }
     Model->Add(frame);
+    if (paused && !pausedCountTimer.isActive()) pausedCountTimer.start();
 }
 
 void TdlgBusTraffic::SetPaused(bool pause) {
     if (pause == paused) return;
     paused = pause;
     if (paused) Model->Publish();  // what came before the pause is shown
-    missedWhilePaused = 0;
+    Model->SetHeld(paused);
     const QSignalBlocker quiet(ibtn_Pause);
     ibtn_Pause->setChecked(paused);
     ibtn_Pause->setText(paused ? tr("Resume") : tr("Pause"));
@@ -143,7 +146,6 @@ void TdlgBusTraffic::SetPaused(bool pause) {
 
 void TdlgBusTraffic::ClearTraffic() {
     Model->Clear();
-    missedWhilePaused = 0;
     followNewest = true;
     ShowCounts();
 }
@@ -153,8 +155,7 @@ void TdlgBusTraffic::ShowCounts() {
         Model->ErrorsOnly()
             ? tr("%1 errors in %2 frames").arg(Model->rowCount()).arg(Model->FramesHeld())
             : tr("%1 frames").arg(Model->FramesHeld());
-    if (paused)
-        text += QLatin1Char('\n') + tr("Paused: %1 frames not taken").arg(missedWhilePaused);
+    if (paused) text += QLatin1Char('\n') + tr("Paused: %1 more to show").arg(Model->RowsWaiting());
     Lb_Frames->setText(text);
 }
 
@@ -168,9 +169,17 @@ std::optional<QString> TdlgBusTraffic::SaveAsText(const QString& path) {
     Model->Publish();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return ConfigurationFile::WriteErrorText(path);
+    // The lines carry the time of day: the first line names the day, and a line of a
+    // later day carries its date.
+    const std::optional<TBusFrame> first = Model->rowCount() > 0 ? Model->Frame(0) : std::nullopt;
+    const QDate firstDay =
+        first ? QDateTime::fromMSecsSinceEpoch(first->TimeMs).date() : QDate::currentDate();
+    file.write(tr("Bus traffic of %1\n").arg(firstDay.toString(Qt::ISODate)).toUtf8());
     for (int row = 0; row < Model->rowCount(); ++row) {
         const std::optional<TBusFrame> frame = Model->Frame(row);
         if (!frame) continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(frame->TimeMs).date();
+        if (day != firstDay) file.write((day.toString(Qt::ISODate) + QLatin1Char(' ')).toUtf8());
         file.write(BusFrameText::Line(*frame).toUtf8());
         file.write("\n");
     }

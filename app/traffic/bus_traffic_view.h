@@ -14,7 +14,7 @@
 
 // The "Bus Traffic" tab: every request and reply on the line as it happens,
 // decoded, with the reply time; the last 100,000 frames, all or the errors only.
-// Pause stops taking frames so the ones shown stay still.
+// Pause holds the rows shown still while frames are still taken.
 class TdlgBusTraffic : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +46,6 @@ private:
     void ShowCounts();
 
     bool paused = false;
-    qint64 missedWhilePaused = 0;
     bool followNewest = true;
     QTimer pausedCountTimer;  // the count of frames not taken, a few times a second
 };

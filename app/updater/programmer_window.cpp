@@ -3,6 +3,7 @@
 #include "app/dropped_files.h"
 #include "app/focus_keeping.h"
 #include "app/picture_lists.h"
+#include "app/recent_folders.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -53,8 +54,12 @@ TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* pa
         box.exec();
     };
     AskImageFile = [this] {
-        return QFileDialog::getOpenFileName(this, tr("Open File"), QString(),
-                                            QStringLiteral("Binary files (*.bin *.BIN)"));
+        using RecentFolders::Kind;
+        const QString path =
+            QFileDialog::getOpenFileName(this, tr("Open File"), RecentFolders::For(Kind::Firmware),
+                                         QStringLiteral("Binary files (*.bin *.BIN)"));
+        RecentFolders::Remember(Kind::Firmware, path);
+        return path;
     };
     hexModel = new HexViewModel(this);
     auto* layout = new QHBoxLayout(this);
