@@ -124,6 +124,11 @@ Eep GatewayModel::RxEepOf(int n) const {
 
 bool GatewayModel::RxOccupied(int n) const { return RxIdOf(n) != Id{0xFF, 0xFF, 0xFF, 0xFF}; }
 
+// Whether the channel's registers name another device than the one it last heard of.
+bool GatewayModel::RxDeviceChanged(int n) const {
+    return rx[n].id != RxIdOf(n) || !(rx[n].eep == RxEepOf(n));
+}
+
 Id GatewayModel::TxDestination(int n) const {
     Id id;
     for (int k = 0; k < 4; ++k)
@@ -142,9 +147,11 @@ Clock::time_point GatewayModel::Jittered(Clock::time_point from, int secondsApar
     return from + milliseconds(std::max(ms, 200));
 }
 
-// A new device on the channel, or none: nothing heard from it yet.
+// A new device on the channel, or none: nothing heard from it yet. The same device after
+// a restart keeps its readings: restarting the gateway changes nothing in the room.
 void GatewayModel::ResetChannel(int n, Clock::time_point now) {
     RxRuntime& channel = rx[n];
+    if (RxDeviceChanged(n)) channel.readings = {};
     channel.id = RxIdOf(n);
     channel.eep = RxEepOf(n);
     channel.silent = false;
@@ -159,7 +166,7 @@ void GatewayModel::Receive(int n, Clock::time_point now) {
     const Id id = RxIdOf(n);
     const bool decoded = IsSupported(eep);
     const gw::Telegram telegram =
-        decoded ? MakeTelegram(eep, rng) : MakeUndecodedTelegram(eep, rng);
+        decoded ? MakeTelegram(eep, rx[n].readings, rng) : MakeUndecodedTelegram(eep, rng);
 
     const uint16_t data = RxData + RxWords * n;
     for (int v = 0; v < 6; ++v)
@@ -426,8 +433,7 @@ void GatewayModel::AfterWrite(uint8_t function, uint16_t start, uint16_t count,
     if (Covers(start, count, Command)) RunCommand(R(Command), now);
     for (int n = 0; n < Channels; ++n) {
         const uint16_t idBase = RxId + RxWords * n;
-        if (start < idBase + RxWords && start + count > idBase &&
-            (rx[n].id != RxIdOf(n) || !(rx[n].eep == RxEepOf(n)))) {
+        if (start < idBase + RxWords && start + count > idBase && RxDeviceChanged(n)) {
             ResetChannel(n, now);
         }
         const uint16_t sendOption = Tx + TxWords * n + TSend;

@@ -57,6 +57,7 @@ private:
     struct RxRuntime {
         Id id{};
         Eep eep;
+        DeviceReadings readings;  // what the device last sent; its next telegram moves on from it
         bool silent = false;
         int everySeconds = 10;
         std::optional<Clock::time_point> last;
@@ -72,6 +73,7 @@ private:
     Id RxIdOf(int channel) const;
     Eep RxEepOf(int channel) const;
     bool RxOccupied(int channel) const;
+    bool RxDeviceChanged(int channel) const;
     Id TxDestination(int channel) const;
     bool TxEmpty(int channel) const;
 

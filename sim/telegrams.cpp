@@ -20,8 +20,8 @@ uint16_t Tenths(double value) {
     return static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 10)));
 }
 
-Telegram Temperature(std::mt19937& rng) {
-    const double celsius = Uniform(rng, 180, 260) / 10.0;
+Telegram Temperature(DeviceReadings& readings, std::mt19937& rng) {
+    const double celsius = readings.Drift(Reading::Celsius, 180, 260, 1, rng) / 10.0;
     Telegram t;
     t.values[0] = Tenths(celsius);
     t.dataBytes =
@@ -29,9 +29,9 @@ Telegram Temperature(std::mt19937& rng) {
     return t;
 }
 
-Telegram TemperatureHumidity(std::mt19937& rng) {
-    const double celsius = Uniform(rng, 180, 260) / 10.0;
-    const double humidity = Uniform(rng, 300, 650) / 10.0;
+Telegram TemperatureHumidity(DeviceReadings& readings, std::mt19937& rng) {
+    const double celsius = readings.Drift(Reading::Celsius, 180, 260, 1, rng) / 10.0;
+    const double humidity = readings.Drift(Reading::Humidity, 300, 650, 5, rng) / 10.0;
     Telegram t;
     t.values = {Tenths(celsius), Tenths(humidity), 1, 0, 0, 0};
     t.dataBytes = FromAir({0x00, static_cast<uint8_t>(std::lround(humidity * 2.5)),
@@ -39,22 +39,24 @@ Telegram TemperatureHumidity(std::mt19937& rng) {
     return t;
 }
 
-Telegram Occupancy(const Eep& eep, std::mt19937& rng) {
-    const bool motion = Uniform(rng, 0, 3) == 0;
-    const int decivolts = Uniform(rng, 28, 34);
+Telegram Occupancy(const Eep& eep, DeviceReadings& readings, std::mt19937& rng) {
+    const bool motion = readings.Toggle(Reading::Motion, rng);
+    const int decivolts = readings.Drift(Reading::SupplyVoltage, 28, 34, 1, rng);
     Telegram t;
     t.values = {
         static_cast<uint16_t>(motion ? 1 : 0), static_cast<uint16_t>(decivolts), 1, 0, 0, 0};
-    if (eep.type == 0x03) t.values[2] = static_cast<uint16_t>(Uniform(rng, 50, 900));
+    if (eep.type == 0x03)
+        t.values[2] = static_cast<uint16_t>(readings.Drift(Reading::Illuminance, 50, 900, 10, rng));
     t.dataBytes = FromAir(
         {static_cast<uint8_t>(decivolts * 5), 0x00, static_cast<uint8_t>(motion ? 200 : 20), 0x09});
     return t;
 }
 
-Telegram CarbonDioxide(std::mt19937& rng) {
-    const int ppm = Uniform(rng, 45, 120) * 10;
-    const double humidity = Uniform(rng, 60, 120) / 2.0;
-    const double celsius = Uniform(rng, 90, 130) / 5.0;
+// Each reading moves by one unit of the sensor's resolution at most: 10 ppm, 0.5 % and 0.2 °C.
+Telegram CarbonDioxide(DeviceReadings& readings, std::mt19937& rng) {
+    const int ppm = readings.Drift(Reading::CarbonDioxide, 45, 120, 1, rng) * 10;
+    const double humidity = readings.Drift(Reading::Humidity, 60, 120, 1, rng) / 2.0;
+    const double celsius = readings.Drift(Reading::Celsius, 90, 130, 1, rng) / 5.0;
     Telegram t;
     t.values = {static_cast<uint16_t>(ppm), Tenths(humidity), Tenths(celsius), 0, 1, 1};
     t.dataBytes = FromAir({static_cast<uint8_t>(humidity * 2), static_cast<uint8_t>(ppm / 10),
@@ -62,10 +64,12 @@ Telegram CarbonDioxide(std::mt19937& rng) {
     return t;
 }
 
-Telegram VolatileCompound(std::mt19937& rng) {
-    const int concentration = Uniform(rng, 100, 3000);
-    const int compound = Uniform(rng, 0, 3) == 0 ? Uniform(rng, 0, 26) : 1;
-    const int scale = Uniform(rng, 0, 3);
+Telegram VolatileCompound(DeviceReadings& readings, std::mt19937& rng) {
+    const int concentration = readings.Drift(Reading::Concentration, 100, 3000, 20, rng);
+    // What the sensor measures and in which scale are its own: they never change.
+    const int compound = readings.Fixed(
+        Reading::Compound, [&] { return Uniform(rng, 0, 3) == 0 ? Uniform(rng, 0, 26) : 1; });
+    const int scale = readings.Fixed(Reading::Scale, [&] { return Uniform(rng, 0, 3); });
     Telegram t;
     t.values = {static_cast<uint16_t>(concentration),
                 static_cast<uint16_t>(compound),
@@ -80,14 +84,19 @@ Telegram VolatileCompound(std::mt19937& rng) {
 }
 
 // D2-32-00/01/02: one to three 12-bit currents, a power-fail bit and a divisor flag.
-Telegram Currents(const Eep& eep, std::mt19937& rng) {
+// The divisor is the meter's setting; each current moves by 1 A at most, so by ten
+// counts of 0.1 A when divided.
+Telegram Currents(const Eep& eep, DeviceReadings& readings, std::mt19937& rng) {
+    static constexpr Reading currents[] = {Reading::FirstCurrent, Reading::SecondCurrent,
+                                           Reading::ThirdCurrent};
     const int channels = eep.type + 1;
-    const int divisor = Uniform(rng, 0, 1);
+    const int divisor = readings.Fixed(Reading::Divisor, [&] { return Uniform(rng, 0, 1); });
     Telegram t;
     uint64_t bits = (uint64_t{0} << 7) | (uint64_t(divisor) << 6);  // power fail 0, divisor
     int used = 8;
     for (int c = 0; c < channels; ++c) {
-        const int current = divisor ? Uniform(rng, 0, 1600) : Uniform(rng, 0, 160);
+        const int current = divisor ? readings.Drift(currents[c], 0, 1600, 10, rng)
+                                    : readings.Drift(currents[c], 0, 160, 1, rng);
         t.values[c] = static_cast<uint16_t>(current);
         bits = (bits << 12) | static_cast<uint64_t>(current);
         used += 12;
@@ -106,10 +115,12 @@ Telegram Currents(const Eep& eep, std::mt19937& rng) {
 }
 
 // D2-01: actuator status (command 4) or, now and then, a measurement (command 7).
-Telegram Actuator(std::mt19937& rng) {
+// The output is switched the other way at every status; the energy meter counts on.
+Telegram Actuator(DeviceReadings& readings, std::mt19937& rng) {
     Telegram t;
     if (Uniform(rng, 0, 3) == 0) {
-        const uint32_t energy = static_cast<uint32_t>(Uniform(rng, 1000, 250000));
+        const uint32_t energy =
+            static_cast<uint32_t>(readings.Count(Reading::Energy, 1000, 250000, 5, rng));
         const int unit = 1;  // Wh
         t.values = {7,
                     static_cast<uint16_t>(energy & 0xFFFF),
@@ -122,7 +133,7 @@ Telegram Actuator(std::mt19937& rng) {
                      static_cast<uint8_t>(energy >> 16), static_cast<uint8_t>(energy >> 8),
                      static_cast<uint8_t>(energy)});
     } else {
-        const int output = Uniform(rng, 0, 1) * 100;
+        const int output = readings.Toggle(Reading::Output, rng) ? 100 : 0;
         t.values = {4, static_cast<uint16_t>(output), 0, 0, 0, 0};
         t.dataBytes = FromAir({0x04, 0x60, static_cast<uint8_t>(output)});
     }
@@ -130,9 +141,10 @@ Telegram Actuator(std::mt19937& rng) {
     return t;
 }
 
-Telegram Rocker(std::mt19937& rng) {
-    const int button = Uniform(rng, 0, 3);
-    const bool pressed = Uniform(rng, 0, 1) == 1;
+// Pressed, then let go: one telegram each, always of the button this device's user reaches for.
+Telegram Rocker(DeviceReadings& readings, std::mt19937& rng) {
+    const int button = readings.Fixed(Reading::Button, [&] { return Uniform(rng, 0, 3); });
+    const bool pressed = readings.Toggle(Reading::Pressed, rng);
     Telegram t;
     t.values = {static_cast<uint16_t>(button), static_cast<uint16_t>(pressed ? 1 : 0), 0, 0, 0, 0};
     t.dataBytes = {static_cast<uint8_t>(pressed ? (button << 5) | 0x10 : 0x00)};
@@ -140,8 +152,8 @@ Telegram Rocker(std::mt19937& rng) {
     return t;
 }
 
-Telegram Contact(std::mt19937& rng) {
-    const int closed = Uniform(rng, 0, 1);
+Telegram Contact(DeviceReadings& readings, std::mt19937& rng) {
+    const int closed = readings.Toggle(Reading::Closed, rng) ? 1 : 0;
     Telegram t;
     t.values = {static_cast<uint16_t>(closed), 1, 0, 0, 0, 0};
     t.dataBytes = {static_cast<uint8_t>(0x08 | closed)};
@@ -169,16 +181,16 @@ bool IsSupported(const Eep& e) {
     }
 }
 
-Telegram MakeTelegram(const Eep& e, std::mt19937& rng) {
-    if (e.rorg == 0xA5 && e.func == 0x02) return Temperature(rng);
-    if (e.rorg == 0xA5 && e.func == 0x04) return TemperatureHumidity(rng);
-    if (e.rorg == 0xA5 && e.func == 0x07) return Occupancy(e, rng);
-    if (e.rorg == 0xA5 && e.func == 0x09 && e.type == 0x04) return CarbonDioxide(rng);
-    if (e.rorg == 0xA5 && e.func == 0x09) return VolatileCompound(rng);
-    if (e.rorg == 0xD2 && e.func == 0x32) return Currents(e, rng);
-    if (e.rorg == 0xD2) return Actuator(rng);
-    if (e.rorg == 0xF6) return Rocker(rng);
-    return Contact(rng);
+Telegram MakeTelegram(const Eep& e, DeviceReadings& readings, std::mt19937& rng) {
+    if (e.rorg == 0xA5 && e.func == 0x02) return Temperature(readings, rng);
+    if (e.rorg == 0xA5 && e.func == 0x04) return TemperatureHumidity(readings, rng);
+    if (e.rorg == 0xA5 && e.func == 0x07) return Occupancy(e, readings, rng);
+    if (e.rorg == 0xA5 && e.func == 0x09 && e.type == 0x04) return CarbonDioxide(readings, rng);
+    if (e.rorg == 0xA5 && e.func == 0x09) return VolatileCompound(readings, rng);
+    if (e.rorg == 0xD2 && e.func == 0x32) return Currents(e, readings, rng);
+    if (e.rorg == 0xD2) return Actuator(readings, rng);
+    if (e.rorg == 0xF6) return Rocker(readings, rng);
+    return Contact(readings, rng);
 }
 
 Telegram MakeUndecodedTelegram(const Eep& eep, std::mt19937& rng) {

@@ -3,6 +3,8 @@
 // What the simulated devices send: for each profile the gateway understands, the
 // value words it decodes and the data bytes it copies into the RAW block.
 
+#include "sim/device_readings.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,8 +29,9 @@ struct Telegram {
 // Whether the gateway decodes telegrams of this profile (others get error 3).
 bool IsSupported(const Eep& eep);
 
-// A telegram of a supported profile, with plausible readings drawn from rng.
-Telegram MakeTelegram(const Eep& eep, std::mt19937& rng);
+// A telegram of a supported profile from the device that last reported these readings;
+// they move on by a step, as a real device's would.
+Telegram MakeTelegram(const Eep& eep, DeviceReadings& readings, std::mt19937& rng);
 
 // A telegram the gateway cannot decode: raw bytes only.
 Telegram MakeUndecodedTelegram(const Eep& eep, std::mt19937& rng);

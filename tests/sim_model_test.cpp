@@ -2,9 +2,15 @@
 #include "sim/boot_loader.h"
 #include "sim/gateway_model.h"
 #include "sim/gateway_registers.h"
+#include "sim/telegrams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 using namespace gw;
@@ -23,6 +29,9 @@ class ModelTest : public ::testing::Test {
 protected:
     void Start(const char* scenario) {
         model.emplace(std::span<uint16_t>(image), Parse(scenario), 7u, 300ms, t0);
+    }
+    int16_t Value1Of(int channel) const {
+        return static_cast<int16_t>(image[RxData + RxWords * channel]);
     }
     // A read as libmodbus would serve it: the words as they stand when the reply is built.
     std::vector<uint16_t> Read(uint16_t start, uint16_t count, Clock::time_point at) {
@@ -230,6 +239,154 @@ TEST_F(ModelTest, RestartIsSilentThenReportsTheBootResult) {
     model->Advance(t0 + 300ms);
     EXPECT_FALSE(model->Restarting());
     EXPECT_EQ(image[CommandStatus], BootNoAction);
+}
+
+TEST_F(ModelTest, EachDeviceDriftsOnItsOwnThroughARestart) {
+    Start(
+        "rx 0 01-00-00-01 A5-02-05 every 80000\n"
+        "rx 1 01-00-00-02 A5-02-05 every 80000\n");
+    std::array<int, 2> last{};
+    Clock::time_point now = t0;
+    for (int i = 0; i < 300; ++i) {
+        if (i == 150) {
+            Write(Command, {Restart}, now);
+            now += 300ms;
+            model->Advance(now);
+            ASSERT_FALSE(model->Restarting());
+        }
+        for (int n : {0, 1}) {
+            ASSERT_TRUE(model->Telegram(n, now));
+            if (i > 0) {
+                EXPECT_LE(std::abs(Value1Of(n) - last[n]), 1) << "channel " << n << " " << i;
+            }
+            last[n] = Value1Of(n);
+        }
+    }
+}
+
+// The value words of every channel, second by second, over two minutes of the default floor.
+std::vector<uint16_t> ValuesOverTwoMinutes(uint32_t seed) {
+    std::vector<uint16_t> image(ImageSize);
+    const Clock::time_point start = Clock::time_point{} + 1h;
+    GatewayModel model(std::span<uint16_t>(image), DefaultScenario(), seed, 300ms, start);
+    std::vector<uint16_t> values;
+    for (Clock::time_point now = start; now < start + 2min; now += 1s) {
+        model.Advance(now);
+        for (int n = 0; n < Channels; ++n) {
+            const auto data = image.begin() + RxData + RxWords * n;
+            values.insert(values.end(), data, data + 6);
+        }
+    }
+    return values;
+}
+
+TEST(Model, TheSameSeedGivesTheSameReadings) {
+    const auto once = ValuesOverTwoMinutes(7);
+    EXPECT_EQ(once, ValuesOverTwoMinutes(7));
+    EXPECT_NE(once, ValuesOverTwoMinutes(8));
+}
+
+// One reading of a telegram in the unit it is read in; none when the telegram lacks it.
+using ReadingOf = std::function<std::optional<double>(const Telegram&)>;
+
+ReadingOf Word(int index, double unit) {
+    return [=](const Telegram& t) { return static_cast<int16_t>(t.values[index]) * unit; };
+}
+
+// Amperes: with the divisor flag set the word counts tenths.
+ReadingOf Current(int index) {
+    return [=](const Telegram& t) { return t.values[index] * (t.values[4] ? 0.1 : 1.0); };
+}
+
+// Watt-hours, in measurement telegrams only.
+std::optional<double> Energy(const Telegram& t) {
+    if (t.values[0] != 7) return std::nullopt;
+    return t.values[1] | t.values[2] << 16;
+}
+
+// Telegram after telegram of one device, from a random generator as the model's.
+std::vector<Telegram> TelegramsOf(const char* eep, int count) {
+    std::mt19937 rng(5);
+    DeviceReadings readings;
+    std::vector<Telegram> telegrams;
+    for (int i = 0; i < count; ++i)
+        telegrams.push_back(MakeTelegram(*ParseEep(eep), readings, rng));
+    return telegrams;
+}
+
+TEST(Telegrams, MeasurementsDriftWithinTheirRange) {
+    struct Case {
+        const char* eep;
+        const char* what;
+        ReadingOf reading;
+        double low, high, step;
+        bool onlyRises = false;
+    };
+    const Case cases[] = {
+        {"A5-02-05", "temperature", Word(0, 0.1), 18, 26, 0.1},
+        {"A5-04-01", "temperature", Word(0, 0.1), 18, 26, 0.1},
+        {"A5-04-01", "humidity", Word(1, 0.1), 30, 65, 0.5},
+        {"A5-07-01", "supply voltage", Word(1, 0.1), 2.8, 3.4, 0.1},
+        {"A5-07-03", "illuminance", Word(2, 1), 50, 900, 10},
+        {"A5-09-04", "CO2", Word(0, 1), 450, 1200, 10},
+        {"A5-09-04", "humidity", Word(1, 0.1), 30, 60, 0.5},
+        {"A5-09-04", "temperature", Word(2, 0.1), 18, 26, 0.2},
+        {"A5-09-05", "VOC", Word(0, 1), 100, 3000, 20},
+        {"D2-32-00", "current", Current(0), 0, 160, 1},
+        {"D2-32-02", "third current", Current(2), 0, 160, 1},
+        {"D2-01-12", "energy", Energy, 1000, 250000, 5, true},
+    };
+    constexpr double rounding = 1e-6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.eep) + " " + c.what);
+        std::vector<double> seen;
+        for (const Telegram& t : TelegramsOf(c.eep, 2000)) {
+            const std::optional<double> value = c.reading(t);
+            if (!value) continue;
+            EXPECT_GE(*value, c.low - rounding);
+            EXPECT_LE(*value, c.high + rounding);
+            if (!seen.empty()) {
+                const double change = *value - seen.back();
+                EXPECT_LE(std::abs(change), c.step + rounding) << seen.back() << " to " << *value;
+                if (c.onlyRises) {
+                    EXPECT_GE(change, 0);
+                }
+            }
+            seen.push_back(*value);
+        }
+        const auto [least, most] = std::minmax_element(seen.begin(), seen.end());
+        EXPECT_GT(*most - *least, 2 * c.step);  // it does wander
+    }
+}
+
+TEST(Telegrams, SwitchesToggle) {
+    struct Case {
+        const char* eep;
+        const char* what;
+        std::function<std::optional<bool>(const Telegram&)> state;
+    };
+    const Case cases[] = {
+        {"A5-07-01", "motion", [](const Telegram& t) { return t.values[0] == 1; }},
+        {"F6-02-01", "pressed", [](const Telegram& t) { return t.values[1] == 1; }},
+        {"D5-00-01", "closed", [](const Telegram& t) { return t.values[0] == 1; }},
+        {"D2-01-12", "output on",
+         [](const Telegram& t) -> std::optional<bool> {
+             if (t.values[0] != 4) return std::nullopt;  // a measurement
+             return t.values[1] == 100;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.eep) + " " + c.what);
+        std::optional<bool> last;
+        for (const Telegram& t : TelegramsOf(c.eep, 40)) {
+            const std::optional<bool> state = c.state(t);
+            if (!state) continue;
+            if (last) {
+                EXPECT_NE(*state, *last);
+            }
+            last = state;
+        }
+    }
 }
 
 // Firmware blocks as the updater sends them: number, length, 216 bytes.
