@@ -4,10 +4,12 @@
 #include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
+#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
 #include "app/recent_folders.h"
+#include "app/steady_label.h"
 #include "app/updater/programmer_window.h"
 #include "channels/rx_sensor.h"
 #include "channels/tx_sensor.h"
@@ -77,6 +79,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     ShowError = [this](const QString& text, const QString& detail) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
         box.setDetailedText(detail);
+        MessageBox::Fit(box);
         box.exec();
     };
     PlaceWindow();
@@ -154,6 +157,10 @@ void TMainForm::PlaceWindow() {
 }
 
 void TMainForm::ShowPlaced() {
+    // No smaller than every page needs to show its texts whole: all tab names, the
+    // settings listings' lines, the channel panels.
+    ensurePolished();
+    setMinimumSize(minimumSizeHint());
     setWindowState(placedState);
     show();
 }
@@ -171,7 +178,8 @@ void TMainForm::BuildTopBar() {
     Lb_CommStatus = new QLabel(bar);
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
     Lb_CommStatus->setAccessibleDescription(tr("Link status"));
-    Lb_CommStatus->setFixedWidth(256);
+    SteadyLabel::FixSize(Lb_CommStatus, 256);
+    Lb_CommStatus->setAutoFillBackground(false);  // on the tool bar's own background
     Lb_CommStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -204,6 +212,8 @@ void TMainForm::BuildTabs() {
     QFont bold = PageControl1->tabBar()->font();
     bold.setBold(true);
     PageControl1->tabBar()->setFont(bold);
+    PageControl1->tabBar()->setUsesScrollButtons(false);  // every page's name whole
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     dlgCommunicationSettings = new TdlgCommunicationSettings(PageControl1);
     dlgRxChannels = new TdlgRxChannels(PageControl1);
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
@@ -314,7 +324,7 @@ void TMainForm::BuildStatusBar() {
     HintPanel->setMinimumWidth(200);
     ProgressPanel = new QLabel(this);
     ProgressPanel->setObjectName(QStringLiteral("StatusBar1_Progress"));
-    ProgressPanel->setMinimumWidth(222);
+    SteadyLabel::FixSize(ProgressPanel, 222);
     LinkHistoryPanel = new QLabel(this);
     LinkHistoryPanel->setObjectName(QStringLiteral("StatusBar1_LinkHistory"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -543,8 +553,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::ShowProgress(const QString& text) {
-    dlgCommunicationSettings->Lb_ProgressInfo->setText(text);
-    ProgressPanel->setText(text);
+    SteadyLabel::SetText(dlgCommunicationSettings->Lb_ProgressInfo, text);
+    SteadyLabel::SetText(ProgressPanel, text);
 }
 
 void TMainForm::RxChannelChanged(TCustomSensor& record) {
@@ -614,6 +624,7 @@ void TMainForm::ShowLostNotice(const QString& reason) {
     lostNotice->setObjectName(QStringLiteral("LostNotice"));
     lostNotice->setAttribute(Qt::WA_DeleteOnClose);
     lostNotice->setDetailedText(reason);
+    MessageBox::Fit(*lostNotice);
     lostNotice->open();
 }
 

@@ -57,6 +57,7 @@ public:
     QStringList updaterArguments;
     void SetConnectedState(bool connected);
     void ShowLinkState(const TPocitadloCounts& counts);
+
     void ReadAnswer(quint16 start, std::span<const quint16> words);
     void ServiceDataRead(std::span<const quint16> words);
     void JobProgress(const TMessage& job, int percent);
@@ -149,5 +150,6 @@ private:
     bool tickErrorShowing = false;
     QPointer<QMessageBox> lostNotice;  // open while the line is away
     QDateTime lostAt;
+
     PortReturnWatch portReturn{[this] { return ReconnectReturnedPort(); }};
 };

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <utility>
+#include <vector>
+
 class QAbstractItemView;
 class QHelpEvent;
 class QStyleOptionViewItem;
@@ -20,6 +23,23 @@ void FitColumn(QTableView* table, int column, const QString& typicalText, int ic
 
 // One line per row; a text that does not fit ends in an ellipsis.
 void KeepRowsOnOneLine(QTableView* table);
+
+// The runs of columns, first and last, in which a row's new contents differ from
+// what it showed: a model tells its view of these alone, so a refresh that changes
+// one cell repaints that cell, not the row.
+template <typename Differs>
+std::vector<std::pair<int, int>> ChangedRuns(int columnCount, Differs differs) {
+    std::vector<std::pair<int, int>> runs;
+    for (int column = 0; column < columnCount; ++column) {
+        if (!differs(column)) continue;
+        if (!runs.empty() && runs.back().second == column - 1) {
+            runs.back().second = column;
+        } else {
+            runs.push_back({column, column});
+        }
+    }
+    return runs;
+}
 
 // A cell's whole text as its tooltip, when the cell shows only part of it.
 // Answers whether the event was taken.

@@ -25,6 +25,7 @@ protected:
         modbus = std::make_unique<TModbusKomunikator>(std::move(owned));
         modbus->SetTrafficHandler([this](const TBusFrame& frame) { page.AddFrame(frame); });
         modbus->Open();
+        page.show();  // a hidden page holds its rows until shown
     }
 
     // A good read, a corrupted reply and a timeout, each followed by the next request.
@@ -103,6 +104,15 @@ TEST_F(BusTrafficPageTest, PauseKeepsTheRowsStillAndClearEmptiesThem) {
     page.iBtn_Clear->click();
     EXPECT_EQ(page.Model->rowCount(), 0);
     EXPECT_EQ(page.Lb_Frames->text(), "0 frames");
+}
+
+// A page nobody sees lays out no rows; shown, it catches up with every frame.
+TEST_F(BusTrafficPageTest, AHiddenPageHoldsItsRowsUntilShown) {
+    page.hide();
+    RunFaultySequence();
+    EXPECT_EQ(page.Model->rowCount(), 0);
+    page.show();
+    EXPECT_EQ(page.Model->rowCount(), 7);
 }
 
 TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {

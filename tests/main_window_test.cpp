@@ -1,5 +1,6 @@
 #include "app/comm/frame_pocitadlo.h"
 #include "app/main_form.h"
+#include "app/message_box.h"
 #include "app/recent_folders.h"
 #include "channels/rx_sensor.h"
 #include "tests/support/fake_serial_port.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
@@ -564,4 +566,23 @@ TEST_F(MainWindowTest, FileDialogsOpenInTheFolderLastUsedForTheirKind) {
     EXPECT_EQ(RecentFolders::For(Kind::Log), documents);
     firmware.remove();  // a folder that is gone is not offered
     EXPECT_EQ(RecentFolders::For(Kind::Firmware), documents);
+}
+
+// Message boxes keep IDs and EEPs whole: their hyphens do not break a line.
+TEST(MessageBoxTexts, IdsAndEepsAreNotBrokenAtTheirHyphens) {
+    const QString shown = MessageBox::KeepIdsWhole(
+        "Enter a hexadecimal number from FF-FF-FF-01 to FF-FF-FF-28 for A5-02-05, not 12-A.");
+    EXPECT_EQ(shown.count(QChar(0x2011)), 3 + 3 + 2);
+    EXPECT_TRUE(shown.endsWith("12-A."));  // not an ID: left as it is
+    EXPECT_EQ(QString(shown).replace(QChar(0x2011), '-'),
+              "Enter a hexadecimal number from FF-FF-FF-01 to FF-FF-FF-28 for A5-02-05, not 12-A.");
+}
+
+// At its smallest the window still shows every page's name and whole listing lines.
+TEST_F(MainWindowTest, TheSmallestWindowKeepsTabNamesAndListingLinesWhole) {
+    Open();
+    form->ShowPlaced();
+    EXPECT_GE(form->minimumWidth(), form->PageControl1->tabBar()->sizeHint().width());
+    const QListWidget* listing = form->dlgGWYSettings->LstB_Settings;
+    EXPECT_GE(listing->minimumWidth(), listing->fontMetrics().horizontalAdvance(QString(30, '=')));
 }

@@ -1,8 +1,16 @@
 #include "app/comm/communication_view.h"
 
+#include "app/steady_label.h"
 #include "app/view_title.h"
 
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int PanelWidth = 524;
+constexpr int PanelMargin = 9;
+
+}  // namespace
 
 TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dlgCommunicationSettings"));
@@ -10,13 +18,15 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     Lb_ProgressInfo = new QLabel(this);
     Lb_ProgressInfo->setObjectName(QStringLiteral("Lb_ProgressInfo"));
     Lb_ProgressInfo->setAccessibleDescription(tr("Progress"));
+    SteadyLabel::FixSize(Lb_ProgressInfo, PanelWidth - 2 * PanelMargin);
     ProtocolLogo = new QLabel(this);
     ProtocolLogo->setObjectName(QStringLiteral("ProtocolLogo"));
     ProtocolLogo->setToolTip(tr("Gateway EnOcean/Modbus"));
 
     auto* panel = new QWidget(this);
-    panel->setFixedWidth(524);
+    panel->setFixedWidth(PanelWidth);
     auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
     column->addWidget(MakeViewTitle(tr("Communication Settings"), panel));
     column->addWidget(Frame_Komunikace1);
     column->addWidget(Lb_ProgressInfo);

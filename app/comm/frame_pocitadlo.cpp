@@ -1,17 +1,18 @@
 #include "app/comm/frame_pocitadlo.h"
 
+#include "app/steady_label.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 
+#include <algorithm>
+
 void ShowLinkStatus(QLabel* label, const TPocitadloCounts& counts) {
-    label->setText(counts.StatusText);
+    SteadyLabel::SetText(label, counts.StatusText);
     const auto rgb = StatusColor(counts.Status);
-    QPalette palette = label->palette();
-    palette.setColor(
-        QPalette::WindowText,
+    SteadyLabel::SetColour(
+        label,
         rgb ? QColor::fromRgb(*rgb) : label->parentWidget()->palette().color(QPalette::WindowText));
-    label->setPalette(palette);
-    label->setForegroundRole(QPalette::WindowText);
 }
 
 namespace {
@@ -20,15 +21,9 @@ QLabel* CounterLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     // Laid out for the widest value, so the panel does not jump as counts grow.
-    label->setMinimumWidth(
-        QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Rx = 1000000000")));
+    SteadyLabel::FixSize(label,
+                         label->fontMetrics().horizontalAdvance(QStringLiteral("Rx = 1000000000")));
     return label;
-}
-
-void Colour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 }  // namespace
@@ -41,8 +36,13 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
     Label_Error = CounterLabel(QStringLiteral("Label_Error"), this);
     Lb_CommStatus = new QLabel(this);
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
-    Colour(Label_Rx, Qt::blue);
-    Colour(Label_Error, Qt::red);
+    int statusWidth = 0;
+    for (quint8 code = StatusNone; code <= StatusTimeout; ++code)
+        statusWidth =
+            std::max(statusWidth, Lb_CommStatus->fontMetrics().horizontalAdvance(StatusText(code)));
+    SteadyLabel::FixSize(Lb_CommStatus, statusWidth);
+    SteadyLabel::SetColour(Label_Rx, Qt::blue);
+    SteadyLabel::SetColour(Label_Error, Qt::red);
     Label_Tx->setAccessibleDescription(tr("Requests sent"));
     Label_Rx->setAccessibleDescription(tr("Replies accepted"));
     Label_Error->setAccessibleDescription(tr("Errors"));
@@ -58,8 +58,8 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
 }
 
 void TFrame_Pocitadlo::ShowCounts(const TPocitadloCounts& counts) {
-    Label_Tx->setText(QStringLiteral("Tx = %1").arg(counts.Tx));
-    Label_Rx->setText(QStringLiteral("Rx = %1").arg(counts.Rx));
-    Label_Error->setText(QStringLiteral("Err = %1").arg(counts.Err));
+    SteadyLabel::SetText(Label_Tx, QStringLiteral("Tx = %1").arg(counts.Tx));
+    SteadyLabel::SetText(Label_Rx, QStringLiteral("Rx = %1").arg(counts.Rx));
+    SteadyLabel::SetText(Label_Error, QStringLiteral("Err = %1").arg(counts.Err));
     ShowLinkStatus(Lb_CommStatus, counts);
 }

@@ -1,5 +1,7 @@
 #include "app/rx/rx_channels_model.h"
 
+#include "app/table_cells.h"
+
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"
 #include "channels/strings_formatting.h"
@@ -33,8 +35,16 @@ void RxChannelsModel::UpdateRow(const TRxEnOcSensor& record, bool linkOpen) {
             row.texts[colErrorCode] = record.GetErrorText();
         }
     }
-    rows[static_cast<size_t>(record.Index)] = row;
-    emit dataChanged(index(record.Index, 0), index(record.Index, ColumnCount - 1));
+    Row& shown = rows[static_cast<size_t>(record.Index)];
+    const auto differs = [&](int column) {
+        return shown.texts[static_cast<size_t>(column)] != row.texts[static_cast<size_t>(column)] ||
+               (column == colDevTypeImg && shown.typeIcon != row.typeIcon) ||
+               (column == colSignalImg && shown.signalIcon != row.signalIcon);
+    };
+    const auto runs = TableCells::ChangedRuns(ColumnCount, differs);
+    shown = row;
+    for (const auto& [first, last] : runs)
+        emit dataChanged(index(record.Index, first), index(record.Index, last));
 }
 
 QString RxChannelsModel::Text(int row, int column) const {

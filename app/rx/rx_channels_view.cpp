@@ -3,6 +3,7 @@
 #include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
 #include "app/data_module.h"
+#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/table_cells.h"
@@ -49,7 +50,7 @@ QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* 
 TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dlgRxChannels"));
     ShowMessage = [this](const QString& message) {
-        QMessageBox::critical(this, windowTitle(), message);
+        MessageBox::Tell(this, QMessageBox::Critical, windowTitle(), message);
     };
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));

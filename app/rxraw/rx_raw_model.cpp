@@ -1,5 +1,7 @@
 #include "app/rxraw/rx_raw_model.h"
 
+#include "app/table_cells.h"
+
 #include "channels/channels_numbering.h"
 #include "channels/rx_sensor.h"
 #include "channels/strings_formatting.h"
@@ -24,8 +26,22 @@ void RxRawModel::UpdateRow(const TCustomSensor& record, bool linkOpen) {
             row.error = rx->ErrorText;
         }
     }
-    rows[static_cast<size_t>(record.Index)] = row;
-    emit dataChanged(index(record.Index, 0), index(record.Index, ColumnCount - 1));
+    Row& shown = rows[static_cast<size_t>(record.Index)];
+    const auto differs = [&](int column) {
+        switch (column) {
+            case ChannelColumn: return shown.channel != row.channel;
+            case DescriptionColumn: return shown.description != row.description;
+            case IdColumn: return shown.id != row.id;
+            case TypeColumn: return shown.icon != row.icon;
+            case RorgColumn: return shown.rorg != row.rorg;
+            case DataColumn: return shown.data != row.data;
+            default: return shown.error != row.error;
+        }
+    };
+    const auto runs = TableCells::ChangedRuns(ColumnCount, differs);
+    shown = row;
+    for (const auto& [first, last] : runs)
+        emit dataChanged(index(record.Index, first), index(record.Index, last));
 }
 
 int RxRawModel::rowCount(const QModelIndex& parent) const {

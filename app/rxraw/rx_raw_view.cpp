@@ -1,5 +1,6 @@
 #include "app/rxraw/rx_raw_view.h"
 
+#include "app/table_cells.h"
 #include "app/view_title.h"
 #include "gateway/gwy_komunikator.h"
 
@@ -44,9 +45,17 @@ TdlgRxChannelsRAW::TdlgRxChannelsRAW(QWidget* parent) : QWidget(parent) {
     grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
     grid_RxChannels->verticalHeader()->hide();
     grid_RxChannels->setIconSize(QSize(23, 29));
-    grid_RxChannels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_RxChannels->horizontalHeader()->setSectionResizeMode(RxRawModel::DataColumn,
-                                                              QHeaderView::Stretch);
+    // Sized once for their typical contents: fitted to every refresh, they would
+    // measure all 40 rows again at each one.
+    using M = RxRawModel;
+    TableCells::FitColumn(grid_RxChannels, M::ChannelColumn, QStringLiteral("39"));
+    TableCells::FitColumn(grid_RxChannels, M::DescriptionColumn,
+                          QStringLiteral("Office, 2nd floor"));
+    TableCells::FitColumn(grid_RxChannels, M::IdColumn, QStringLiteral("FF-FF-FF-FF"));
+    TableCells::FitColumn(grid_RxChannels, M::TypeColumn, QString(), 23);
+    TableCells::FitColumn(grid_RxChannels, M::RorgColumn, QStringLiteral("A5"));
+    TableCells::FitColumn(grid_RxChannels, M::ErrorColumn, QStringLiteral("(0) - No error"));
+    header->setSectionResizeMode(M::DataColumn, QHeaderView::Stretch);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,6 +32,10 @@ QListWidget* Listing(const QString& name, const QString& accessible, QWidget* pa
     list->setAccessibleName(accessible);
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     list->setUniformItemSizes(true);
+    // As wide as the listings' rules and a scroll bar, so that no line is cut.
+    const int lines = list->fontMetrics().horizontalAdvance(QString(32, QLatin1Char('=')));
+    list->setMinimumWidth(lines + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
     return list;
 }
 

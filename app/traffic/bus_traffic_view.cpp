@@ -44,10 +44,10 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
     pausedCountTimer.setInterval(BusTrafficModel::PublishIntervalMs);
     connect(&pausedCountTimer, &QTimer::timeout, this, &TdlgBusTraffic::ShowCounts);
     BuildTable();
+    HoldRows();  // until shown
 
-    ibtn_Pause =
-        MakeNamedButton(QStringLiteral("ibtn_Pause"), tr("Pause"),
-                        tr("Stops taking frames, so that the ones shown stay still"), this);
+    ibtn_Pause = MakeNamedButton(QStringLiteral("ibtn_Pause"), tr("Pause"),
+                                 tr("Holds the rows shown still; frames are still taken"), this);
     ibtn_Pause->setCheckable(true);
     connect(ibtn_Pause, &QPushButton::toggled, this, &TdlgBusTraffic::SetPaused);
     iBtn_Clear = MakeNamedButton(QStringLiteral("iBtn_Clear"), tr("Clear"),
@@ -137,11 +137,24 @@ void TdlgBusTraffic::SetPaused(bool pause) {
     if (pause == paused) return;
     paused = pause;
     if (paused) Model->Publish();  // what came before the pause is shown
-    Model->SetHeld(paused);
+    HoldRows();
     const QSignalBlocker quiet(ibtn_Pause);
     ibtn_Pause->setChecked(paused);
     ibtn_Pause->setText(paused ? tr("Resume") : tr("Pause"));
     ShowCounts();
+}
+
+// Nothing is laid out or painted for rows nobody sees: paused, or the page hidden.
+void TdlgBusTraffic::HoldRows() { Model->SetHeld(paused || !isVisible()); }
+
+void TdlgBusTraffic::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    HoldRows();
+}
+
+void TdlgBusTraffic::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    HoldRows();
 }
 
 void TdlgBusTraffic::ClearTraffic() {

@@ -40,12 +40,18 @@ public:
     QPushButton* ibtn_SaveText;
     QLabel* Lb_Frames;
 
+protected:
+    // A hidden page holds its rows as a pause does, and catches up when shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void BuildTable();
+    void HoldRows();
     void SaveClicked();
     void ShowCounts();
 
     bool paused = false;
     bool followNewest = true;
-    QTimer pausedCountTimer;  // the count of frames not taken, a few times a second
+    QTimer pausedCountTimer;  // the count of rows to show, a few times a second
 };

@@ -1,5 +1,7 @@
 #include "app/tx/tx_channels_model.h"
 
+#include "app/table_cells.h"
+
 #include "channels/channels_numbering.h"
 #include "channels/strings_formatting.h"
 #include "channels/tx_sensor.h"
@@ -18,9 +20,8 @@ bool TxChannelsModel::IsClickColumn(int column) {
 
 void TxChannelsModel::UpdateRow(const TTxEnOcSensor& record) {
     if (record.Kind() != 2 || record.Index < 0 || record.Index >= RowCount) return;
-    Row& row = rows[static_cast<size_t>(record.Index)];
-    const SendPicture shown = row.send;
-    row = Row();
+    Row& shown = rows[static_cast<size_t>(record.Index)];
+    Row row;
     row.texts[colChannel] = QString::number(record.Channel);
     row.texts[colDescription] = record.Description;
     row.assigned = !record.Free;
@@ -34,9 +35,19 @@ void TxChannelsModel::UpdateRow(const TTxEnOcSensor& record) {
         row.sendPosition = SendOptions::PositionOf(record.Send);
         row.texts[colSENDSelection] =
             row.sendPosition >= 0 ? SendOptions::Entries()[row.sendPosition].Text : QString();
-        row.send = shown == SendIdle ? SendButton : shown;
+        row.send = shown.send == SendIdle ? SendButton : shown.send;
     }
-    emit dataChanged(index(record.Index, 0), index(record.Index, ColumnCount - 1));
+    const auto differs = [&](int column) {
+        return shown.texts[static_cast<size_t>(column)] != row.texts[static_cast<size_t>(column)] ||
+               (column == colDevTypeImg && shown.typeIcon != row.typeIcon) ||
+               (column == colLRN && (shown.learn != row.learn || shown.assigned != row.assigned)) ||
+               (column == colSENDSelection && shown.sendPosition != row.sendPosition) ||
+               (column == colSEND && shown.send != row.send);
+    };
+    const auto runs = TableCells::ChangedRuns(ColumnCount, differs);
+    shown = row;
+    for (const auto& [first, last] : runs)
+        emit dataChanged(index(record.Index, first), index(record.Index, last));
 }
 
 void TxChannelsModel::SetSendPicture(int row, SendPicture picture) {

@@ -2,6 +2,7 @@
 
 #include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
+#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
@@ -69,7 +70,7 @@ void Hint(QWidget* widget, const QString& hint) {
 TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dlgTxChannels"));
     ShowMessage = [this](const QString& message) {
-        QMessageBox::critical(this, window()->windowTitle(), message);
+        MessageBox::Tell(this, QMessageBox::Critical, window()->windowTitle(), message);
     };
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));

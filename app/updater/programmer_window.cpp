@@ -2,6 +2,7 @@
 
 #include "app/dropped_files.h"
 #include "app/focus_keeping.h"
+#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/recent_folders.h"
 
@@ -50,8 +51,7 @@ TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* pa
                QMessageBox::Yes;
     };
     Tell = [this](QMessageBox::Icon icon, const QString& text) {
-        QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
-        box.exec();
+        MessageBox::Tell(this, icon, windowTitle(), text);
     };
     AskImageFile = [this] {
         using RecentFolders::Kind;
@@ -122,8 +122,10 @@ QWidget* TForm_Programmer::BuildFileArea() {
     connect(Button_DelProgMem, &QPushButton::clicked, this, &TForm_Programmer::ProgramClicked);
     Label_Progress = new QLabel(area);
     Label_Progress->setObjectName(QStringLiteral("Label_Progress"));
-    // A long file name must not widen the window: the text takes the room there is.
+    // A long file name must not widen the window: the line takes the room there is,
+    // and wraps rather than losing the elapsed time at its end.
     Label_Progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label_Progress->setWordWrap(true);
     Lb_SizeInfo = new QLabel(area);
     Lb_SizeInfo->setObjectName(QStringLiteral("Lb_SizeInfo"));
     Button_Abort = Button(QStringLiteral("Button_Abort"), tr("Cancel"), area);
@@ -134,16 +136,19 @@ QWidget* TForm_Programmer::BuildFileArea() {
     auto* top = new QHBoxLayout;
     top->addWidget(Button_OpenFile, 0, Qt::AlignTop);
     top->addWidget(Memo_Path, 1);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(Label_Progress, 1);
+    progress->addWidget(Lb_SizeInfo, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button_DelProgMem);
-    buttons->addWidget(Label_Progress, 1);
-    buttons->addWidget(Lb_SizeInfo);
+    buttons->addStretch();
     buttons->addWidget(Button_Abort);
     buttons->addWidget(Button_Close);
     auto* layout = new QVBoxLayout(area);
     layout->addLayout(top);
     layout->addWidget(Memo_FromFile, 1);
     layout->addWidget(ProgressBar1);
+    layout->addLayout(progress);
     layout->addLayout(buttons);
     return area;
 }
