@@ -44,6 +44,7 @@ bench: build
 	@$(BUILD_DIR)/bench/sim_wire_bench
 	@bench/monitor_cadence.sh $(BUILD_DIR) 60
 	@bench/console_startup_memory.sh $(BUILD_DIR)
+	@bench/console_cpu.sh $(BUILD_DIR) 60
 	@$(BUILD_DIR)/bench/rx_view_refresh_bench 20
 	@$(BUILD_DIR)/bench/tx_and_settings_refresh_bench 20
 	@$(BUILD_DIR)/bench/log_and_config_bench
