@@ -26,7 +26,8 @@ bool TCustomSensor::ReadFromXml(const QDomElement& node) {
 }
 
 bool TCustomSensor::ReadBaseFromXml(const QDomElement& node) {
-    Channel = static_cast<int>(XmlFields::Integer(node, QStringLiteral("Channel")));
+    Channel = static_cast<int>(
+        XmlFields::Integer(node, QStringLiteral("Channel"), XmlFields::IntLow, XmlFields::IntHigh));
     Description = XmlFields::Text(node, QStringLiteral("Description"));
     SetIDNumber(XmlFields::Text(node, QStringLiteral("IDNumber")));
     return true;

@@ -249,10 +249,11 @@ bool TRxEnOcSensor::ReadFromXml(const QDomElement& node) {
         SetDeviceType(Text(node, QStringLiteral("DeviceType")));
         for (int i = 0; i < 6; ++i)
             ValueTexts[i] = Text(node, QStringLiteral("Value%1").arg(i + 1));
-        SetSignal(static_cast<int>(Integer(node, QStringLiteral("Signal_dBm"))));
-        Counter = static_cast<int>(Integer(node, QStringLiteral("Counter")));
-        Delay_s = static_cast<int>(Integer(node, QStringLiteral("Delay_s")));
-        Error = static_cast<int>(Integer(node, QStringLiteral("Error")));
+        using XmlFields::IntHigh, XmlFields::IntLow;
+        SetSignal(static_cast<int>(Integer(node, QStringLiteral("Signal_dBm"), IntLow, IntHigh)));
+        Counter = static_cast<int>(Integer(node, QStringLiteral("Counter"), IntLow, IntHigh));
+        Delay_s = static_cast<int>(Integer(node, QStringLiteral("Delay_s"), IntLow, IntHigh));
+        Error = static_cast<int>(Integer(node, QStringLiteral("Error"), IntLow, IntHigh));
         for (int i = 0; i < DataByteCount(); ++i) {
             SetDataByteText(i, Text(node, QStringLiteral("DB%1").arg(i)));
         }

@@ -151,16 +151,16 @@ bool TTxEnOcSensor::ReadFromXml(const QDomElement& node) {
         ReadBaseFromXml(node);
         SetDestinationID(Text(node, QStringLiteral("DestinationID")));
         SetDeviceType(Text(node, QStringLiteral("DeviceType")));
+        using XmlFields::WordHigh, XmlFields::WordLow;
         for (int i = 1; i <= 7; ++i) {
-            bool ok = false;
-            const uint value = Text(node, QStringLiteral("Value%1").arg(i)).trimmed().toUInt(&ok);
-            const quint16 word = ok && value <= 0xFFFF ? static_cast<quint16>(value) : 0;
+            const auto word = static_cast<quint16>(
+                Integer(node, QStringLiteral("Value%1").arg(i), WordLow, WordHigh));
             Registers[i - 1] = word;
             Registers[40 + i] = word;
         }
         UpdateValueTexts();
-        SetLRN(static_cast<int>(Integer(node, QStringLiteral("LRN"))));
-        SetSend(static_cast<int>(Integer(node, QStringLiteral("Send"))));
+        SetLRN(static_cast<int>(Integer(node, QStringLiteral("LRN"), WordLow, WordHigh)));
+        SetSend(static_cast<int>(Integer(node, QStringLiteral("Send"), WordLow, WordHigh)));
         Free = IsEmptyId(IDNumber) && IsEmptyId(DestinationID);
         return true;
     } catch (const std::exception&) {

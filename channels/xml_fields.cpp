@@ -1,5 +1,7 @@
 #include "channels/xml_fields.h"
 
+#include "channels/strings_formatting.h"
+
 #include <QDomDocument>
 #include <QDomText>
 
@@ -13,6 +15,17 @@ qint64 Integer(const QDomElement& node, const QString& name) {
     bool ok = false;
     const qint64 value = Text(node, name).trimmed().toLongLong(&ok, 10);
     return ok ? value : 0;
+}
+
+qint64 Integer(const QDomElement& node, const QString& name, qint64 low, qint64 high) {
+    const QString text = Text(node, name).trimmed();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok) return 0;
+    if (value < low || value > high)
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid %2.").arg(text, name).toStdString().c_str());
+    return value;
 }
 
 void Write(QDomElement& node, const QString& name, const QString& text) {

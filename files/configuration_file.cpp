@@ -3,6 +3,8 @@
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "channels/xml_fields.h"
+#include "files/bounded_xml.h"
+#include "files/save_file.h"
 #include "gateway/send_options.h"
 
 #include <QFile>
@@ -128,8 +130,7 @@ bool CheckHeader(const QDomDocument& document) {
 }
 
 bool ReadDocument(const QString& path, QDomDocument& document) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+    return BoundedXml::ReadFile(path, document);
 }
 
 std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now) {
@@ -198,8 +199,8 @@ std::optional<QString> WriteDocument(const QString& path, const QDomDocument& do
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     const QByteArray text = Formatted(document.documentElement(), true).toUtf8();
-    if (file.write(text) != text.size() || !file.commit()) return file.errorString();
-    return std::nullopt;
+    if (file.write(text) != text.size()) return file.errorString();
+    return FinishSave(file);
 }
 
 QString Banner(Kind kind) {
@@ -250,7 +251,7 @@ QString ClipboardText(const TCustomSensor& record, Kind kind) {
 }
 
 QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder) {
-    if (text.isEmpty() || !holder.setContent(text)) return {};
+    if (text.isEmpty() || !BoundedXml::Parse(text.toUtf8(), holder)) return {};
     const QDomNodeList found = holder.elementsByTagName(ChannelName(kind));
     return found.isEmpty() ? QDomElement() : found.item(0).toElement();
 }

@@ -1,6 +1,7 @@
 #include "files/telegram_log_file.h"
 
 #include "files/configuration_file.h"
+#include "files/save_file.h"
 #include "files/telegram_log.h"
 
 #include <QLocale>
@@ -82,8 +83,7 @@ std::optional<QString> Save(const TelegramLog& log, const QString& path, Format 
     } else {
         WriteXml(log, QDateTime::currentDateTime(), file);
     }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return FinishSave(file);
 }
 
 }  // namespace TelegramLogFile

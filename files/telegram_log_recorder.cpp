@@ -1,8 +1,13 @@
 #include "files/telegram_log_recorder.h"
 
+#include "files/bounded_xml.h"
 #include "files/telegram_log_file.h"
 
+#include <QFileInfo>
+
 namespace {
+
+constexpr const char* NotARegularFile = "Not a regular file";
 
 bool WriteWhole(QFile& file, const QByteArray& bytes) {
     return file.write(bytes) == bytes.size() && file.flush();
@@ -14,6 +19,9 @@ std::optional<QString> TelegramLogRecorder::Start(const QString& path, QChar fie
     Stop();
     separator = fieldSeparator;
     file.setFileName(path);
+    // An existing FIFO or device would keep the open waiting for a reader.
+    if (QFileInfo::exists(path) && !BoundedXml::IsRegularFile(path))
+        return QString::fromLatin1(NotARegularFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
     if (!WriteWhole(file, TelegramLogFile::CsvHeaderLine(separator))) {
         const QString error = file.errorString();

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 
 QString SerialPortPath(const QString& name) {
-    if (name.isEmpty() || name.contains(u'/')) return name;
+    if (name.isEmpty()) return name;
+    // A relative path is the current folder's: the serial port would take it as a
+    // name under /dev.
+    if (name.contains(u'/'))
+        return QDir::isRelativePath(name) ? QDir::current().absoluteFilePath(name) : name;
     if (QFileInfo::exists(name)) return QDir::current().absoluteFilePath(name);
     return QStringLiteral("/dev/") + name;
 }

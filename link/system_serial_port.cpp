@@ -3,9 +3,13 @@
 #include "link/port_path.h"
 #include "link/port_permission.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <chrono>
 
 #include <poll.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -102,7 +106,11 @@ void SystemSerialPort::Open() {
     if (const auto why = WhyNotASerialPort(path)) throw ESerialPortError(*why);
     if (!port.open(QIODevice::ReadWrite)) {
         const QString reason = port.errorString();
-        const bool denied = port.error() == QSerialPort::PermissionError;
+        // The port's lock can fail for other reasons than the port's rights (a path
+        // too long for it, among them): the group is named only when the rights refuse.
+        const bool denied = port.error() == QSerialPort::PermissionError &&
+                            ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 &&
+                            errno == EACCES;
         port.clearError();
         throw ESerialPortError(reason, denied ? PortPermissionHint(path) : QString());
     }

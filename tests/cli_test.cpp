@@ -1,10 +1,12 @@
 // veltrosa-cli as a technician runs it, against libmodbus's slave on a
 // pseudo-terminal.
+#include "link/port_path.h"
 #include "tests/support/cli_process.h"
 #include "tests/support/modbus_slave.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/qt_printers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -138,6 +140,19 @@ TEST(Cli, PortWithoutPermissionNamesItsGroup) {
               "The port belongs to the group dialout: join it with "
               "\"sudo usermod -aG dialout $USER\" and log in again.");
     EXPECT_EQ(lines[2], "Permission denied");
+}
+
+// A relative path with a slash is the current folder's, not a name under /dev; and a
+// port that fails for another reason than its rights names no group to join.
+TEST(Cli, PortNamesAndTheirFailures) {
+    EXPECT_EQ(SerialPortPath("run/a.link"), QDir::current().absoluteFilePath("run/a.link"));
+    EXPECT_EQ(SerialPortPath("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialPortPath("ttyVELTROSA9"), "/dev/ttyVELTROSA9");
+
+    const CliRun run = RunCli({"read", "--port", "/dev/" + QString(4000, 'x'), "0", "1"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.startsWith("Connection failed. Check communication settings.\n"));
+    EXPECT_FALSE(run.err.contains("The port belongs")) << run.err.toStdString();
 }
 
 TEST(Cli, WrongArgumentsAreAUsageError) {

@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -201,6 +202,53 @@ TEST_F(ConfigurationFileTest, ValuesTheGatewayWouldRefuseFailTheRead) {
         "<IDNumber>zz</IDNumber></RxChannel></RxChannels></GWYConfiguration>")));
     auto records = TSensorList::MakeChannels<TRxEnOcSensor>();
     EXPECT_FALSE(ReadChannels(bad, Kind::Rx, *records));
+}
+
+// A number is taken as a whole: one out of its field's range fails the file, never
+// wrapped into the range.
+TEST_F(ConfigurationFileTest, NumbersOutOfTheirRangeFailTheFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"LRN", "4294967297"}, {"Send", "4294967296"}, {"Value1", "70000"}, {"Value2", "-5"}};
+    for (const auto& [field, number] : cases) {
+        QString text = ReadAll(Save(true, true));
+        const QString element = QStringLiteral("<%1>").arg(field);
+        const qsizetype at = text.indexOf(element, text.indexOf("<TxChannel>"));
+        ASSERT_GE(at, 0) << field;
+        const qsizetype end = text.indexOf('<', at + element.size());
+        text.replace(at + element.size(), end - at - element.size(), number);
+        WriteAll(dir.filePath("site.xml"), text.toUtf8());
+        EXPECT_FALSE(LoadWholeFile(dir.filePath("site.xml"))) << field << " " << number;
+    }
+}
+
+// Hostile documents are refused before a tree is built: too deep, too long, or not a
+// regular file (a FIFO would keep the open waiting).
+TEST_F(ConfigurationFileTest, DeepHugeAndUnreadableDocumentsAreRefused) {
+    auto nested = [](int depth) {
+        return "<GWYConfiguration Application=\"Veltrosa\">" + QByteArray("<a>").repeated(depth) +
+               QByteArray("</a>").repeated(depth) + "</GWYConfiguration>";
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"40,000 levels", nested(40'000)},
+        {"64 levels and one more", nested(64)},
+        {"over 16 MB", "<GWYConfiguration Application=\"Veltrosa\"><RxChannels>" +
+                           QByteArray(17 * 1024 * 1024, ' ') + "</RxChannels></GWYConfiguration>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        WriteAll(dir.filePath("hostile.xml"), bytes);
+        EXPECT_FALSE(LoadWholeFile(dir.filePath("hostile.xml"))) << name;
+        QDomDocument holder;
+        EXPECT_TRUE(ClipboardChannel(QString::fromUtf8(bytes), Kind::Rx, holder).isNull()) << name;
+    }
+    WriteAll(dir.filePath("shallow.xml"), nested(62));  // within the bound: read
+    QDomDocument shallow;
+    EXPECT_TRUE(ReadDocument(dir.filePath("shallow.xml"), shallow));
+
+    const QString fifo = dir.filePath("fifo.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(LoadWholeFile(fifo));  // refused at once, not waiting for a writer
+    QFile::link(Save(true, true), dir.filePath("link.xml"));
+    EXPECT_TRUE(LoadWholeFile(dir.filePath("link.xml")));  // a link to a file is a file
 }
 
 TEST_F(ConfigurationFileTest, ReportsAsTheOptionsDialogShowsThem) {

@@ -3,6 +3,7 @@
 #include "files/telegram_log_file.h"
 #include "files/telegram_log_recorder.h"
 #include "tests/support/qt_printers.h"
+#include "updater/firmware_image.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +154,23 @@ TEST(TelegramLogRecorder, AppendsTheSavedFilesLinesOldestFirst) {
 
     EXPECT_TRUE(recorder.Start(dir.filePath("no/such/folder/rec.csv"), u','));
     EXPECT_FALSE(recorder.Recording());
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO as the recording or as the firmware image is refused at once: an open
+// would wait for its other end for ever.
+TEST(FifoTargets, AreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TelegramLogRecorder recorder;
+    EXPECT_EQ(recorder.Start(fifo, u','), std::optional<QString>("Not a regular file"));
+    EXPECT_FALSE(recorder.Recording());
+    FirmwareImage image;
+    EXPECT_EQ(image.LoadFile(fifo), FirmwareImage::Load::CannotOpen);
 }
 
 }  // namespace

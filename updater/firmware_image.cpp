@@ -3,8 +3,12 @@
 #include "updater/boot_loader_frames.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 FirmwareImage::Load FirmwareImage::LoadFile(const QString& file) {
+    // A FIFO or a device would keep the open waiting, or never end: only a regular
+    // file (or a link to one) is an image.
+    if (!QFileInfo(file).isFile()) return Load::CannotOpen;
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly)) return Load::CannotOpen;
     if (input.size() == 0) return Load::Empty;

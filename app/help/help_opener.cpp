@@ -3,6 +3,7 @@
 #include "app/help/help_window.h"
 #include "app/help/manual_pictures.h"
 #include "channels/supported_profiles.h"
+#include "files/save_file.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -96,8 +97,9 @@ bool THelpOpener::OpenDocument(const QString& fileName, const QString& resourceN
 
 bool THelpOpener::WriteDocument(const QString& path, const QByteArray& text) {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.write("\r\n", 2) == 2 && file.commit();
-    if (!written) m_reportError(file.errorString());
-    return written;
+    const bool opened = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                        file.write("\r\n", 2) == 2;
+    const std::optional<QString> failure = opened ? FinishSave(file) : file.errorString();
+    if (failure) m_reportError(*failure);
+    return !failure;
 }

@@ -6,6 +6,7 @@
 #include "channels/rx_sensor.h"
 #include "channels/value_reading.h"
 #include "files/configuration_file.h"
+#include "files/save_file.h"
 #include "files/telegram_log_file.h"
 
 #include "app/plot/trend_chart.h"
@@ -279,7 +280,7 @@ std::optional<QString> TTrendPlotWindow::ExportPng(const QString& path) {
         painter.drawPixmap(0, titleHeight, plot);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || FinishSave(file))
         return ConfigurationFile::WriteErrorText(path);
     return std::nullopt;
 }
@@ -312,7 +313,7 @@ std::optional<QString> TTrendPlotWindow::ExportCsv(const QString& path) const {
         text += TelegramLogFile::CsvLine(cells, separator);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || FinishSave(file))
         return ConfigurationFile::WriteErrorText(path);
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "app/traffic/bus_traffic_delegate.h"
 #include "app/view_title.h"
 #include "files/configuration_file.h"
+#include "files/save_file.h"
 #include "link/bus_frame_text.h"
 
 #include <QDateTime>
@@ -196,6 +197,6 @@ std::optional<QString> TdlgBusTraffic::SaveAsText(const QString& path) {
         file.write(BusFrameText::Line(*frame).toUtf8());
         file.write("\n");
     }
-    if (!file.commit()) return ConfigurationFile::WriteErrorText(path);
+    if (FinishSave(file)) return ConfigurationFile::WriteErrorText(path);
     return std::nullopt;
 }
