@@ -447,6 +447,7 @@ private:
                 return Fail(QStringLiteral("config show takes no --rx or --tx"));
             return true;
         }
+        result.KindsNamed = result.Rx || result.Tx;
         if (!result.Rx && !result.Tx) result.Rx = result.Tx = true;  // neither named: both
         if (result.Json || result.Seconds || !result.SaveLog.isEmpty() ||
             !result.Record.isEmpty() || !result.Settings.empty())

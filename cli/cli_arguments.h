@@ -55,6 +55,7 @@ struct CliArguments {
     QString Eep;                  // decode: the profile as typed
     bool Tx = false;              // decode, profiles: the transmit side; config: Tx channels
     bool Rx = false;              // config pull, push: Rx channels
+    bool KindsNamed = false;      // config: --rx or --tx given, rather than both by default
     QString File;                 // config: the configuration file
     int Channel = 0;              // rx, tx: the channel
     QString Id;                   // rx assign: the device ID; tx assign: the sender

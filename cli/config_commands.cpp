@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+#include <tuple>
+
 #include <unistd.h>
 
 using namespace ConfigurationFile;
@@ -98,6 +100,23 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
         err << ReadErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
+    // Unless a kind is asked for, only the kinds the file holds are written: a file
+    // of Tx channels must not clear every Rx channel. A kind asked for that the file
+    // lacks is cleared, and said so first.
+    const bool rx = arguments.KindsNamed ? arguments.Rx : HoldsKind(loaded->Document, Kind::Rx);
+    const bool tx = arguments.KindsNamed ? arguments.Tx : HoldsKind(loaded->Document, Kind::Tx);
+    if (!rx && !tx) {
+        err << QStringLiteral("The file holds no channels: \"%1\"").arg(arguments.File) << '\n';
+        return ExitCode::BadFile;
+    }
+    for (const auto& [asked, kind, name] :
+         {std::tuple{rx, Kind::Rx, "Rx"}, std::tuple{tx, Kind::Tx, "Tx"}}) {
+        if (asked && !HoldsKind(loaded->Document, kind))
+            out << QStringLiteral(
+                       "The file holds no %1 channels: all 40 %1 channels will be cleared.")
+                       .arg(QLatin1String(name))
+                << Qt::endl;
+    }
     RecordedSession session = MakeRecordedSession(arguments.Link, err);
     if (!session.Gateway) return ExitCode::Usage;
     TGWYKomunikator* gateway = session.Gateway.get();
@@ -112,8 +131,8 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
             done = percent == 100;
         },
         &out);
-    if (arguments.Rx) gateway->RewriteRxChannels(*loaded->Rx);
-    if (arguments.Tx) gateway->RewriteTxChannels(*loaded->Tx);
+    if (rx) gateway->RewriteRxChannels(*loaded->Rx);
+    if (tx) gateway->RewriteTxChannels(*loaded->Tx);
 
     // Each write waits for its reply and is followed by its long interval.
     const auto jobs = static_cast<int>(gateway->Jobs().size());

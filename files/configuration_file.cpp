@@ -180,6 +180,10 @@ bool ForEachChannelElement(const QDomDocument& document, Kind kind, TSensorList&
     return true;
 }
 
+bool HoldsKind(const QDomDocument& document, Kind kind) {
+    return !ChildNamed(document.documentElement(), ContainerName(kind)).isNull();
+}
+
 bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records) {
     return ForEachChannelElement(document, kind, records,
                                  [](const QDomElement& element, TCustomSensor& record) {

@@ -86,6 +86,9 @@ QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holde
 // direction (a missing container leaves that side free) and the report of the
 // options dialog. Nothing when the file cannot be read, its header or export date
 // is wrong, or a channel element cannot be read.
+// Whether the document has a container of that kind, however empty.
+bool HoldsKind(const QDomDocument& document, Kind kind);
+
 struct LoadedFile {
     QDomDocument Document;
     std::unique_ptr<TSensorList> Rx;

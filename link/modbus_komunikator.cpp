@@ -31,6 +31,7 @@ void TModbusKomunikator::ReadRegisters(quint16 start, quint16 count) {
     Put16(frame, count);
     Send(frame, static_cast<quint16>(2 * count + 5));
     pendingReadAddress = start;
+    pendingWrite.reset();
 }
 
 void TModbusKomunikator::WriteRegister(quint16 address, quint16 value) {
@@ -38,6 +39,7 @@ void TModbusKomunikator::WriteRegister(quint16 address, quint16 value) {
     BeginFrame(frame, WriteSingleRegister, address);
     Put16(frame, value);
     Send(frame, WriteReplyLength);
+    pendingWrite = PendingWrite{WriteSingleRegister, address, value};
 }
 
 void TModbusKomunikator::WriteRegisters(quint16 start, std::span<const quint16> words) {
@@ -53,6 +55,7 @@ void TModbusKomunikator::WriteRegisters(quint16 start, std::span<const quint16> 
         Put16(frame, word);
     }
     Send(frame, WriteReplyLength);
+    pendingWrite = PendingWrite{WriteMultipleRegisters, start, static_cast<quint16>(words.size())};
 }
 
 void TModbusKomunikator::BeginFrame(TCommFrame& frame, quint8 function, quint16 address) const {
@@ -120,21 +123,32 @@ bool TModbusKomunikator::DeliverAnswer(const TCommFrame& answer) {
             return true;
         }
         case WriteSingleRegister: {
-            if (answer.Length < WriteReplyLength) {
+            if (answer.Length < WriteReplyLength || !EchoesPendingWrite(answer)) {
                 return false;
             }
+            pendingWrite.reset();
             const quint16 value = Get16(answer, 4);
             DoRegisters(WriteSingleRegister, Get16(answer, 2), std::span(&value, 1));
             return true;
         }
         case WriteMultipleRegisters:
-            if (answer.Length < WriteReplyLength) {
+            if (answer.Length < WriteReplyLength || !EchoesPendingWrite(answer)) {
                 return false;
             }
+            pendingWrite.reset();
             DoRegisters(WriteMultipleRegisters, Get16(answer, 2), {});
             return true;
         default: return false;  // any other function, exception replies included
     }
+}
+
+// A write's reply repeats the request's address and value, or address and quantity.
+// A reply of the same length to another write (a late one, after a resend) must not
+// be taken for this one's: its registers would be reported written when they are not.
+bool TModbusKomunikator::EchoesPendingWrite(const TCommFrame& answer) const {
+    return pendingWrite && pendingWrite->function == answer.Data[1] &&
+           pendingWrite->address == Get16(answer, 2) &&
+           pendingWrite->valueOrQuantity == Get16(answer, 4);
 }
 
 void TModbusKomunikator::DoRegisters(quint8 function, quint16 address,

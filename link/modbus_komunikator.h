@@ -3,6 +3,7 @@
 #include "link/komunikator.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -52,7 +53,16 @@ private:
     void Send(TCommFrame& frame, quint16 expectedLength);
     bool DeliverAnswer(const TCommFrame& answer);
 
+    // What a write's reply must echo: its function, address, and value or quantity.
+    struct PendingWrite {
+        quint8 function = 0;
+        quint16 address = 0;
+        quint16 valueOrQuantity = 0;
+    };
+    bool EchoesPendingWrite(const TCommFrame& answer) const;
+
     quint8 slaveAddress = 1;
     qint32 pendingReadAddress = -1;
+    std::optional<PendingWrite> pendingWrite;
     ReadAnswerHandler OnReadAnswer;
 };

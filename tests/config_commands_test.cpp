@@ -114,6 +114,29 @@ TEST(ConfigCommands, OneKindOnlyAndFilesThatMustBeRefused) {
     EXPECT_EQ(RunCli({"config", "copy", txOnly}).exitCode, 64);
 }
 
+// A file of one kind writes that kind alone, unless the other is asked for: then
+// the run says first what it will clear.
+TEST(ConfigCommands, PushWritesOnlyTheKindsTheFileHolds) {
+    QTemporaryDir dir;
+    const QString txOnly = dir.filePath("tx.xml");
+    {
+        SimProcess sim({"--seed", "7"});
+        ASSERT_EQ(RunCli({"config", "pull", txOnly, "--tx", "--port", sim.Link()}).exitCode, 0);
+    }
+    SimProcess target({"--seed", "7"});
+    const CliRun push = RunCli({"config", "push", txOnly, "--port", target.Link()});
+    ASSERT_EQ(push.exitCode, 0) << push.err.toStdString();
+    for (const QString& request : TracedRequests(target))
+        EXPECT_TRUE(request.startsWith("16 5")) << request.toStdString();  // Tx blocks only
+    EXPECT_EQ(RunCli({"read", "--port", target.Link(), "400", "1"}).out, "400 1\n");  // Rx kept
+
+    const CliRun asked = RunCli({"config", "push", txOnly, "--rx", "--port", target.Link()});
+    ASSERT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+    EXPECT_TRUE(asked.out.startsWith(
+        "The file holds no Rx channels: all 40 Rx channels will be cleared.\n"))
+        << asked.out.toStdString();
+}
+
 TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
     QTemporaryDir dir;
     SimProcess sim({"--seed", "7"});

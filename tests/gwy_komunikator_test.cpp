@@ -231,10 +231,12 @@ TEST_F(CycleTest, LateReplyDuringTheSlowTickIsAccepted) {
 TEST_F(CycleTest, AReplyOfTheWrongFunctionIsNoReply) {
     Run(21);
     link->TimerTick();  // asks (0, 100)
-    // A well-formed function-6 reply of the awaited length: accepted by the link, but no read
-    // reply.
+    // A well-formed function-6 reply of the awaited length: it echoes no write that was
+    // asked for, so the link refuses it, and it is no read reply either.
+    const quint32 errors = link->Counts().Err;
     port->Deliver(WithModbusCrc(QByteArray::fromHex("0106") + QByteArray(201, 0)));
-    EXPECT_EQ(link->Counts().Rx, 22u);
+    EXPECT_EQ(link->Counts().Rx, 21u);
+    EXPECT_EQ(link->Counts().Err, errors + 1);
     EXPECT_TRUE(link->Awaiting());
     EXPECT_EQ(link->Step(), 0);
 }

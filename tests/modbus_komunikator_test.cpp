@@ -1,11 +1,12 @@
 #include "link/modbus_komunikator.h"
 #include "link/crc16.h"
-#include "tests/support/fake_serial_port.h"
 #include "tests/support/fake_gateway.h"
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -111,9 +112,9 @@ TEST_F(ModbusTest, AcceptedReadReplyCarriesTheRequestedStart) {
     // The byte count says 2, but the words are counted from the length.
     port->Deliver(
         WithModbusCrc(Hex("010302"
-                    "00D2"
-                    "0001"
-                    "FFFE")));
+                          "00D2"
+                          "0001"
+                          "FFFE")));
 
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].first, 1000);
@@ -169,6 +170,38 @@ TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
     EXPECT_EQ(Counts().Err, 3u);
     EXPECT_EQ(Counts().Rx, 0u);
     EXPECT_TRUE(modbus->delivered.empty());
+}
+
+// A write's reply must echo the request: a late reply to another write, of the same
+// length and with a good CRC, is refused rather than taken for this one's.
+TEST_F(ModbusTest, AWriteReplyThatDoesNotEchoTheRequestIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* reply;
+    };
+    const std::vector<quint16> block(100, 7);
+    const Case cases[] = {
+        {"single: another address", [&] { modbus->WriteRegister(1060, 2); }, "010604250002"},
+        {"single: another value", [&] { modbus->WriteRegister(1060, 2); }, "010604240003"},
+        {"multiple: another start (block 500 for block 600)",
+         [&] { modbus->WriteRegisters(600, std::span(block).first(100)); }, "011001F40064"},
+        {"multiple: another quantity",
+         [&] { modbus->WriteRegisters(600, std::span(block).first(100)); }, "011002580063"},
+    };
+    for (const Case& c : cases) {
+        const quint32 errors = Counts().Err;
+        c.send();
+        port->Deliver(WithModbusCrc(Hex(c.reply)));
+        EXPECT_EQ(Counts().Err, errors + 1) << c.name;
+    }
+    EXPECT_TRUE(modbus->delivered.empty());
+    EXPECT_EQ(Counts().Rx, 0u);
+
+    modbus->WriteRegisters(600, std::span(block).first(100));
+    port->Deliver(WithModbusCrc(Hex("011002580064")));  // the echo itself is taken
+    ASSERT_EQ(modbus->delivered.size(), 1u);
+    EXPECT_EQ(modbus->delivered[0].address, 600);
 }
 
 TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
