@@ -1,6 +1,8 @@
 #include "cli/update_command.h"
 
 #include "cli/exit_codes.h"
+#include "link/link_counters.h"
+#include "link/link_texts.h"
 #include "link/system_serial_port.h"
 #include "updater/boot_loader_engine.h"
 #include "updater/firmware_image.h"
@@ -45,9 +47,13 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     try {
         engine.Connect();
     } catch (const ESerialPortError& e) {
+        err << LinkTexts::ConnectionFailed << '\n';
+        if (!e.Hint().isEmpty()) err << e.Hint() << '\n';
         err << e.what() << Qt::endl;
         return ExitCode::PortUnavailable;
     }
+    bool lineLost = false;
+    engine.OnLineLost = [&] { lineLost = true; };
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     int exitCode = -1;
@@ -108,7 +114,10 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     engine.StartTimer();
     QCoreApplication::exec();
     engine.StopTimer();
-    if (exitCode == ExitCode::LinkFailure && !rebooting.isValid())
+    // A port that went away is told as every other command tells it.
+    if (exitCode == ExitCode::LinkFailure && lineLost)
+        err << StatusText(StatusCommunicationError) << Qt::endl;
+    else if (exitCode == ExitCode::LinkFailure && !rebooting.isValid())
         err << TBootLoaderEngine::StatusText(engine.Shown().LinkStatus) << Qt::endl;
     return exitCode < 0 ? ExitCode::LinkFailure : exitCode;
 }

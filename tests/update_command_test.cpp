@@ -113,6 +113,27 @@ TEST(UpdateCommand, CtrlCCancelsAsCancelDoes) {
     EXPECT_TRUE(cli.readAllStandardOutput().contains("Programming aborted."));
 }
 
+// A port that goes away in the middle of a transfer is told as every command tells it.
+TEST(UpdateCommand, APortLostMidTransferSaysSo) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 64 * 1024, {});
+    SimProcess sim({"--empty", "--line-speed", "115200"});
+    QProcess cli;
+    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
+    ASSERT_TRUE(cli.waitForStarted());
+    QByteArray out;
+    for (int i = 0; i < 200 && !out.contains("Loading program"); ++i) {
+        cli.waitForReadyRead(100);
+        out += cli.readAllStandardOutput();
+    }
+    EXPECT_EQ(sim.Command("unplug"), "ok");
+    ASSERT_TRUE(cli.waitForFinished(20'000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains("Disconnected - communication error")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Communication OK")) << err.toStdString();
+}
+
 TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {
     QTemporaryDir dir;
     const QString empty = WriteImage(dir, "empty.bin", 0, {});
@@ -133,6 +154,8 @@ TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {
     const QString image = WriteImage(dir, "fw.bin", 10, {});
     run = RunCli({"update", image, "--port", "/dev/veltrosa-no-such-port"});
     EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.startsWith("Connection failed. Check communication settings.\n"))
+        << run.err.toStdString();
     EXPECT_EQ(RunCli({"update", "--port", "/dev/null"}).exitCode, 64);
 }
 

@@ -46,6 +46,7 @@ TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clo
     // A device that goes away is a port error: closed, as after six failures.
     port->SetLineLostHandler([this](const QString&) {
         failures = MaxFailures;
+        if (OnLineLost) OnLineLost();
         Disconnect();
     });
     timer.setTimerType(Qt::PreciseTimer);

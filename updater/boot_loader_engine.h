@@ -100,7 +100,8 @@ public:
 
     std::function<void()> OnChanged;
     std::function<void(const Result&)> OnResult;
-    std::function<void()> OnAborted;  // programming ended by a lost or cleared connection
+    std::function<void()> OnAborted;   // programming ended by a lost or cleared connection
+    std::function<void()> OnLineLost;  // the port's device went away
 
     static QString StatusText(Status status);
     // 0xRRGGBB, or nothing for the window text colour.
