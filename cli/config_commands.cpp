@@ -72,8 +72,10 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
     // Every read of the first full cycle may take a reply's time and one slow tick.
     const auto limit =
         static_cast<int>(ReadTable::InitialRead.size()) * (arguments.Link.Timeout + 600ms) + 2s;
-    const bool read =
-        RunUntil([&] { return gateway->State() != TGWYKomunikator::InitialRead; }, limit);
+    // A port that goes away ends the run at once, not at the limit.
+    RunUntil([&] { return !gateway->Active() || gateway->State() != TGWYKomunikator::InitialRead; },
+             limit);
+    const bool read = gateway->Active() && gateway->State() != TGWYKomunikator::InitialRead;
     if (!read) {
         gateway->SettleUnansweredRequest();
         PrintLinkFailure(*gateway, err);
@@ -137,7 +139,8 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
     // Each write waits for its reply and is followed by its long interval.
     const auto jobs = static_cast<int>(gateway->Jobs().size());
     const auto limit = jobs * (arguments.Link.Timeout * (arguments.Link.Retries + 1) + 2500ms) + 2s;
-    if (!RunUntil([&] { return done; }, limit)) {
+    RunUntil([&] { return done || !gateway->Active(); }, limit);
+    if (!done) {
         gateway->SettleUnansweredRequest();
         PrintLinkFailure(*gateway, err);
         return ExitCode::LinkFailure;

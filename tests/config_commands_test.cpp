@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 
@@ -135,6 +136,31 @@ TEST(ConfigCommands, PushWritesOnlyTheKindsTheFileHolds) {
     EXPECT_TRUE(asked.out.startsWith(
         "The file holds no Rx channels: all 40 Rx channels will be cleared.\n"))
         << asked.out.toStdString();
+}
+
+// A port that goes away ends pull and push at once, as every other command ends.
+TEST(ConfigCommands, APortThatGoesAwayEndsTheRunAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("site.xml");
+    {
+        SimProcess sim({"--seed", "7"});
+        ASSERT_EQ(RunCli({"config", "pull", path, "--port", sim.Link()}).exitCode, 0);
+    }
+    for (const char* verb : {"pull", "push"}) {
+        SimProcess sim({"--seed", "7", "--line-speed", "9600"});  // slow enough to be cut
+        QProcess cli;
+        cli.start(
+            QStringLiteral(VELTROSA_CLI_PATH),
+            {"config", verb, dir.filePath(verb == QLatin1String("pull") ? "new.xml" : "site.xml"),
+             "--port", sim.Link()});
+        ASSERT_TRUE(cli.waitForStarted());
+        QThread::msleep(1500);
+        EXPECT_EQ(sim.Command("unplug"), "ok");
+        ASSERT_TRUE(cli.waitForFinished(10'000)) << verb;  // not the 30 s and more it took
+        EXPECT_EQ(cli.exitCode(), 2) << verb;
+        EXPECT_TRUE(cli.readAllStandardError().contains("Disconnected - communication error"))
+            << verb;
+    }
 }
 
 TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
