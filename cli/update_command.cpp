@@ -21,6 +21,9 @@ volatile std::sig_atomic_t interrupted = 0;
 void Interrupt(int) { interrupted = 1; }
 
 constexpr qint64 RestartPatienceMs = 60'000;
+// While programming, the engine sends a block again for as long as it goes
+// unanswered; the command gives up when the gateway has been silent this long.
+constexpr qint64 SilencePatienceMs = 30'000;
 
 QString ProgressBar(int value, int maximum) {
     constexpr int Width = 30;
@@ -60,8 +63,16 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     QString printed;
     bool barShown = false;
     QElapsedTimer rebooting;
+    QElapsedTimer sinceReply;
+    sinceReply.start();
+    quint64 repliesHeard = 0;
+    QString failure;  // told at the end in place of the link's status
     engine.OnChanged = [&] {
         const auto& shown = engine.Shown();
+        if (shown.RepliesHeard != repliesHeard) {
+            repliesHeard = shown.RepliesHeard;
+            sinceReply.restart();
+        }
         if (!shown.Programming && !shown.VersionLine.isEmpty() && shown.ProgressText.isEmpty() &&
             !shown.ProgressVisible && exitCode < 0 && printed.isEmpty()) {
             out << shown.VersionLine << Qt::endl;  // the gateway answered: program it
@@ -108,6 +119,14 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
             err << "The gateway did not answer after its restart." << Qt::endl;
             exitCode = ExitCode::LinkFailure;
             QCoreApplication::quit();
+        } else if (!rebooting.isValid() && engine.Shown().Programming &&
+                   sinceReply.elapsed() > SilencePatienceMs) {
+            const QString reached = engine.Shown().SizeText;  // "(8424 of 30009 Bytes)"
+            failure =
+                QStringLiteral("The gateway did not answer for 30 s: programming stopped at %1.")
+                    .arg(reached.mid(1, reached.size() - 2));
+            exitCode = ExitCode::LinkFailure;
+            QCoreApplication::quit();
         }
     });
     watch.start(100);
@@ -115,7 +134,9 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     QCoreApplication::exec();
     engine.StopTimer();
     // A port that went away is told as every other command tells it.
-    if (exitCode == ExitCode::LinkFailure && lineLost)
+    if (!failure.isEmpty())
+        err << failure << Qt::endl;
+    else if (exitCode == ExitCode::LinkFailure && lineLost)
         err << StatusText(StatusCommunicationError) << Qt::endl;
     else if (exitCode == ExitCode::LinkFailure && !rebooting.isValid())
         err << TBootLoaderEngine::StatusText(engine.Shown().LinkStatus) << Qt::endl;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,31 @@ TEST(UpdateCommand, APortLostMidTransferSaysSo) {
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_TRUE(err.contains("Disconnected - communication error")) << err.toStdString();
     EXPECT_FALSE(err.contains("Communication OK")) << err.toStdString();
+}
+
+// A gateway that falls silent mid-transfer: the command gives up after 30 s without
+// a reply, saying how far it came, where it once sent the same block for ever.
+TEST(UpdateCommand, AGatewaySilentMidTransferEndsTheRun) {
+    QTemporaryDir dir;
+    const QString image = WriteImage(dir, "fw.bin", 64 * 1024, {});
+    SimProcess sim({"--empty", "--line-speed", "115200"});
+    QProcess cli;
+    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
+    ASSERT_TRUE(cli.waitForStarted());
+    QByteArray out;
+    for (int i = 0; i < 200 && !out.contains("Loading program"); ++i) {
+        cli.waitForReadyRead(100);
+        out += cli.readAllStandardOutput();
+    }
+    EXPECT_EQ(sim.Command("fault silent 120000"), "ok");
+    ASSERT_TRUE(cli.waitForFinished(60'000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(QRegularExpression("^The gateway did not answer for 30 s: programming stopped "
+                                   "at \\d+ of 65536 Bytes\\.\n$")
+                    .match(err)
+                    .hasMatch())
+        << err.toStdString();
 }
 
 TEST(UpdateCommand, ImagesAndPortsThatCannotBeUsed) {

@@ -269,6 +269,7 @@ void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
     }
     awaited = 0;
     link = LinkState::Valid;
+    ++shown.RepliesHeard;
     if (exceptionReply || (quint8(reply[1]) & 0x80) != 0) {
         link = LinkState::Failed;
         if (quint8(reply[2]) == BusyException) {

@@ -37,6 +37,8 @@ public:
         bool Programming = false;
         bool OpenFileEnabled = true;
         bool CancelEnabled = false;
+        // Whole replies with a good CRC, exceptions among them: the gateway is there.
+        quint64 RepliesHeard = 0;
     };
 
     // The boot loader's answer after the restart, as the result box shows it.
