@@ -504,6 +504,7 @@ void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); 
 void TMainForm::RestoreProgressHandler() {
     komunikator->AddProgressHandler(
         [this](const TMessage& job, int percent) { JobProgress(job, percent); }, this);
+    komunikator->SetUnconfirmedHandler([this](const QString& message) { ShowTickError(message); });
 }
 
 void TMainForm::BuildFileActions() {

@@ -75,7 +75,8 @@ public:
     TGWYKomunikator& Komunikator() { return *komunikator; }
     TDataModule1& DataModule() { return dataModule; }
     ConfigurationFiles& Files() { return *files; }
-    // The window's own progress handler is the current one again (after a dialog's).
+    // The window's own handlers of job progress and of blocks left unconfirmed are
+    // the current ones again (after a dialog's).
     void RestoreProgressHandler();
 
     // How the log's file is asked for: its name and the chosen filter (1 CSV,

@@ -25,7 +25,10 @@ namespace {
 
 constexpr qint64 PhaseMs = 60'000;
 constexpr qint64 FaultOnMs = 45'000;
-constexpr qint64 QuickRecoveryMs = 700;  // one read interval plus one slow tick
+// A reply time of 300 ms: a lost reply costs that, the line's rest after it as long,
+// and one read interval.
+constexpr const char* ReplyTimeMs = "300";
+constexpr qint64 QuickRecoveryMs = 700;
 constexpr qint64 RecoveryMs = 2000;
 constexpr double MemoryGrowthMb = 2.0;
 
@@ -97,8 +100,9 @@ private:
             std::printf("monitor ended by itself (exit %d)\n", monitor.exitCode());
             StartMonitor();
         });
-        monitor.start(QStringLiteral(VELTROSA_CLI_PATH), {"monitor", "--port", work.filePath("gw"),
-                                                          "--reconnect", "--traffic", "--json"});
+        monitor.start(QStringLiteral(VELTROSA_CLI_PATH),
+                      {"monitor", "--port", work.filePath("gw"), "--reconnect", "--traffic",
+                       "--json", "--timeout", ReplyTimeMs});
         return monitor.waitForStarted();
     }
 

@@ -5,10 +5,10 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "files/configuration_file.h"
-#include "gateway/read_table.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -23,16 +23,39 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the event loop until done() holds or the time is up; answers whether it holds.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+// Runs the event loop until done() holds, the port goes away, or the gateway has
+// accepted no reply for the given time; answers whether done() holds.
+bool RunWhileAnswered(const TGWYKomunikator& gateway, const std::function<bool()>& done,
+                      std::chrono::milliseconds patience) {
+    QElapsedTimer quiet;
+    quiet.start();
+    quint32 replies = gateway.Counts().Rx;
+    auto over = [&] {
+        if (gateway.Counts().Rx != replies) {
+            replies = gateway.Counts().Rx;
+            quiet.restart();
+        }
+        return done() || !gateway.Active() || quiet.elapsed() > patience.count();
+    };
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) QCoreApplication::quit();
+        if (over()) QCoreApplication::quit();
     });
     check.start(20);
-    QTimer::singleShot(limit, [] { QCoreApplication::quit(); });
-    if (!done()) QCoreApplication::exec();
+    if (!over()) QCoreApplication::exec();
     return done();
+}
+
+// How long a run waits for the gateway's next accepted reply: every try of a request
+// may take its reply time and the line's rest after it, and a block written in a
+// rewrite is read back only after the gateway's time for storing it.
+std::chrono::milliseconds Patience(const LinkOptions& link) {
+    return (link.Retries + 1) * 2 * link.Timeout + 2500ms;
+}
+
+// The job list is through, confirmed or not.
+bool JobsThrough(const TGWYKomunikator& gateway) {
+    return gateway.State() != TGWYKomunikator::WriteJobs;
 }
 
 // An existing file that a save would refuse: another kind of file, or unreadable.
@@ -69,15 +92,21 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
     TGWYKomunikator* gateway = session.Gateway.get();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
-    // Every read of the first full cycle may take a reply's time and one slow tick.
-    const auto limit =
-        static_cast<int>(ReadTable::InitialRead.size()) * (arguments.Link.Timeout + 600ms) + 2s;
-    // A port that goes away ends the run at once, not at the limit.
-    RunUntil([&] { return !gateway->Active() || gateway->State() != TGWYKomunikator::InitialRead; },
-             limit);
-    const bool read = gateway->Active() && gateway->State() != TGWYKomunikator::InitialRead;
-    if (!read) {
+    // The first full read, then every ID and Tx block again until two reads agree.
+    QString unconfirmed;
+    gateway->SetUnconfirmedHandler([&](const QString& message) { unconfirmed = message; });
+    const auto patience = Patience(arguments.Link);
+    const bool read =
+        RunWhileAnswered(
+            *gateway, [&] { return gateway->State() != TGWYKomunikator::InitialRead; }, patience) &&
+        gateway->Active();
+    if (read) gateway->ConfirmConfiguration(arguments.Rx, arguments.Tx);
+    if (!read ||
+        !RunWhileAnswered(
+            *gateway, [&] { return JobsThrough(*gateway); }, patience) ||
+        !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
+        if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
         PrintLinkFailure(*gateway, err);
         return ExitCode::LinkFailure;
     }
@@ -125,23 +154,23 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
-    bool done = false;
     gateway->AddProgressHandler(
         [&](const TMessage& job, int percent) {
             if (terminal) out << ProgressBar(percent) << ' ';
             out << QStringLiteral("%1%").arg(percent, 3) << ' ' << job.Text << Qt::endl;
-            done = percent == 100;
         },
         &out);
+    QString unconfirmed;
+    gateway->SetUnconfirmedHandler([&](const QString& message) { unconfirmed = message; });
     if (rx) gateway->RewriteRxChannels(*loaded->Rx);
     if (tx) gateway->RewriteTxChannels(*loaded->Tx);
 
-    // Each write waits for its reply and is followed by its long interval.
-    const auto jobs = static_cast<int>(gateway->Jobs().size());
-    const auto limit = jobs * (arguments.Link.Timeout * (arguments.Link.Retries + 1) + 2500ms) + 2s;
-    RunUntil([&] { return done || !gateway->Active(); }, limit);
-    if (!done) {
+    // Each block is written, read back, and written again while it differs.
+    const bool through = RunWhileAnswered(
+        *gateway, [&] { return JobsThrough(*gateway); }, Patience(arguments.Link));
+    if (!through || !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
+        if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
         PrintLinkFailure(*gateway, err);
         return ExitCode::LinkFailure;
     }

@@ -19,6 +19,7 @@ std::unique_ptr<TGWYKomunikator> MakeGatewaySession(const LinkOptions& link, QTe
     gateway->SetParityIndex(static_cast<int>(link.Parity));
     gateway->SetStopbitsIndex(link.Stopbits == TStopBits::Two ? 1 : 0);
     gateway->SetSlaveAddress(link.Address);
+    gateway->SetReplyTimeout(link.Timeout);
     return gateway;
 }
 

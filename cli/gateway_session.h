@@ -9,8 +9,8 @@
 #include <memory>
 
 // The console's gateway communicator on the system's serial port, set up from the
-// link options. Nothing when the speed is not one the gateway offers (the reason
-// goes to err).
+// link options; --timeout is its reply time. Nothing when the speed is not one the
+// gateway offers (the reason goes to err).
 std::unique_ptr<TGWYKomunikator> MakeGatewaySession(const LinkOptions& link, QTextStream& err);
 
 // A session whose communicator reads into 40 Rx and 40 Tx records of its own.

@@ -227,7 +227,9 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
         }
     }
     bool serviceShown = false;
+    bool wholeGatewayRead = false;  // the first full read is through: every record holds its words
     gateway->SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+        if (gateway->State() != TGWYKomunikator::InitialRead) wholeGatewayRead = true;
         if (start != GatewayMap::ServiceStart) return;
         printer.transceiverId = TransceiverIdText(words);
         if (!serviceShown) printer.Service(words);
@@ -280,9 +282,10 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     const TPocitadloCounts last = gateway->Counts();
     gateway->Disconnect();
     gateway->SetTrafficHandler(nullptr);
-    for (int i = 0; i < rx->Count(); ++i)
+    // A channel never read would show as free, which the gateway may not say.
+    for (int i = 0; wholeGatewayRead && i < rx->Count(); ++i)
         printer.Snapshot(*rx->Get<TRxEnOcSensor>(i));
-    for (int i = 0; i < tx->Count(); ++i)
+    for (int i = 0; wholeGatewayRead && i < tx->Count(); ++i)
         printer.Snapshot(*tx->Get<TTxEnOcSensor>(i));
     PrintLinkCounts(last, err);
     recorder.Stop();

@@ -21,6 +21,7 @@ std::optional<RegisterAnswer> RegisterSession::Exchange(const std::function<void
         if (TryOnce(send)) {
             return answer;
         }
+        if (!judged && attempt < options.Retries) Rest();
     }
     // Nothing more will be sent, so an unanswered last try is counted now.
     SettleUnansweredRequest();
@@ -42,6 +43,17 @@ bool RegisterSession::TryOnce(const std::function<void()>& send) {
         loop.exec();
     }
     return accepted;
+}
+
+// An unanswered try is given up, and the line left quiet for a reply time: a late
+// reply, dropped meanwhile, cannot be taken for the next try's.
+void RegisterSession::Rest() {
+    SettleUnansweredRequest();
+    QTimer rest;
+    rest.setSingleShot(true);
+    QObject::connect(&rest, &QTimer::timeout, &loop, &QEventLoop::quit);
+    rest.start(options.Timeout);
+    if (!lineLost) loop.exec();
 }
 
 bool RegisterSession::CheckAnswer(TCommFrame& answer) {

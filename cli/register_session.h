@@ -33,6 +33,7 @@ protected:
 
 private:
     bool TryOnce(const std::function<void()>& send);
+    void Rest();
 
     LinkOptions options;
     QEventLoop loop;

@@ -32,6 +32,13 @@ bool IsWrite(quint8 function) {
 
 bool IsRxDataBlock(quint16 start) { return AreaOf(start) == Area::RxData; }
 
+QString ChannelsText(const char* kind, int first, int count) {
+    return QStringLiteral("%1 channels %2 to %3")
+        .arg(QLatin1String(kind))
+        .arg(IndexToChannel(first))
+        .arg(IndexToChannel(first + count - 1));
+}
+
 }  // namespace
 
 TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port)
@@ -128,10 +135,13 @@ void TGWYKomunikator::ResetCycle() {
     state = InitialRead;
     savedState = InitialRead;
     step = 0;
-    awaiting = false;
+    wait = Wait::None;
     slowed = false;
+    sentJob = readingBack = false;
     jobsDone = 0;
     jobsReported = 0;
+    jobsConfirmed = 0;
+    unconfirmed.clear();
     jobs.clear();
 }
 
@@ -146,13 +156,34 @@ void TGWYKomunikator::TimerTick() {
         timer.stop();
         return;
     }
-    if (awaiting) {
-        // No accepted reply since the last tick: wait one slow tick, then ask again.
-        awaiting = false;
-        slowed = true;
-        SetInterval(UnansweredInterval);
-        return;
+    switch (wait) {
+        case Wait::Reply:
+            slowed = true;
+            if (ExpectedLength() == 0) {
+                // A whole reply came and was refused: nothing more is on its way, so
+                // one slow tick passes and the request goes again.
+                wait = Wait::Rest;
+                SetInterval(UnansweredInterval);
+                return;
+            }
+            // No reply yet: it may still come in a slow tick.
+            if (OverdueTime() > 0ms) {
+                wait = Wait::Overdue;
+                SetInterval(OverdueTime());
+                return;
+            }
+            [[fallthrough]];
+        case Wait::Overdue:
+            // Given up. What still comes of it is dropped while the line rests, or a
+            // late reply would be taken for the next request's.
+            SettleUnansweredRequest();
+            wait = Wait::Rest;
+            SetInterval(RestTime());
+            return;
+        case Wait::Rest:
+        case Wait::None: break;
     }
+    wait = Wait::None;
     if (state == WriteJobs && jobsDone >= static_cast<int>(jobs.size())) state = savedState;
     try {
         switch (state) {
@@ -168,7 +199,18 @@ void TGWYKomunikator::TimerTick() {
         if (onError) onError(QString::fromUtf8(e.what()));
         return;
     }
-    awaiting = true;
+    sentInterval = timer.intervalAsDuration();
+    sentJob = state == WriteJobs;
+    wait = Wait::Reply;
+}
+
+std::chrono::milliseconds TGWYKomunikator::OverdueTime() const {
+    if (!replyTimeout) return UnansweredInterval;
+    return std::max(*replyTimeout - sentInterval, 0ms);
+}
+
+std::chrono::milliseconds TGWYKomunikator::RestTime() const {
+    return replyTimeout.value_or(sentInterval + UnansweredInterval);
 }
 
 void TGWYKomunikator::SendRead(const Request& request) {
@@ -177,7 +219,12 @@ void TGWYKomunikator::SendRead(const Request& request) {
 }
 
 void TGWYKomunikator::SendJob() {
-    const TMessage& job = jobs[static_cast<size_t>(jobsDone)];
+    TMessage& job = jobs[static_cast<size_t>(jobsDone)];
+    if (job.Func == ReadHoldingRegisters || readingBack) {
+        SetInterval(baseInterval);
+        ReadRegisters(job.Address, static_cast<quint16>(job.Data.size()));
+        return;
+    }
     if (job.Func == WriteSingleRegister) {
         WriteRegister(job.Address, job.Data.front());
     } else {
@@ -193,15 +240,46 @@ bool TGWYKomunikator::CheckAnswer(TCommFrame& answer) {
         SetInterval(baseInterval);
     }
     const quint8 function = answer.Data[1];
-    if (state == WriteJobs) {
-        if (!IsWrite(function)) return true;  // not the reply awaited: the request stays open
-        AcknowledgeJob();
+    if (sentJob) {
+        if (!TakeJobReply(function)) return true;  // not the reply awaited: the request stays open
     } else {
         if (!IsRead(function)) return true;
-        AdvanceRead();
+        // A read sent before jobs were queued is answered; the cycle takes it up again after them.
+        if (state != WriteJobs) AdvanceRead();
     }
-    awaiting = false;
+    wait = Wait::None;
     return true;
+}
+
+bool TGWYKomunikator::TakeJobReply(quint8 function) {
+    if (jobsDone >= static_cast<int>(jobs.size())) return false;
+    TMessage& job = jobs[static_cast<size_t>(jobsDone)];
+    const bool readAwaited = job.Func == ReadHoldingRegisters || readingBack;
+    if (readAwaited ? !IsRead(function) : !IsWrite(function)) return false;
+    if (readAwaited) {
+        ConfirmJob(job);
+    } else if (job.Confirm) {
+        // The words count once the gateway shows them back, after its time for storing them.
+        readingBack = true;
+        if (job.Delay > 0) SetInterval(std::chrono::milliseconds(job.Delay));
+    } else {
+        AcknowledgeJob();
+    }
+    return true;
+}
+
+// A written block read back as written, or a block read twice alike, is confirmed.
+// Otherwise the block is written, or read, again, up to three tries.
+void TGWYKomunikator::ConfirmJob(TMessage& job) {
+    constexpr int MostTries = 3;
+    readingBack = false;
+    if (jobReadWords == job.Data) {
+        AcknowledgeJob();
+        return;
+    }
+    qCInfo(lcLink) << "block" << job.Address << "not confirmed, try" << job.Tries + 1;
+    if (job.Func == ReadHoldingRegisters) job.Data = jobReadWords;
+    if (++job.Tries >= MostTries) GiveUpJob(job);
 }
 
 void TGWYKomunikator::AdvanceRead() {
@@ -234,10 +312,10 @@ void TGWYKomunikator::AdvanceRead() {
 }
 
 void TGWYKomunikator::AcknowledgeJob() {
-    ++jobsDone;
+    ++jobsConfirmed;
     if (currentProgressHandler) {
         const TMessage& job = jobs[static_cast<size_t>(jobsReported)];
-        const int percent = jobsDone * 100 / static_cast<int>(jobs.size());
+        const int percent = jobsConfirmed * 100 / static_cast<int>(jobs.size());
         // A handler may remove itself (a dialog closing): the calls go to the list as it was.
         const std::vector<Progress> handlers = progressHandlers;
         for (const Progress& progress : handlers) {
@@ -248,18 +326,36 @@ void TGWYKomunikator::AcknowledgeJob() {
             }
         }
     }
+    NextJob();
+}
+
+// The job goes unreported: no progress may claim its block.
+void TGWYKomunikator::GiveUpJob(const TMessage& job) {
+    unconfirmed << job.Channels;
+    NextJob();
+}
+
+void TGWYKomunikator::NextJob() {
+    ++jobsDone;
     ++jobsReported;
-    if (jobsDone == static_cast<int>(jobs.size())) {
-        jobs.clear();
-        jobsDone = jobsReported = step = 0;
-        state = savedState;
-    }
+    if (jobsDone < static_cast<int>(jobs.size())) return;
+    jobs.clear();
+    jobsDone = jobsReported = jobsConfirmed = step = 0;
+    state = savedState;
+    if (unconfirmed.isEmpty()) return;
+    const QString message = QStringLiteral("The gateway did not confirm %1.")
+                                .arg(unconfirmed.join(QStringLiteral(", ")));
+    unconfirmed.clear();
+    if (onUnconfirmed) onUnconfirmed(message);
 }
 
 void TGWYKomunikator::DoRegisters(quint8 function, quint16 address,
                                   std::span<const quint16> words) {
     TModbusKomunikator::DoRegisters(function, address, words);
     if (!IsRead(function)) return;
+    if (sentJob) jobReadWords.assign(words.begin(), words.end());
+    if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
+        configurationBlocks[address].assign(words.begin(), words.end());
     if (address == CurrentChangesStart && words.size() > ChangeWord::TxChannel) {
         changeStackEmpty =
             words[ChangeWord::RxChannel] == NoChange && words[ChangeWord::TxChannel] == NoChange;
@@ -360,6 +456,14 @@ void TGWYKomunikator::Queue(quint8 function, quint16 address, std::vector<quint1
     jobs.push_back(std::move(job));
 }
 
+void TGWYKomunikator::QueueBlock(quint8 function, quint16 address, std::vector<quint16> data,
+                                 quint32 delay, const QString& channels, const char* done) {
+    Queue(function, address, std::move(data), delay,
+          QStringLiteral("%1 %2.").arg(channels, QLatin1String(done)));
+    jobs.back().Confirm = true;
+    jobs.back().Channels = channels;
+}
+
 void TGWYKomunikator::SendData(quint16 value, quint16 address) {
     if (!Active()) throw ECommError(LinkTexts::PortInactive);
     EnterJobMode();
@@ -417,10 +521,8 @@ void TGWYKomunikator::RewriteRxChannels(const TSensorList& records) {
             words.insert(words.end(), ids.begin(), ids.end());
         }
         const int first = block * RxChannelsPerBlock;
-        Queue(WriteMultipleRegisters, RxIdBlockWrite(block).Start, std::move(words), RewriteDelayMs,
-              QStringLiteral("Rx channels %1 to %2 rewritten.")
-                  .arg(IndexToChannel(first))
-                  .arg(IndexToChannel(first + RxChannelsPerBlock - 1)));
+        QueueBlock(WriteMultipleRegisters, RxIdBlockWrite(block).Start, std::move(words),
+                   RewriteDelayMs, ChannelsText("Rx", first, RxChannelsPerBlock), "rewritten");
     }
     timer.start();
 }
@@ -454,11 +556,28 @@ void TGWYKomunikator::RewriteTxChannels(const TSensorList& records) {
             words.insert(words.end(), tx.begin(), tx.end());
         }
         const int first = block * TxChannelsPerBlock;
-        Queue(WriteMultipleRegisters, TxBlockWrite(block).Start, std::move(words), RewriteDelayMs,
-              QStringLiteral("Tx channels %1 to %2 rewritten.")
-                  .arg(IndexToChannel(first))
-                  .arg(IndexToChannel(first + TxChannelsPerBlock - 1)));
+        QueueBlock(WriteMultipleRegisters, TxBlockWrite(block).Start, std::move(words),
+                   RewriteDelayMs, ChannelsText("Tx", first, TxChannelsPerBlock), "rewritten");
     }
+    timer.start();
+}
+
+void TGWYKomunikator::ConfirmConfiguration(bool rx, bool tx) {
+    timer.stop();
+    EnterJobMode();
+    auto confirm = [this](const Request& read, const QString& channels) {
+        const auto known = configurationBlocks.find(read.Start);
+        std::vector<quint16> words = known != configurationBlocks.end()
+                                         ? known->second
+                                         : std::vector<quint16>(read.Count, 0);
+        QueueBlock(ReadHoldingRegisters, read.Start, std::move(words), 0, channels, "confirmed");
+        jobs.back().Tries = known != configurationBlocks.end() ? 1 : 0;
+    };
+    for (int block = 0; rx && block < RxBlockCount; ++block)
+        confirm(RxIdRead(block),
+                ChannelsText("Rx", block * RxChannelsPerBlock, RxChannelsPerBlock));
+    for (int block = 0; tx && block < TxBlockCount; ++block)
+        confirm(TxRead(block), ChannelsText("Tx", block * TxChannelsPerBlock, TxChannelsPerBlock));
     timer.start();
 }
 

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 class TSensorList;
@@ -21,10 +23,14 @@ class TTxEnOcSensor;
 // RAW blocks, the change stack until it is empty, and the service block. Writes
 // are queued as jobs that pre-empt the reads until the gateway has acknowledged
 // each, and every acknowledged job is reported to the progress handlers.
+// A request without a reply is given up after its reply time; the line then rests
+// for a guard time in which whatever still arrives is dropped, so that a late
+// reply is never taken for the next request's.
 class TGWYKomunikator : public TModbusKomunikator {
 public:
     using ProgressHandler = std::function<void(const TMessage& job, int percent)>;
     using ErrorHandler = std::function<void(const QString& message)>;
+    using UnconfirmedHandler = std::function<void(const QString& message)>;
 
     enum CycleState : quint8 { InitialRead = 0, CyclicRead = 1, Drain = 2, WriteJobs = 3 };
 
@@ -64,6 +70,9 @@ public:
     void RemoveTxChannel(int channel);
     void SaveTxChannel(const TTxEnOcSensor& record);
     void RewriteTxChannels(const TSensorList& records);
+    // Reads the Rx ID blocks, the Tx blocks or both again until two reads of each
+    // agree; for a tool that takes the whole configuration after the first full read.
+    void ConfirmConfiguration(bool rx, bool tx);
 
     // Makes the handler the current one; each owner's handler is kept once, for good.
     void AddProgressHandler(ProgressHandler handler, const void* owner);
@@ -71,13 +80,20 @@ public:
     void RemoveProgressHandler(const void* owner);
     // Told of an error the port raised while a tick was sending.
     void SetErrorHandler(ErrorHandler handler) { onError = std::move(handler); }
+    // Told, once the jobs are through, of the blocks of a whole-configuration
+    // transfer the gateway did not confirm in three tries, with their channels named.
+    void SetUnconfirmedHandler(UnconfirmedHandler handler) { onUnconfirmed = std::move(handler); }
+    // How long a reply is awaited before its request is given up, and the line's
+    // rest after that. Unset, a reply has until the next tick and one slow tick more.
+    void SetReplyTimeout(std::chrono::milliseconds timeout) { replyTimeout = timeout; }
 
     void TimerTick();
 
     quint8 State() const { return state; }
     quint8 SavedState() const { return savedState; }
     int Step() const { return step; }
-    bool Awaiting() const { return awaiting; }
+    bool Awaiting() const { return wait == Wait::Reply; }
+    bool Resting() const { return wait == Wait::Rest; }
     bool Slowed() const { return slowed; }
     std::chrono::milliseconds BaseInterval() const { return baseInterval; }
     std::chrono::milliseconds Interval() const { return timer.intervalAsDuration(); }
@@ -101,7 +117,14 @@ private:
     void SetInterval(std::chrono::milliseconds interval);
     void SendRead(const GatewayMap::Request& request);
     void SendJob();
+    std::chrono::milliseconds OverdueTime() const;
+    std::chrono::milliseconds RestTime() const;
+    // The reply to the current job, judged; false when it is not the one awaited.
+    bool TakeJobReply(quint8 function);
+    void ConfirmJob(TMessage& job);
     void AcknowledgeJob();
+    void GiveUpJob(const TMessage& job);
+    void NextJob();
     void AdvanceRead();
     void SwitchNotification(quint16 start, bool on);
     void Distribute(quint16 start, std::span<const quint16> words);
@@ -109,13 +132,28 @@ private:
     void EnterJobMode();
     void Queue(quint8 function, quint16 address, std::vector<quint16> data, quint32 delay,
                const QString& text);
+    // A job whose words are confirmed; done is its report's verb.
+    void QueueBlock(quint8 function, quint16 address, std::vector<quint16> data, quint32 delay,
+                    const QString& channels, const char* done);
 
     QTimer timer;
     quint8 state = InitialRead;
     quint8 savedState = InitialRead;
     int step = 0;
-    bool awaiting = false;
+    // Where the request of the last tick stands: its reply awaited, overdue (one
+    // slow tick more), or given up while the line rests.
+    enum class Wait : quint8 { None, Reply, Overdue, Rest };
+    Wait wait = Wait::None;
     bool slowed = false;
+    std::optional<std::chrono::milliseconds> replyTimeout;
+    std::chrono::milliseconds sentInterval{0};  // the interval in force when the request went
+    bool sentJob = false;                       // the request of the last tick was a job's
+    bool readingBack = false;                   // the current job's write is acknowledged
+    std::vector<quint16> jobReadWords;          // the words of the current job's read
+    std::map<quint16, std::vector<quint16>> configurationBlocks;  // as last read, by start
+    int jobsConfirmed = 0;
+    QStringList unconfirmed;
+    UnconfirmedHandler onUnconfirmed;
     bool changeStackEmpty = false;  // as the last read of the change block showed
     std::chrono::milliseconds baseInterval{1000};
     int jobsDone = 0;

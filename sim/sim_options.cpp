@@ -116,9 +116,10 @@ std::string UsageText() {
            "  telegram CH                        a telegram from the device on Rx channel CH\n"
            "  send CH                            send Tx channel CH\n"
            "  unplug, plug                       the console's side vanishes, comes back\n"
-           "  fault drop|corrupt|truncate|extra|busy SHARE\n"
+           "  fault drop|corrupt|truncate|extra|busy|forget SHARE\n"
+           "                                     forget: a write is acknowledged, not kept\n"
            "  fault delay MS SHARE, fault silent MS, fault off\n"
-           "  fault drop-next|corrupt-next|truncate-next|extra-next|busy-next N\n"
+           "  fault drop-next|corrupt-next|truncate-next|extra-next|busy-next|forget-next N\n"
            "                                     the next N replies only\n"
            "  status, quit\n";
 }

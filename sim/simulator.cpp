@@ -110,10 +110,20 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
     } else {
         const bool read = parsed.function == MODBUS_FC_READ_HOLDING_REGISTERS;
         if (read) model.BeforeRead(parsed.start, parsed.count, now);
+        // A forgetful gateway acknowledges a write and keeps the old words.
+        const bool forgotten = fault == Faults::Kind::Forget && !read;
+        const std::vector<uint16_t> kept =
+            forgotten ? std::vector<uint16_t>(server.Registers() + parsed.start,
+                                              server.Registers() + parsed.start + parsed.count)
+                      : std::vector<uint16_t>{};
         reply = server.Reply();
         const bool accepted = reply.size() > 1 && !(reply[1] & 0x80);
         if (accepted && read) model.AfterRead(parsed.start, parsed.count);
-        if (accepted && !read) model.AfterWrite(parsed.function, parsed.start, parsed.count, now);
+        if (forgotten) {
+            std::copy(kept.begin(), kept.end(), server.Registers() + parsed.start);
+        } else if (accepted && !read) {
+            model.AfterWrite(parsed.function, parsed.start, parsed.count, now);
+        }
     }
     if (reply.empty()) return;  // libmodbus answers nothing (a broadcast)
 
@@ -127,6 +137,9 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
         case Faults::Kind::Delay:
             result = "delayed";
             from += faults.Delay();
+            break;
+        case Faults::Kind::Forget:
+            if (parsed.function != MODBUS_FC_READ_HOLDING_REGISTERS) result = "forgotten";
             break;
         default: break;
     }
@@ -193,7 +206,7 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
         }
     } else if (verb == "fault") {
         done(faults.Configure(rest, now),
-             "usage: fault drop|corrupt|truncate|extra|busy SHARE, "
+             "usage: fault drop|corrupt|truncate|extra|busy|forget SHARE, "
              "fault delay MS SHARE, fault silent MS, fault off");
     } else {
         done(false, "unknown command " + verb);

@@ -4,7 +4,7 @@
 //   <ms> req <function> <start> <count>
 //   <ms> rep <function> <start> <count> <result>
 //   <ms> plug | unplug          (the console's side of the line)
-// result: ok, exc<N>, dropped, corrupted, truncated, extra or delayed.
+// result: ok, exc<N>, dropped, corrupted, truncated, extra, delayed or forgotten.
 
 #include "sim/change_stacks.h"
 

@@ -118,7 +118,7 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
     std::string kind;
     in >> kind;
     if (kind == "off") {
-        busy = drop = corrupt = truncate = extra = delayed = 0;
+        busy = drop = corrupt = truncate = extra = delayed = forget = 0;
         silentUntil = {};
         nextCount = 0;
         return true;
@@ -130,11 +130,9 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
         const std::string base = kind.substr(0, kind.size() - next.size());
         long count = -1;
         if (!(in >> count) || count < 0) return false;
-        const std::pair<const char*, Kind> kinds[] = {{"drop", Kind::Drop},
-                                                      {"corrupt", Kind::Corrupt},
-                                                      {"truncate", Kind::Truncate},
-                                                      {"extra", Kind::Extra},
-                                                      {"busy", Kind::Busy}};
+        const std::pair<const char*, Kind> kinds[] = {
+            {"drop", Kind::Drop},   {"corrupt", Kind::Corrupt}, {"truncate", Kind::Truncate},
+            {"extra", Kind::Extra}, {"busy", Kind::Busy},       {"forget", Kind::Forget}};
         for (const auto& [name, value] : kinds) {
             if (base != name) continue;
             nextKind = value;
@@ -163,6 +161,8 @@ bool Faults::Configure(const std::string& text, Clock::time_point now) {
         extra = share;
     else if (kind == "busy")
         busy = share;
+    else if (kind == "forget")
+        forget = share;
     else if (kind == "delay") {
         delayed = share;
         delay = std::chrono::milliseconds(ms);
@@ -179,7 +179,8 @@ Faults::Kind Faults::Draw() {
     }
     const std::pair<double, Kind> order[] = {{busy, Kind::Busy},       {drop, Kind::Drop},
                                              {corrupt, Kind::Corrupt}, {truncate, Kind::Truncate},
-                                             {extra, Kind::Extra},     {delayed, Kind::Delay}};
+                                             {extra, Kind::Extra},     {delayed, Kind::Delay},
+                                             {forget, Kind::Forget}};
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     for (const auto& [share, kind] : order) {
         if (share > 0 && chance(rng) < share) return kind;
@@ -203,7 +204,7 @@ std::string Faults::Describe() const {
     std::ostringstream out;
     out << "faults: busy " << busy << ", drop " << drop << ", corrupt " << corrupt << ", truncate "
         << truncate << ", extra " << extra << ", delay " << delay.count() << " ms " << delayed
-        << ", next " << nextCount;
+        << ", forget " << forget << ", next " << nextCount;
     return out.str();
 }
 

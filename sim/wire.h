@@ -57,7 +57,7 @@ private:
 // The faults the wire injects, each on the given share of replies.
 class Faults {
 public:
-    enum class Kind { None, Busy, Drop, Corrupt, Truncate, Extra, Delay };
+    enum class Kind { None, Busy, Drop, Corrupt, Truncate, Extra, Delay, Forget };
 
     explicit Faults(uint32_t seed) : rng(seed) {}
 
@@ -75,7 +75,7 @@ public:
 
 private:
     std::mt19937 rng;
-    double busy = 0, drop = 0, corrupt = 0, truncate = 0, extra = 0, delayed = 0;
+    double busy = 0, drop = 0, corrupt = 0, truncate = 0, extra = 0, delayed = 0, forget = 0;
     std::chrono::milliseconds delay{0};
     Clock::time_point silentUntil;
     Kind nextKind = Kind::None;  // the fault of the next replies, one each

@@ -139,7 +139,7 @@ TEST_F(CycleTest, SaveDuringTheCycleAndBack) {
     EXPECT_EQ(link->Interval(), 100ms);
 }
 
-TEST_F(CycleTest, RewriteReportsEachBlockThenReadsEverything) {
+TEST_F(CycleTest, RewriteReadsEachBlockBackReportsItThenReadsEverything) {
     Run(30);
     std::vector<std::pair<QString, int>> reports;
     link->AddProgressHandler(
@@ -150,10 +150,17 @@ TEST_F(CycleTest, RewriteReportsEachBlockThenReadsEverything) {
     tx->Get<TTxEnOcSensor>(39)->SetIDNumber("01-8A-2B-3C");
     link->RewriteTxChannels(*tx);
     for (int k = 0; k < 8; ++k) {
-        const Request r = Tick();
-        EXPECT_EQ(r.start, 5000 + 100 * k);
-        EXPECT_EQ(r.count, 100);
-        EXPECT_EQ(link->Interval(), 2000ms);
+        const Request write = Tick();
+        EXPECT_EQ(write.function, 16);
+        EXPECT_EQ(write.start, 5000 + 100 * k);
+        EXPECT_EQ(write.count, 100);
+        EXPECT_EQ(link->Interval(), 2000ms);  // the gateway's time for storing the block
+        EXPECT_EQ(reports.size(), static_cast<size_t>(k));
+        const Request readBack = Tick();
+        EXPECT_EQ(readBack.function, 3);
+        EXPECT_EQ(readBack.start, 5000 + 100 * k);
+        EXPECT_EQ(readBack.count, 100);
+        EXPECT_EQ(link->Interval(), 100ms);
     }
     const int percents[] = {12, 25, 37, 50, 62, 75, 87, 100};
     ASSERT_EQ(reports.size(), 8u);
@@ -165,6 +172,66 @@ TEST_F(CycleTest, RewriteReportsEachBlockThenReadsEverything) {
     EXPECT_EQ(gateway->registers[5780], 0x3C);
     EXPECT_EQ(link->State(), TGWYKomunikator::InitialRead);
     EXPECT_EQ(Tick().start, 1000);
+}
+
+// A block the gateway does not show back as written is written again; after three
+// tries its channels are named, and no report claims the whole rewrite.
+TEST_F(CycleTest, RewriteBlockShownBackWronglyIsWrittenAgainThenNamed) {
+    Run(30);
+    std::vector<int> percents;
+    link->AddProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); },
+                             this);
+    QStringList unconfirmed;
+    link->SetUnconfirmedHandler([&](const QString& message) { unconfirmed << message; });
+    tx->Get<TTxEnOcSensor>(7)->SetIDNumber("01-8A-2B-3C");
+    link->RewriteTxChannels(*tx);
+    Run(2);  // block 0, written and confirmed
+    // Block 1 is acknowledged, but the gateway keeps another word: twice, then it takes it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(Tick().function, 16);
+        gateway->registers[5140] = 0xBEEF;
+        EXPECT_EQ(Tick().function, 3);
+    }
+    EXPECT_EQ(Tick().start, 5100);
+    EXPECT_EQ(Tick().start, 5100);
+    EXPECT_EQ(percents, (std::vector<int>{12, 25}));
+    // Block 2 is never kept: three writes, three reads, then the next block.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(Tick().start, 5200);
+        gateway->registers[5200] = 0xBEEF;
+        EXPECT_EQ(Tick().function, 3);
+    }
+    EXPECT_EQ(Tick().start, 5300);
+    Run(1 + 2 * 4);
+    EXPECT_EQ(percents, (std::vector<int>{12, 25, 37, 50, 62, 75, 87}));
+    EXPECT_EQ(unconfirmed, QStringList{"The gateway did not confirm Tx channels 10 to 14."});
+    EXPECT_EQ(link->State(), TGWYKomunikator::InitialRead);
+}
+
+// A whole-configuration read takes a block when two reads of it agree.
+TEST_F(CycleTest, ConfirmingTheConfigurationReadsUntilTwoReadsAgree) {
+    Run(21);
+    QStringList unconfirmed;
+    link->SetUnconfirmedHandler([&](const QString& message) { unconfirmed << message; });
+    link->ConfirmConfiguration(true, true);
+    EXPECT_EQ(Tick().start, 400);  // as the first full read saw it: taken
+    gateway->registers[500] = 0x11;
+    EXPECT_EQ(Tick().start, 500);  // differs from the first read
+    EXPECT_EQ(Tick().start, 500);  // agrees with the second: taken
+    EXPECT_EQ(rx->Get<TRxEnOcSensor>(10)->RegisterWord(TRxEnOcSensor::IdGroup, 0), 0x11);
+    for (const int start : {600, 700, 5000, 5100, 5200, 5300, 5400, 5500, 5600}) {
+        if (start != 5600) {
+            EXPECT_EQ(Tick().start, start);
+            continue;
+        }
+        for (int read = 0; read < 2; ++read) {  // changes at every read: given up after three
+            gateway->registers[5600] = static_cast<quint16>(read + 1);
+            EXPECT_EQ(Tick().start, 5600);
+        }
+    }
+    EXPECT_EQ(Tick().start, 5700);
+    EXPECT_EQ(unconfirmed, QStringList{"The gateway did not confirm Tx channels 30 to 34."});
+    EXPECT_EQ(link->State(), TGWYKomunikator::CyclicRead);
 }
 
 TEST_F(CycleTest, JobsAddedDuringARunCountAgainstTheNewTotal) {
@@ -201,7 +268,7 @@ TEST_F(CycleTest, ProgressGoesToEveryHandlerOnceAndSurvivesAFailingOne) {
     EXPECT_EQ(calls, (QStringList{"a", "b"}));
 }
 
-TEST_F(CycleTest, UnansweredRequestCostsOneSlowTickThenIsSentAgain) {
+TEST_F(CycleTest, UnansweredRequestCostsASlowTickAndARestThenIsSentAgain) {
     Run(21);
     const Request first = Tick(false);
     EXPECT_EQ(first.start, 0);
@@ -209,13 +276,65 @@ TEST_F(CycleTest, UnansweredRequestCostsOneSlowTickThenIsSentAgain) {
     EXPECT_EQ(Tick().start, -1);  // nothing sent in the slow tick
     EXPECT_TRUE(link->Slowed());
     EXPECT_EQ(link->Interval(), 500ms);
+    EXPECT_EQ(Tick().start, -1);  // given up: the line rests as long as the reply was awaited
+    EXPECT_TRUE(link->Resting());
+    EXPECT_EQ(link->Interval(), 600ms);
+    EXPECT_EQ(link->Counts().StatusText, "Timeout");
+    EXPECT_EQ(link->Counts().Err, 1u);
     EXPECT_EQ(port->written.size(), 22);
     const Request again = Tick();
     EXPECT_EQ(again.start, 0);
     EXPECT_EQ(link->Counts().StatusText, "Connected - answer OK");
-    EXPECT_EQ(link->Counts().Err, 1u);  // the timeout counted when sending again
     EXPECT_EQ(link->Interval(), 100ms);
     EXPECT_EQ(Tick().start, 2000);
+}
+
+// A reply that comes after its request was given up belongs to no request: taken for
+// the resend's, every block after it would be read one request late.
+TEST_F(CycleTest, ReplyDuringTheRestIsDropped) {
+    Run(21);
+    Tick(false);
+    Tick();  // the slow tick
+    Tick();  // given up
+    const quint32 replies = link->Counts().Rx;
+    gateway->registers[5] = 0x1234;
+    gateway->Answer();  // the late reply to (0, 100)
+    EXPECT_EQ(link->Counts().Rx, replies);
+    EXPECT_EQ(link->Step(), 0);
+    EXPECT_EQ(Tick().start, 0);  // asked again, and answered now
+    EXPECT_EQ(Tick().start, 2000);
+}
+
+TEST_F(CycleTest, ReplyTimeoutSetsTheSlowTickAndTheRest) {
+    link->SetReplyTimeout(1500ms);
+    Run(21);
+    Tick(false);
+    Tick();
+    EXPECT_EQ(link->Interval(), 1400ms);  // the rest of the reply time after the first tick
+    Tick();
+    EXPECT_TRUE(link->Resting());
+    EXPECT_EQ(link->Interval(), 1500ms);
+    link->SetReplyTimeout(50ms);  // shorter than a tick: given up at the first
+    Tick(false);
+    Tick(false);
+    EXPECT_TRUE(link->Resting());
+    EXPECT_EQ(link->Interval(), 50ms);
+}
+
+// A whole reply that is refused leaves nothing on its way: one slow tick, then again,
+// whatever the reply time.
+TEST_F(CycleTest, RefusedReplyCostsOneSlowTickOnly) {
+    link->SetReplyTimeout(1500ms);
+    Run(21);
+    Tick(false);
+    QByteArray reply = gateway->Reply();
+    reply[3] = static_cast<char>(reply[3] ^ 0x5A);
+    port->Deliver(reply);
+    EXPECT_EQ(link->Counts().StatusText, "CRC error");
+    EXPECT_EQ(Tick().start, -1);
+    EXPECT_EQ(link->Interval(), 500ms);
+    EXPECT_EQ(Tick().start, 0);
+    EXPECT_EQ(link->Counts().Err, 1u);  // the refused reply, and no timeout besides
 }
 
 TEST_F(CycleTest, LateReplyDuringTheSlowTickIsAccepted) {

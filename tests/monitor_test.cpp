@@ -183,12 +183,20 @@ TEST(Monitor, SurvivesAFaultBurst) {
 TEST(Monitor, UnpluggedLineEndsTheRun) {
     SimProcess sim;
     Monitor monitor(sim, 20);
-    QThread::msleep(1500);
+    QThread::msleep(3000);  // the first full read is through: the channels are known
     EXPECT_EQ(sim.Command("unplug"), "ok");
     EXPECT_EQ(monitor.Finish(), 2);
     EXPECT_TRUE(monitor.err.contains("Disconnected - communication error"))
         << monitor.err.toStdString();
     EXPECT_EQ(monitor.Events("snapshot").size(), 80u);
+
+    // A run that ends before every block was read shows no channel as it never read it.
+    SimProcess early;
+    Monitor cut(early, 20);
+    QThread::msleep(800);
+    EXPECT_EQ(early.Command("unplug"), "ok");
+    EXPECT_EQ(cut.Finish(), 2);
+    EXPECT_TRUE(cut.Events("snapshot").empty());
 }
 
 // With --reconnect a lost port is waited for; when it is back the run goes on

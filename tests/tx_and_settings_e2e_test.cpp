@@ -8,9 +8,11 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,24 @@ TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
         expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
     EXPECT_EQ(Writes(sim.TracePath()), expected);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A gateway that acknowledges and does not keep: the dialog ends without claiming
+// the configuration loaded, and the console names the channels the gateway did not take.
+TEST_F(ConnectedLoad, BlocksTheGatewayDoesNotKeepAreNamed) {
+    withTx = false;
+    ASSERT_EQ(sim.Command("fault forget 1"), "ok");
+    QString shown;
+    files->RunProgress = [&](QDialog* dialog) {  // as exec() does: until the dialog is done
+        QEventLoop loop;
+        QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+        loop.exec();
+        shown = static_cast<TdlgProgress*>(dialog)->Lb_Info->text();
+    };
+    files->LoadConfigurationFromFile(path.filePath("site.xml"));
+    EXPECT_EQ(errors, QStringList{"The gateway did not confirm Rx channels 0 to 9."});
+    EXPECT_NE(shown, "Configuration loaded.");
 }
 
 // The dialog closed while the writes go on: it goes, and the window's own

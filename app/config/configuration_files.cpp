@@ -170,14 +170,21 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
     komunikator.AddProgressHandler(
         [progress](const TMessage& job, int percent) { progress->ShowProgress(job, percent); },
         progress);
+    // Blocks the gateway did not take end the dialog: it must not go on to claim them loaded.
+    QString unconfirmed;
+    komunikator.SetUnconfirmedHandler([progress, &unconfirmed](const QString& message) {
+        unconfirmed = message;
+        progress->reject();
+    });
     if (rx) Rewrite(Kind::Rx, *loaded.Rx);
     if (tx) Rewrite(Kind::Tx, *loaded.Tx);
     RunProgress(progress);
-    // Closed early or at the end: the dialog goes, its handler first; the main
-    // window's handler is the current one again.
+    // Closed early or at the end: the dialog goes, its handlers first; the main
+    // window's handlers are the current ones again.
     komunikator.RemoveProgressHandler(progress);
     form.RestoreProgressHandler();
     delete progress;
+    if (!unconfirmed.isEmpty()) ShowError(unconfirmed);
 }
 
 // The link did not open again: the window shows itself disconnected, not connected.

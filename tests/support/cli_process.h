@@ -12,7 +12,7 @@ struct CliRun {
 };
 
 inline CliRun RunCli(const QStringList& arguments, const QStringList& environment = {},
-                     const QString& workingFolder = {}) {
+                     const QString& workingFolder = {}, int waitMs = 30'000) {
     QProcess process;
     if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
     if (!environment.isEmpty()) {
@@ -22,7 +22,7 @@ inline CliRun RunCli(const QStringList& arguments, const QStringList& environmen
         process.setProcessEnvironment(env);
     }
     process.start(QStringLiteral(VELTROSA_CLI_PATH), arguments);
-    process.waitForFinished(30'000);
+    process.waitForFinished(waitMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};

@@ -21,7 +21,14 @@ FakeGateway::Request FakeGateway::LastRequest() const {
 }
 
 bool FakeGateway::Answer() {
-    if (port.written.isEmpty()) return false;
+    const QByteArray reply = Reply();
+    if (reply.isEmpty()) return false;
+    port.Deliver(reply);
+    return true;
+}
+
+QByteArray FakeGateway::Reply() {
+    if (port.written.isEmpty()) return {};
     const QByteArray request = port.written.last();
     const Request r = LastRequest();
     QByteArray reply = request.left(2);
@@ -44,6 +51,5 @@ bool FakeGateway::Answer() {
                                      static_cast<quint8>(request[8 + 2 * i]));
         }
     }
-    port.Deliver(WithModbusCrc(reply));
-    return true;
+    return WithModbusCrc(reply);
 }

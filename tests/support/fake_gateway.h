@@ -16,6 +16,9 @@ public:
 
     // Answers the last request, whole; false when there is none.
     bool Answer();
+    // The reply to the last request, its writes kept, for a test to deliver when it
+    // likes (late, twice, or never); empty when there is none.
+    QByteArray Reply();
     // The function, start register and count of the last request.
     struct Request {
         int function = 0;
