@@ -18,15 +18,16 @@
 
 namespace {
 
-// Random bytes that are never a well-formed frame: one that happened to be would be
-// taken as the gateway's, as on any RTU line.
-QByteArray Noise(QByteArray bytes) {
-    if (bytes.size() < 3) return bytes;
-    const auto body = std::span(reinterpret_cast<const quint8*>(bytes.constData()),
-                                static_cast<size_t>(bytes.size() - 2));
+// Random bytes that never complete a well-formed frame, alone or after the bytes
+// already waiting: one that did would be taken as the gateway's, as on any RTU line.
+QByteArray Noise(const QByteArray& waiting, QByteArray bytes) {
+    const QByteArray line = waiting + bytes;
+    if (bytes.isEmpty() || line.size() < 3) return bytes;
+    const auto body = std::span(reinterpret_cast<const quint8*>(line.constData()),
+                                static_cast<size_t>(line.size() - 2));
     const quint16 crc = Crc16Modbus(body);
-    if (static_cast<quint8>(bytes[bytes.size() - 2]) == (crc & 0xFF) &&
-        static_cast<quint8>(bytes[bytes.size() - 1]) == (crc >> 8))
+    if (static_cast<quint8>(line[line.size() - 2]) == (crc & 0xFF) &&
+        static_cast<quint8>(line[line.size() - 1]) == (crc >> 8))
         bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
     return bytes;
 }
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 port->Deliver(bytes);
                 break;
             }
-            case 5: port->Deliver(Noise(input.Piece(220))); break;
+            case 5: port->Deliver(Noise(port->input, input.Piece(220))); break;
             case 6:
                 if (input.Byte() % 2) {
                     forgetNextWrite = true;
