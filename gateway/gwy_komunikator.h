@@ -90,7 +90,6 @@ public:
     void TimerTick();
 
     quint8 State() const { return state; }
-    quint8 SavedState() const { return savedState; }
     int Step() const { return step; }
     bool Awaiting() const { return wait == Wait::Reply; }
     bool Resting() const { return wait == Wait::Rest; }
@@ -98,8 +97,6 @@ public:
     std::chrono::milliseconds BaseInterval() const { return baseInterval; }
     std::chrono::milliseconds Interval() const { return timer.intervalAsDuration(); }
     bool TimerActive() const { return timer.isActive(); }
-    int JobsDone() const { return jobsDone; }
-    int JobsReported() const { return jobsReported; }
     const std::vector<TMessage>& Jobs() const { return jobs; }
 
 protected:

@@ -214,7 +214,7 @@ inline constexpr quint16 ReadLength = 120;
 inline constexpr quint16 EraseRegister = 1376;
 inline constexpr quint16 EraseValue = 32;
 inline constexpr quint16 BlockRegister = 1375;
-inline constexpr quint16 BlockLength = 111;  // number, length (2), 108 words of image
+// A block written is its number, the image's length in two words and 216 image bytes.
 inline constexpr int BlockImageBytes = 216;
 inline constexpr quint16 BootStartedUnprogrammed = 0x1100;
 inline constexpr quint16 BootCrcError = 0x1101;

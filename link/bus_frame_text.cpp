@@ -1,29 +1,19 @@
 #include "link/bus_frame_text.h"
 
-#include "link/crc16.h"
 #include "link/link_counters.h"
+#include "link/modbus_rtu.h"
 
 #include <QByteArray>
 #include <QDateTime>
 
 namespace {
 
-constexpr quint8 ReadHoldingRegisters = 3;
-constexpr quint8 WriteSingleRegister = 6;
-constexpr quint8 WriteMultipleRegisters = 16;
-constexpr quint8 ExceptionFlag = 0x80;
-constexpr int ExceptionLength = 5;  // address, function, code, CRC
-constexpr int RequestLength = 8;    // address, function, two words, CRC
+using namespace ModbusRtu;
+
+constexpr int RequestLength = 8;  // address, function, two words, CRC
 
 quint16 Word(std::span<const quint8> bytes, size_t offset) {
     return static_cast<quint16>((bytes[offset] << 8) | bytes[offset + 1]);
-}
-
-bool CrcGood(std::span<const quint8> bytes) {
-    if (bytes.size() < 3) return false;
-    const size_t body = bytes.size() - 2;
-    const quint16 crc = Crc16Modbus(bytes.first(body));
-    return bytes[body] == (crc & 0xFF) && bytes[body + 1] == (crc >> 8);
 }
 
 bool KnownFunction(quint8 function) {
@@ -53,10 +43,6 @@ QString ExceptionName(quint8 code) {
         case 11: return QStringLiteral("Gateway target device failed to respond");
         default: return QStringLiteral("Unknown exception");
     }
-}
-
-bool IsException(std::span<const quint8> bytes) {
-    return bytes.size() == ExceptionLength && (bytes[1] & ExceptionFlag) && CrcGood(bytes);
 }
 
 QString Exception(std::span<const quint8> bytes) {
@@ -95,7 +81,7 @@ QString Reply(const TBusFrame& frame) {
     const std::span<const quint8> bytes = frame.Bytes;
     if (IsException(bytes)) return Exception(bytes);
     if (bytes.size() < frame.Expected) return Missing(frame);
-    if (!CrcGood(bytes)) return StatusText(StatusCrcError);
+    if (!CrcMatches(bytes)) return StatusText(StatusCrcError);
     if (bytes[1] == ReadHoldingRegisters) {
         return QStringLiteral("%1, %2 registers")
             .arg(FunctionName(ReadHoldingRegisters))
@@ -151,7 +137,7 @@ bool IsError(const TBusFrame& frame) {
         case TBusFrame::Kind::Request: return false;
         case TBusFrame::Kind::Reply:
             return frame.Bytes.size() < std::max<size_t>(frame.Expected, 2) ||
-                   !KnownFunction(frame.Bytes[1]) || !CrcGood(frame.Bytes);
+                   !KnownFunction(frame.Bytes[1]) || !CrcMatches(frame.Bytes);
         default: return true;
     }
 }

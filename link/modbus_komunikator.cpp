@@ -1,23 +1,21 @@
 #include "link/modbus_komunikator.h"
 
-#include "link/crc16.h"
 #include "link/link_texts.h"
+#include "link/modbus_rtu.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr quint16 WriteReplyLength = 8;
-constexpr int CrcLength = 2;
-constexpr int MaxFrameBeforeCrc = TCommFrame::Capacity - CrcLength;
-
-void Put16(TCommFrame& frame, quint16 value) {
-    frame.Data[frame.Length++] = static_cast<quint8>(value >> 8);
-    frame.Data[frame.Length++] = static_cast<quint8>(value & 0xFF);
-}
+constexpr int MaxFrameBeforeCrc = TCommFrame::Capacity - ModbusRtu::CrcLength;
 
 quint16 Get16(const TCommFrame& frame, int offset) {
     return static_cast<quint16>((frame.Data[offset] << 8) | frame.Data[offset + 1]);
+}
+
+std::span<const quint8> Bytes(const TCommFrame& frame) {
+    return std::span(frame.Data.data(), frame.Length);
 }
 
 }  // namespace
@@ -26,19 +24,15 @@ TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port)
     : TKomunikator(std::move(port)) {}
 
 void TModbusKomunikator::ReadRegisters(quint16 start, quint16 count) {
-    TCommFrame frame;
-    BeginFrame(frame, ReadHoldingRegisters, start);
-    Put16(frame, count);
-    Send(frame, static_cast<quint16>(2 * count + 5));
+    Send(ModbusRtu::ReadRequest(slaveAddress, start, count),
+         ModbusRtu::ReplyLength(ReadHoldingRegisters, count));
     pendingReadAddress = start;
     pendingWrite.reset();
 }
 
 void TModbusKomunikator::WriteRegister(quint16 address, quint16 value) {
-    TCommFrame frame;
-    BeginFrame(frame, WriteSingleRegister, address);
-    Put16(frame, value);
-    Send(frame, WriteReplyLength);
+    Send(ModbusRtu::WriteSingleRequest(slaveAddress, address, value),
+         ModbusRtu::ReplyLength(WriteSingleRegister, 1));
     pendingWrite = PendingWrite{WriteSingleRegister, address, value};
 }
 
@@ -47,45 +41,32 @@ void TModbusKomunikator::WriteRegisters(quint16 start, std::span<const quint16> 
     if (words.size() > MaxWriteWords) {
         throw EModbusCommError(LinkTexts::TooManyRegisters);
     }
-    TCommFrame frame;
-    BeginFrame(frame, WriteMultipleRegisters, start);
-    Put16(frame, static_cast<quint16>(words.size()));
-    frame.Data[frame.Length++] = static_cast<quint8>(2 * words.size());
-    for (quint16 word : words) {
-        Put16(frame, word);
+    const auto count = static_cast<quint16>(words.size());
+    Send(ModbusRtu::WriteMultipleRequest(slaveAddress, start, words),
+         ModbusRtu::ReplyLength(WriteMultipleRegisters, count));
+    pendingWrite = PendingWrite{WriteMultipleRegisters, start, count};
+}
+
+void TModbusKomunikator::Send(const QByteArray& request, int expectedLength) {
+    if (request.size() > TCommFrame::Capacity) {
+        throw EModbusCommError(LinkTexts::TooManyRegisters);
     }
-    Send(frame, WriteReplyLength);
-    pendingWrite = PendingWrite{WriteMultipleRegisters, start, static_cast<quint16>(words.size())};
-}
-
-void TModbusKomunikator::BeginFrame(TCommFrame& frame, quint8 function, quint16 address) const {
-    frame.Length = 0;
-    frame.Data[frame.Length++] = slaveAddress;
-    frame.Data[frame.Length++] = function;
-    Put16(frame, address);
-}
-
-void TModbusKomunikator::Send(TCommFrame& frame, quint16 expectedLength) {
-    AppendCRC(frame);
-    SendFrame(frame, expectedLength);
+    TCommFrame frame;
+    std::copy(request.begin(), request.end(), frame.Data.begin());
+    frame.Length = static_cast<quint16>(request.size());
+    SendFrame(frame, static_cast<quint16>(expectedLength));
 }
 
 void TModbusKomunikator::AppendCRC(TCommFrame& frame) {
     if (frame.Length > MaxFrameBeforeCrc) {
         throw EModbusCommError(LinkTexts::TooManyRegisters);
     }
-    const quint16 crc = Crc16Modbus(std::span(frame.Data.data(), frame.Length));
-    frame.Data[frame.Length++] = static_cast<quint8>(crc & 0xFF);
-    frame.Data[frame.Length++] = static_cast<quint8>(crc >> 8);
+    for (quint8 byte : ModbusRtu::CrcBytes(Bytes(frame)))
+        frame.Data[frame.Length++] = byte;
 }
 
 bool TModbusKomunikator::CheckCRC(const TCommFrame& frame) {
-    if (frame.Length < CrcLength) {
-        return false;
-    }
-    const int body = frame.Length - CrcLength;
-    const quint16 crc = Crc16Modbus(std::span(frame.Data.data(), body));
-    return frame.Data[body] == (crc & 0xFF) && frame.Data[body + 1] == (crc >> 8);
+    return ModbusRtu::CrcMatches(Bytes(frame));
 }
 
 bool TModbusKomunikator::CheckAnswer(TCommFrame& answer) {
@@ -123,7 +104,7 @@ bool TModbusKomunikator::DeliverAnswer(const TCommFrame& answer) {
             return true;
         }
         case WriteSingleRegister: {
-            if (answer.Length < WriteReplyLength || !EchoesPendingWrite(answer)) {
+            if (answer.Length < ModbusRtu::WriteReplyLength || !EchoesPendingWrite(answer)) {
                 return false;
             }
             pendingWrite.reset();
@@ -132,7 +113,7 @@ bool TModbusKomunikator::DeliverAnswer(const TCommFrame& answer) {
             return true;
         }
         case WriteMultipleRegisters:
-            if (answer.Length < WriteReplyLength || !EchoesPendingWrite(answer)) {
+            if (answer.Length < ModbusRtu::WriteReplyLength || !EchoesPendingWrite(answer)) {
                 return false;
             }
             pendingWrite.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/komunikator.h"
+#include "link/modbus_rtu.h"
 
 #include <functional>
 #include <optional>
@@ -18,12 +19,10 @@ class TModbusKomunikator : public TKomunikator {
 public:
     using ReadAnswerHandler = std::function<void(quint16 start, std::span<const quint16> words)>;
 
-    static constexpr quint8 ReadHoldingRegisters = 3;
-    static constexpr quint8 WriteSingleRegister = 6;
-    static constexpr quint8 WriteMultipleRegisters = 16;
-
-    // The most words one function-16 request can carry: its byte count is one byte.
-    static constexpr int MaxWriteWords = 127;
+    static constexpr quint8 ReadHoldingRegisters = ModbusRtu::ReadHoldingRegisters;
+    static constexpr quint8 WriteSingleRegister = ModbusRtu::WriteSingleRegister;
+    static constexpr quint8 WriteMultipleRegisters = ModbusRtu::WriteMultipleRegisters;
+    static constexpr int MaxWriteWords = ModbusRtu::MaxWriteWords;
 
     explicit TModbusKomunikator(std::unique_ptr<SerialPort> port);
 
@@ -49,8 +48,7 @@ protected:
     virtual void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words);
 
 private:
-    void BeginFrame(TCommFrame& frame, quint8 function, quint16 address) const;
-    void Send(TCommFrame& frame, quint16 expectedLength);
+    void Send(const QByteArray& request, int expectedLength);
     bool DeliverAnswer(const TCommFrame& answer);
 
     // What a write's reply must echo: its function, address, and value or quantity.

@@ -1,7 +1,8 @@
 #include "updater/boot_loader_engine.h"
 
 #include "channels/strings_formatting.h"
-#include "link/crc16.h"
+#include "gateway/register_map.h"
+#include "link/modbus_rtu.h"
 
 #include <QElapsedTimer>
 
@@ -15,10 +16,9 @@ namespace {
 constexpr auto ReadPatience = 2000ms;
 constexpr auto WritePatience = 200ms;
 constexpr int ReceiveBufferBytes = 251;
-constexpr int ExceptionReplyLength = 5;
-constexpr quint8 BusyException = 6;
-constexpr int VersionRegister = 0;      // 1000, the first register read
-constexpr int BootResultRegister = 11;  // 1011
+// Registers of the read reply, counted from the first register read.
+constexpr int VersionWord = GatewayMap::Service::SoftwareVersion - GatewayMap::Updater::ReadStart;
+constexpr int BootResultWord = GatewayMap::Service::CommandStatus - GatewayMap::Updater::ReadStart;
 
 TBootLoaderEngine::Clock SteadyClock() {
     auto clock = std::make_shared<QElapsedTimer>();
@@ -26,17 +26,10 @@ TBootLoaderEngine::Clock SteadyClock() {
     return [clock] { return clock->elapsed(); };
 }
 
-bool CrcMatches(const QByteArray& frame) {
-    if (frame.size() < 3) return false;
-    const auto* bytes = reinterpret_cast<const quint8*>(frame.constData());
-    const quint16 crc = Crc16Modbus(std::span(bytes, static_cast<size_t>(frame.size() - 2)));
-    return bytes[frame.size() - 2] == (crc & 0xFF) && bytes[frame.size() - 1] == (crc >> 8);
-}
-
 quint16 Register(const QByteArray& reply, int index) {
-    const int at = 3 + 2 * index;
-    if (at + 1 >= reply.size()) return 0;
-    return static_cast<quint16>((quint8(reply[at]) << 8) | quint8(reply[at + 1]));
+    return ModbusRtu::ReplyWord(std::span(reinterpret_cast<const quint8*>(reply.constData()),
+                                          static_cast<size_t>(reply.size())),
+                                index);
 }
 
 }  // namespace
@@ -247,8 +240,7 @@ void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
         received.clear();  // nothing asked for: stray bytes go
         return;
     }
-    const bool exceptionReply = received.size() == ExceptionReplyLength &&
-                                (quint8(received[1]) & 0x80) != 0 && CrcMatches(received);
+    const bool exceptionReply = ModbusRtu::IsException(received);
     if (received.size() > awaited) {
         port->DiscardInput();
         received.clear();
@@ -262,7 +254,7 @@ void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
     }
     const QByteArray reply = received.left(ReceiveBufferBytes);
     received.clear();
-    if (!CrcMatches(reply)) {
+    if (!ModbusRtu::CrcMatches(reply)) {
         // Still awaited: it fails at its deadline unless an answer is judged before.
         link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
         return;
@@ -270,9 +262,9 @@ void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
     awaited = 0;
     link = LinkState::Valid;
     ++shown.RepliesHeard;
-    if (exceptionReply || (quint8(reply[1]) & 0x80) != 0) {
+    if (exceptionReply || (quint8(reply[1]) & ModbusRtu::ExceptionFlag) != 0) {
         link = LinkState::Failed;
-        if (quint8(reply[2]) == BusyException) {
+        if (quint8(reply[2]) == ModbusRtu::BusyException) {
             busyReply = true;
             shown.LinkStatus = Status::Busy;
             SetInterval(BusyInterval);
@@ -283,16 +275,16 @@ void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
 }
 
 void TBootLoaderEngine::Evaluate(const QByteArray& reply, std::optional<Result>& result) {
-    if (quint8(reply[1]) != 0x03) return;
+    if (quint8(reply[1]) != ModbusRtu::ReadHoldingRegisters) return;
     if (readFlag && step == Step::Read) {
         readFlag = false;
-        versionText = StringsFormatting::VersionText(Register(reply, VersionRegister));
+        versionText = StringsFormatting::VersionText(Register(reply, VersionWord));
         shown.VersionLine = QStringLiteral("Gateway FW version: %1").arg(versionText);
     }
     if (!awaitingResult) return;
     awaitingResult = false;
     shown.Programming = false;
-    const BootResult boot = ResultOfCode(Register(reply, BootResultRegister));
+    const BootResult boot = ResultOfCode(Register(reply, BootResultWord));
     shown.ProgressText = boot.Headline + QStringLiteral(" (") + Elapsed() + u')';
     result = Result{boot.Completed, boot.Headline + QStringLiteral("\r\n") + boot.ResultLine +
                                         QStringLiteral("\r\n") +

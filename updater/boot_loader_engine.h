@@ -96,7 +96,6 @@ public:
     std::chrono::milliseconds Patience(bool read) const;
     Step CurrentStep() const { return step; }
     int BlockNumber() const { return blockNumber; }
-    int BlocksSent() const { return blocksSent; }
     int Failures() const { return failures; }
     const QString& VersionText() const { return versionText; }
 

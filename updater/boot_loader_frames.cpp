@@ -1,52 +1,40 @@
 #include "updater/boot_loader_frames.h"
 
-#include "link/crc16.h"
+#include "gateway/register_map.h"
+#include "link/modbus_rtu.h"
 
 #include <cmath>
+#include <vector>
 
 namespace BootLoaderFrames {
 
-namespace {
-
-QByteArray WithCrc(QByteArray frame) {
-    const quint16 crc = Crc16Modbus(std::span(reinterpret_cast<const quint8*>(frame.constData()),
-                                              static_cast<size_t>(frame.size())));
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int value : values)
-        bytes.append(static_cast<char>(value));
-    return bytes;
-}
-
-}  // namespace
+using namespace GatewayMap;
 
 QByteArray ReadRequest(quint8 slave) {
-    return WithCrc(Bytes({slave, 0x03, 0x03, 0xE8, 0x00, 0x78}));
+    return ModbusRtu::ReadRequest(slave, Updater::ReadStart, Updater::ReadLength);
 }
 
 QByteArray EraseRequest(quint8 slave) {
-    return WithCrc(Bytes({slave, 0x10, 0x05, 0x60, 0x00, 0x01, 0x02, 0x00, 0x20}));
+    const quint16 erase = Updater::EraseValue;
+    return ModbusRtu::WriteMultipleRequest(slave, Updater::EraseRegister, std::span(&erase, 1));
 }
 
+// The block's number, the image's length as two words, high word first, then the
+// image's bytes two to a word, the earlier byte high.
 QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image) {
     const auto length = static_cast<quint32>(image.size());
-    QByteArray frame =
-        Bytes({slave, 0x10, 0x05, 0x5F, 0x00, 0x6F, 0xDE, (number >> 8) & 0xFF, number & 0xFF,
-               static_cast<int>(length >> 24), static_cast<int>((length >> 16) & 0xFF),
-               static_cast<int>((length >> 8) & 0xFF), static_cast<int>(length & 0xFF)});
+    std::vector<quint16> words{static_cast<quint16>(number), static_cast<quint16>(length >> 16),
+                               static_cast<quint16>(length & 0xFFFF)};
     const qsizetype from = qsizetype{number} * BlockImageBytes;
     QByteArray block = image.mid(from, BlockImageBytes);
     block.append(BlockImageBytes - block.size(), static_cast<char>(0xFF));
-    return WithCrc(frame + block);
+    for (qsizetype at = 0; at < block.size(); at += 2)
+        words.push_back(static_cast<quint16>(quint8(block[at]) << 8 | quint8(block[at + 1])));
+    return ModbusRtu::WriteMultipleRequest(slave, Updater::BlockRegister, words);
 }
 
 QByteArray ResetRequest(quint8 slave) {
-    return WithCrc(Bytes({slave, 0x06, 0x03, 0xF2, 0x11, 0xAA}));
+    return ModbusRtu::WriteSingleRequest(slave, Service::Command, CommandRestart);
 }
 
 int BlockCount(qint64 imageLength) { return static_cast<int>(imageLength / BlockImageBytes) + 1; }
@@ -70,10 +58,10 @@ BootResult ResultOfCode(quint16 code) {
     const QString failed = QStringLiteral("Firmware update failed.");
     const QString completed = QStringLiteral("Firmware update completed.");
     switch (code) {
-        case 0x1100: return {false, failed, line("no action")};
-        case 0x1101: return {false, failed, line("CRC error")};
-        case 0x1102: return {true, completed, line("programs are the same")};
-        case 0x1103: return {true, completed, line("OK - reprogrammed")};
+        case Updater::BootStartedUnprogrammed: return {false, failed, line("no action")};
+        case Updater::BootCrcError: return {false, failed, line("CRC error")};
+        case Updater::BootSameProgram: return {true, completed, line("programs are the same")};
+        case Updater::BootReprogrammed: return {true, completed, line("OK - reprogrammed")};
         default: return {true, completed, line("undefined result code")};
     }
 }

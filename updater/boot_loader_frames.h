@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gateway/register_map.h"
 #include "link/comm_settings.h"
+#include "link/modbus_rtu.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,17 +14,18 @@
 // byte, the lengths of their replies, the image's blocks and the boot result texts.
 namespace BootLoaderFrames {
 
-inline constexpr int BlockImageBytes = 216;
+inline constexpr int BlockImageBytes = GatewayMap::Updater::BlockImageBytes;
 inline constexpr int ImageBufferBytes = 10'000'002;
-inline constexpr int ReadReplyLength = 245;
-inline constexpr int WriteReplyLength = 8;
+inline constexpr int ReadReplyLength =
+    ModbusRtu::ReplyLength(ModbusRtu::ReadHoldingRegisters, GatewayMap::Updater::ReadLength);
+inline constexpr int WriteReplyLength = ModbusRtu::WriteReplyLength;
 
-QByteArray ReadRequest(quint8 slave);   // 120 registers from 1000
-QByteArray EraseRequest(quint8 slave);  // 32 written to 1376
+QByteArray ReadRequest(quint8 slave);  // the boot loader's registers from the service block's start
+QByteArray EraseRequest(quint8 slave);  // the erase value written to the erase register
 // Block n: its number, the whole image's length and the 216 image bytes from 216·n,
 // 0xFF past the image's end.
 QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image);
-QByteArray ResetRequest(quint8 slave);  // 0x11AA written to 1010
+QByteArray ResetRequest(quint8 slave);  // the restart command
 
 // floor(length / 216) + 1: an image that fills its last block is followed by one of 0xFF.
 int BlockCount(qint64 imageLength);

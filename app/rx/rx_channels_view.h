@@ -124,7 +124,6 @@ private:
     bool ApplyId(TRxEnOcSensor& record, const QString& text);
     bool ApplyType(TRxEnOcSensor& record, const QString& text);
     void ContextMenuRequested(const QPoint& position);
-    void ChannelChanged(TRxEnOcSensor& record);
     QString PictureFilterText(bool skipUnsent) const;
     bool LinkOpen() const;
     TRxEnOcSensor& Record(int index) const;

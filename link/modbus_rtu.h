@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+#include <span>
+
+// The Modbus RTU rules every master here shares: the function codes in use, the CRC
+// that ends a frame, exception replies, the length a reply must have, and requests
+// built byte for byte.
+namespace ModbusRtu {
+
+inline constexpr quint8 ReadHoldingRegisters = 3;
+inline constexpr quint8 WriteSingleRegister = 6;
+inline constexpr quint8 WriteMultipleRegisters = 16;
+inline constexpr quint8 ExceptionFlag = 0x80;
+inline constexpr quint8 BusyException = 6;  // slave device busy
+inline constexpr int CrcLength = 2;
+inline constexpr int ExceptionReplyLength = 5;  // address, function | 0x80, code, CRC
+inline constexpr int WriteReplyLength = 8;      // address, function, two words, CRC
+// The most words one function-16 request can carry: its byte count is one byte.
+inline constexpr int MaxWriteWords = 127;
+
+// The two bytes that follow a frame's body: its CRC, low byte first.
+std::array<quint8, CrcLength> CrcBytes(std::span<const quint8> body);
+// The frame's last two bytes are the CRC of the rest.
+bool CrcMatches(std::span<const quint8> frame);
+bool CrcMatches(const QByteArray& frame);
+void AppendCrc(QByteArray& frame);
+
+// A whole exception reply with a good CRC.
+bool IsException(std::span<const quint8> frame);
+bool IsException(const QByteArray& frame);
+// The exception code of such a reply.
+std::optional<quint8> ExceptionCode(std::span<const quint8> frame);
+
+// The length of a normal reply to a request: a read's byte count and words, or a
+// write's echo. Exceptions are ExceptionReplyLength whatever was asked.
+constexpr int ReplyLength(quint8 function, quint16 count) {
+    return function == ReadHoldingRegisters ? 2 * count + 5 : WriteReplyLength;
+}
+
+// Whole requests with their CRC.
+QByteArray ReadRequest(quint8 slave, quint16 start, quint16 count);
+QByteArray WriteSingleRequest(quint8 slave, quint16 address, quint16 value);
+QByteArray WriteMultipleRequest(quint8 slave, quint16 start, std::span<const quint16> words);
+
+// Word `index` of a read reply (after address, function and byte count); 0 past its end.
+quint16 ReplyWord(std::span<const quint8> reply, int index);
+
+}  // namespace ModbusRtu
