@@ -85,11 +85,6 @@ void TCustomSensor::AssignAndNotify(const TCustomSensor& source) {
     DoChange();
 }
 
-void TCustomSensor::LoadBlockAndNotify(int kind, std::span<const quint16> words) {
-    LoadBlock(kind, words);
-    DoChange();
-}
-
 void TCustomSensor::ReadFromXmlAndNotify(const QDomElement& node) {
     ReadFromXml(node);
     DoChange();

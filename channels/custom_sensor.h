@@ -14,17 +14,6 @@ class TCustomSensor {
 public:
     using Handler = std::function<void(TCustomSensor&)>;
 
-    // Block kinds that LoadBlock understands (the communicator's reads).
-    enum BlockKind : int {
-        RxDataBlock = 0,
-        RxIdBlock = 1,
-        RxRawBlock = 2,
-        RxChangeBlock = 3,
-        TeachInBlock = 4,
-        TxBlock = 5,
-        TxChangeBlock = 6,
-    };
-
     explicit TCustomSensor(int channel);  // Channel and Index both the given number
     TCustomSensor(int channel, int position);
     virtual ~TCustomSensor() = default;
@@ -45,7 +34,6 @@ public:
 
     virtual void Clear();
     virtual void SetIDNumber(const QString& text);
-    virtual void LoadBlock(int kind, std::span<const quint16> words) = 0;
     // Never raises: false when the node could not be read whole.
     virtual bool ReadFromXml(const QDomElement& node);
     virtual void Assign(const TCustomSensor& source);
@@ -62,7 +50,6 @@ public:
     void Reset();
 
     void AssignAndNotify(const TCustomSensor& source);
-    void LoadBlockAndNotify(int kind, std::span<const quint16> words);
     void ReadFromXmlAndNotify(const QDomElement& node);
     void ReadDescriptionFromXml(const QDomElement& node);
 

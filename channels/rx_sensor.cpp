@@ -11,21 +11,10 @@ using namespace StringsFormatting;
 
 namespace {
 
-constexpr int IdWord0 = 10;  // the ID group: ID0 .. ID3, RORG, FUNC, TYPE
-constexpr int RorgWord = 14;
-constexpr int RawWord0 = 20;
-constexpr int UnoccupiedError = 255;
-constexpr quint16 NoTeachIn = 0xFFFE;
-
 // A register word as the tool shows it: upper-case hexadecimal, at least two digits.
 QString HexWord(quint16 word) {
     return QStringLiteral("%1").arg(word, 2, 16, QLatin1Char('0')).toUpper();
 }
-
-quint8 Low(quint16 w) { return static_cast<quint8>(w & 0xFF); }
-quint8 High(quint16 w) { return static_cast<quint8>(w >> 8); }
-
-bool IsUnoccupied(const QString& id) { return id == QLatin1String(UnoccupiedRxId); }
 
 }  // namespace
 
@@ -41,7 +30,10 @@ std::unique_ptr<TCustomSensor> TRxEnOcSensor::Create(int channel) const {
 
 void TRxEnOcSensor::Clear() {
     TCustomSensor::Clear();
-    std::fill(Registers.begin(), Registers.begin() + 30, 0);
+    IdParts = {};
+    Rorg = Func = Type = 0;
+    IdSpare = {};
+    ValueWords = {};
     DeviceType = QString::fromLatin1(NoEep);
     ValueTexts = {};
     Signal_dBm = 0;
@@ -59,14 +51,14 @@ void TRxEnOcSensor::SetIDNumber(const QString& text) {
     const auto bytes = ParseIdText(text);  // raises before anything changes
     IDNumber = text.toUpper();
     for (int i = 0; i < 4; ++i)
-        Registers[IdWord0 + 3 - i] = bytes[i];
+        IdParts[3 - i] = bytes[i];
 }
 
 void TRxEnOcSensor::SetDeviceType(const QString& text) {
     const auto bytes = ParseEepText(text);
-    Registers[14] = bytes[0];
-    Registers[15] = bytes[1];
-    Registers[16] = bytes[2];
+    Rorg = bytes[0];
+    Func = bytes[1];
+    Type = bytes[2];
     DeviceType = text.toUpper();
     RefreshImageIndexes();
     UpdateValueTexts();
@@ -74,34 +66,33 @@ void TRxEnOcSensor::SetDeviceType(const QString& text) {
 
 QString TRxEnOcSensor::BuildDeviceType() {
     RefreshImageIndexes();
-    return FormatEep(Registers[14], Registers[15], Registers[16]);
+    return FormatEep(Rorg, Func, Type);
 }
 
 void TRxEnOcSensor::RefreshImageIndexes() {
     TSupportedProfiles& catalogue = SupportedProfilesRx();
-    RorgImageIndex = catalogue.IcoOfRorg(HexWord(Registers[14]));
-    ProfileImageIndex = catalogue.IcoOfProfile(HexWord(Registers[14]), HexWord(Registers[15]),
-                                               HexWord(Registers[16]));
+    RorgImageIndex = catalogue.IcoOfRorg(HexWord(Rorg));
+    ProfileImageIndex = catalogue.IcoOfProfile(HexWord(Rorg), HexWord(Func), HexWord(Type));
 }
 
 void TRxEnOcSensor::SetRorg(quint8 rorg) {
-    Registers[14] = rorg;
+    Rorg = rorg;
     SetDeviceType(BuildDeviceType());
 }
 
 void TRxEnOcSensor::SetFunc(quint8 func) {
-    Registers[15] = func;
+    Func = func;
     SetDeviceType(BuildDeviceType());
 }
 
 void TRxEnOcSensor::SetType(quint8 type) {
-    Registers[16] = type;
+    Type = type;
     SetDeviceType(BuildDeviceType());
 }
 
 // The words are taken whole: a FUNC of 9999 from a teach-in makes a number no profile has.
 quint32 TRxEnOcSensor::EepNumber() const {
-    return quint32(Registers[14]) * 65536u + quint32(Registers[15]) * 256u + Registers[16];
+    return quint32(Rorg) * 65536u + quint32(Func) * 256u + Type;
 }
 
 void TRxEnOcSensor::SetValueText(int i, const QString& text) {
@@ -132,101 +123,22 @@ QString TRxEnOcSensor::GetErrorText() const {
     return QStringLiteral("(%1) - %2").arg(Error).arg(ErrorCodeText(Error));
 }
 
-quint16 TRxEnOcSensor::RegisterWord(int group, int index) const {
-    if (index < 0 || index > 10) return 0;
-    const int word = group * 10 + index;
-    return word >= 0 && word < RegisterCount ? Registers[word] : 0;
-}
+bool TRxEnOcSensor::HasUnoccupiedId() const { return IDNumber == QLatin1String(UnoccupiedRxId); }
 
 void TRxEnOcSensor::UpdateValueTexts() {
-    std::array<quint16, 7> words;
-    std::copy_n(Registers.begin(), 7, words.begin());
-    ValueTexts = FormatValues(EepNumber(), words, Direction::Rx);
-}
-
-void TRxEnOcSensor::LoadBlock(int kind, std::span<const quint16> words) {
-    switch (kind) {
-        case RxDataBlock: LoadDataBlock(words); break;
-        case RxIdBlock: LoadIdBlock(words); break;
-        case RxRawBlock: LoadRawBlock(words); break;
-        case RxChangeBlock: LoadChangeBlock(words); break;
-        default: break;
-    }
-}
-
-void TRxEnOcSensor::LoadDataBlock(std::span<const quint16> w) {
-    if (w.size() < 10) return;
-    std::copy_n(w.begin(), 10, Registers.begin());
-    UpdateValueTexts();
-    SetSignal(-int(w[6]));
-    NewTelegram = w[7] != Counter;
-    if (NewTelegram) SetReceivedAgo(qint64(w[8]) * 1000);
-    Counter = w[7];
-    Delay_s = w[8];
-    Error = w[9];
-    Free = IsUnoccupied(IDNumber) || w[9] == UnoccupiedError;
-}
-
-void TRxEnOcSensor::LoadIdBlock(std::span<const quint16> w) {
-    if (w.size() < 10) return;
-    std::copy_n(w.begin(), 10, Registers.begin() + IdWord0);
-    IDNumber = FormatIdBytes(w[3], w[2], w[1], w[0]);
-    DeviceType = BuildDeviceType();
-    Free = IsUnoccupied(IDNumber);
-}
-
-void TRxEnOcSensor::LoadRawBlock(std::span<const quint16> w) {
-    if (w.size() < 10) return;
-    std::copy_n(w.begin(), 10, Registers.begin() + RawWord0);
-    const quint8 rorg = Low(Registers[RorgWord]);
-    int count = 0;
-    if (rorg == 0xD2 || rorg == 0xD4) {
-        RawID = FormatIdBytes(High(w[1]), Low(w[1]), High(w[0]), Low(w[0]));
-        RawRorg = HexWord(w[2]);
-        switch (EepNumber()) {
-            case 0xD23200: count = 3; break;
-            case 0xD23201: count = 4; break;
-            case 0xD23202: count = 6; break;
-            default: count = 14; break;
-        }
-        DataBytes = QStringList(count);
-        for (int j = 0; j < count; ++j) {
-            const quint16 word = w[3 + j / 2];
-            DataBytes[count - 1 - j] = HexWord(j % 2 ? High(word) : Low(word));
-        }
-    } else {
-        RawID = FormatIdBytes(w[3], w[2], w[1], w[0]);
-        RawRorg = HexWord(w[4]);
-        count = rorg == 0xD5 || rorg == 0xF6 ? 1 : 4;
-        DataBytes = QStringList(count);
-        for (int k = 0; k < count; ++k)
-            DataBytes[count - 1 - k] = HexWord(w[5 + k]);
-    }
-    ErrorText = GetErrorText();
-}
-
-void TRxEnOcSensor::LoadChangeBlock(std::span<const quint16> w) {
-    if (w.size() < 40 || w[0] != Index) return;
-    LoadIdBlock(w.subspan(11, 10));
-    std::copy_n(w.begin() + 1, 10, Registers.begin());
-    UpdateValueTexts();
-    SetSignal(-int(Registers[6]));
-    NewTelegram = true;
-    SetReceivedAgo(qint64(w[19]) * 10);
-    Counter = w[8];
-    Delay_s = w[9];
-    Error = w[10];
-    Free = IsUnoccupied(IDNumber) || Error == UnoccupiedError;
-    LoadRawBlock(w.subspan(30, 10));
-    NewTelegram = false;
-    DoTelegram();
+    ValueTexts = FormatValues(EepNumber(), ValueWords, Direction::Rx);
 }
 
 void TRxEnOcSensor::Assign(const TCustomSensor& source) {
     TCustomSensor::Assign(source);
     const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&source);
     if (!rx) return;
-    std::copy_n(rx->Registers.begin(), 30, Registers.begin());
+    IdParts = rx->IdParts;
+    Rorg = rx->Rorg;
+    Func = rx->Func;
+    Type = rx->Type;
+    IdSpare = rx->IdSpare;
+    ValueWords = rx->ValueWords;
     DeviceType = rx->DeviceType;
     ValueTexts = rx->ValueTexts;
     Signal_dBm = rx->Signal_dBm;
@@ -257,7 +169,7 @@ bool TRxEnOcSensor::ReadFromXml(const QDomElement& node) {
         for (int i = 0; i < DataByteCount(); ++i) {
             SetDataByteText(i, Text(node, QStringLiteral("DB%1").arg(i)));
         }
-        Free = IsUnoccupied(IDNumber);
+        Free = HasUnoccupiedId();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -304,32 +216,5 @@ int TNewRxEnOcSensor::ManufacturerImageIndex() const {
         case 60: return 0;
         case 70: return 1;
         default: return -1;
-    }
-}
-
-void TNewRxEnOcSensor::LoadBlock(int kind, std::span<const quint16> words) {
-    if (kind == TeachInBlock) {
-        LoadTeachInBlock(words);
-    } else {
-        TRxEnOcSensor::LoadBlock(kind, words);
-    }
-}
-
-// The teach-in registers of the service block (words 12 .. 21 from register 1000).
-void TNewRxEnOcSensor::LoadTeachInBlock(std::span<const quint16> w) {
-    if (w.size() < 22) return;
-    const QString previousId = IDNumber;
-    // The block supplies no reserved words: they stay 0.
-    const std::array<quint16, 10> idWords{w[12], w[13], w[14], w[15], w[16], w[17], w[18], 0, 0, 0};
-    LoadIdBlock(idWords);
-    SetManufacturer(w[19]);
-    SetSignal(-int(w[20]));
-    const int c = w[21];
-    NewTelegram = c != 0 && ((previousId != IDNumber) != (c != Counter));
-    Counter = c;
-    Free = c == NoTeachIn;
-    if (NewTelegram) {
-        NewTelegram = false;
-        DoTelegram();
     }
 }

@@ -10,10 +10,6 @@
 // signal, error and the raw copy of its last telegram.
 class TRxEnOcSensor : public TCustomSensor {
 public:
-    // The register image: data, ID and raw groups, two Tx groups and a spare word.
-    static constexpr int RegisterCount = 51;
-    enum Group : int { DataGroup = 0, IdGroup = 1, RawGroup = 2, TxGroupA = 3, TxGroupB = 4 };
-
     explicit TRxEnOcSensor(int channel);
     TRxEnOcSensor(int channel, int position);
 
@@ -29,11 +25,18 @@ public:
     QString ErrorText;
     int SignalBars = 0;
     bool NewTelegram = false;
-    std::array<quint16, RegisterCount> Registers{};
+    // The numbers behind the texts, as the gateway holds them.
+    std::array<quint16, 4> IdParts{};  // ID0 .. ID3, least significant first
+    quint16 Rorg = 0;                  // a teach-in reports 9999 for what it does not carry
+    quint16 Func = 0;
+    quint16 Type = 0;
+    std::array<quint16, 3> IdSpare{};  // the rest of the device's words, kept as read
+    // The values the texts are formatted from: Rx, values 1 to 6 and the signal word
+    // read with them; Tx, values 1 to 7.
+    std::array<quint16, 7> ValueWords{};
 
     void Clear() override;
     void SetIDNumber(const QString& text) override;
-    void LoadBlock(int kind, std::span<const quint16> words) override;
     bool ReadFromXml(const QDomElement& node) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
@@ -46,9 +49,9 @@ public:
     void SetRorg(quint8 rorg);
     void SetFunc(quint8 func);
     void SetType(quint8 type);
-    quint8 GetRorg() const { return static_cast<quint8>(Registers[14]); }
-    quint8 GetFunc() const { return static_cast<quint8>(Registers[15]); }
-    quint8 GetType() const { return static_cast<quint8>(Registers[16]); }
+    quint8 GetRorg() const { return static_cast<quint8>(Rorg); }
+    quint8 GetFunc() const { return static_cast<quint8>(Func); }
+    quint8 GetType() const { return static_cast<quint8>(Type); }
     quint32 EepNumber() const;
 
     void SetValueText(int i, const QString& text);
@@ -59,14 +62,10 @@ public:
 
     void SetSignal(int dBm);
     QString GetErrorText() const;
-    // Word group * 10 + index of the register image; 0 for an index outside 0 .. 10.
-    quint16 RegisterWord(int group, int index) const;
+    // Whether the channel holds no device: its ID is FF-FF-FF-FF.
+    bool HasUnoccupiedId() const;
 
 protected:
-    void LoadDataBlock(std::span<const quint16> words);
-    void LoadIdBlock(std::span<const quint16> words);
-    void LoadRawBlock(std::span<const quint16> words);
-    void LoadChangeBlock(std::span<const quint16> words);
     void RefreshImageIndexes();
 };
 
@@ -79,13 +78,9 @@ public:
     int ManufacturerID = 9999;  // 9999: not reported
     QString ManufacturerName;
 
-    void LoadBlock(int kind, std::span<const quint16> words) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
 
     void SetManufacturer(int id);
     // The manufacturer's logo in the logo list; -1 when there is none.
     int ManufacturerImageIndex() const;
-
-private:
-    void LoadTeachInBlock(std::span<const quint16> words);
 };

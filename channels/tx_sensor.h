@@ -10,14 +10,13 @@ public:
     TTxEnOcSensor(int channel, int position);
 
     QString DestinationID;
+    std::array<quint16, 4> DestinationParts{};  // ID0 .. ID3, least significant first
     int LRN = 0;
     int Send = 0;
     int PrevSend = 0;  // Send before its last change
     bool SentFlag = false;
 
     void Clear() override;
-    void SetIDNumber(const QString& text) override;
-    void LoadBlock(int kind, std::span<const quint16> words) override;
     bool ReadFromXml(const QDomElement& node) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
@@ -31,11 +30,6 @@ public:
     void SetLRN(int value);
     void SetSend(int value);
     bool TakeSentFlag();
-
-    // The twenty words of the channel's Tx block, as written to the gateway.
-    std::array<quint16, 20> TxWords() const;
-
-private:
-    void LoadTxBlock(std::span<const quint16> words);
-    void LoadSentTelegram(std::span<const quint16> words);
+    // Whether neither sender nor destination is set: 00-00-00-00 both.
+    bool HasNoIds() const;
 };

@@ -8,6 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "cli/register_session.h"
+#include "gateway/register_codec.h"
 #include "gateway/register_map.h"
 
 #include <memory>
@@ -88,7 +89,7 @@ int RunTxAssign(const CliArguments& arguments, QTextStream& out, QTextStream& er
     }
     record->SetLRN(kept->Words[0]);
     record->SetSend(kept->Words[1]);
-    const auto words = record->TxWords();
+    const auto words = RegisterCodec::TxWords(*record);
     const quint16 start = GatewayMap::TxWrite(arguments.Channel).Start;
     if (!session->Exchange([&] { session->WriteRegisters(start, words); })) {
         PrintLinkFailure(*session, err);

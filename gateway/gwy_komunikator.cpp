@@ -5,6 +5,7 @@
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "gateway/read_table.h"
+#include "gateway/register_codec.h"
 #include "gateway/register_map.h"
 #include "link/link_log.h"
 #include "link/link_texts.h"
@@ -388,14 +389,15 @@ void TGWYKomunikator::Distribute(quint16 start, std::span<const quint16> words) 
         ApplyChanges(words);
         return;
     }
-    int kind = -1;
+    using RegisterCodec::Block;
+    Block block = Block::RxData;
     TSensorList* list = RxList;
     switch (area) {
-        case Area::RxData: kind = TCustomSensor::RxDataBlock; break;
-        case Area::RxId: kind = TCustomSensor::RxIdBlock; break;
-        case Area::RxRaw: kind = TCustomSensor::RxRawBlock; break;
+        case Area::RxData: block = Block::RxData; break;
+        case Area::RxId: block = Block::RxId; break;
+        case Area::RxRaw: block = Block::RxRaw; break;
         case Area::Tx:
-            kind = TCustomSensor::TxBlock;
+            block = Block::Tx;
             list = TxList;
             break;
         default: return;  // the service block goes to OnReadAnswer only
@@ -403,9 +405,9 @@ void TGWYKomunikator::Distribute(quint16 start, std::span<const quint16> words) 
     if (!list) return;
     for (const ChannelGroup& group : ChannelGroups(start, static_cast<int>(words.size()))) {
         if (group.Channel >= list->Count()) break;
-        list->GetSensor(group.Channel)
-            ->LoadBlockAndNotify(kind, words.subspan(static_cast<size_t>(group.Offset),
-                                                     static_cast<size_t>(group.Length)));
+        RegisterCodec::LoadAndNotify(
+            *list->GetSensor(group.Channel), block,
+            words.subspan(static_cast<size_t>(group.Offset), static_cast<size_t>(group.Length)));
     }
 }
 
@@ -416,12 +418,14 @@ void TGWYKomunikator::ApplyChanges(std::span<const quint16> words) {
     const quint16 tx = words[ChangeWord::TxChannel];
     auto applyRx = [&] {
         if (rx < ChannelCount && RxList && rx < RxList->Count()) {
-            RxList->GetSensor(rx)->LoadBlockAndNotify(TCustomSensor::RxChangeBlock, words);
+            RegisterCodec::LoadAndNotify(*RxList->GetSensor(rx), RegisterCodec::Block::RxChange,
+                                         words);
         }
     };
     auto applyTx = [&] {
         if (tx < ChannelCount && TxList && tx < TxList->Count()) {
-            TxList->GetSensor(tx)->LoadBlockAndNotify(TCustomSensor::TxChangeBlock, words);
+            RegisterCodec::LoadAndNotify(*TxList->GetSensor(tx), RegisterCodec::Block::TxChange,
+                                         words);
         }
     };
     if (rx != NoChange && tx != NoChange) {
@@ -483,30 +487,18 @@ void TGWYKomunikator::SaveNewRxChannel(const TNewRxEnOcSensor& record) {
     const int n = record.Index;
     const QString saving = QStringLiteral("Saving Rx channel %1 ...").arg(record.Channel);
     Queue(WriteSingleRegister, CommandWrite().Start, {StoreTeachInCommand(n)}, 0, saving);
-    Queue(WriteSingleRegister, RxFuncWrite(n).Start,
-          {record.RegisterWord(TRxEnOcSensor::IdGroup, RxIdWord::Func)}, 0, saving);
-    Queue(WriteSingleRegister, RxTypeWrite(n).Start,
-          {record.RegisterWord(TRxEnOcSensor::IdGroup, RxIdWord::Type)}, 0,
+    Queue(WriteSingleRegister, RxFuncWrite(n).Start, {record.Func}, 0, saving);
+    Queue(WriteSingleRegister, RxTypeWrite(n).Start, {record.Type}, 0,
           QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
     timer.start();
 }
 
-namespace {
-
-std::vector<quint16> RxIdWords(const TRxEnOcSensor& record) {
-    std::vector<quint16> words;
-    for (int k = 0; k < RxWordsPerChannel; ++k)
-        words.push_back(record.RegisterWord(TRxEnOcSensor::IdGroup, k));
-    return words;
-}
-
-}  // namespace
-
 void TGWYKomunikator::SaveRxChannel(const TRxEnOcSensor& record) {
     timer.stop();
     EnterJobMode();
-    Queue(WriteMultipleRegisters, RxIdWrite(record.Index).Start, RxIdWords(record), SaveDelayMs,
-          QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
+    const auto words = RegisterCodec::RxIdWords(record);
+    Queue(WriteMultipleRegisters, RxIdWrite(record.Index).Start, {words.begin(), words.end()},
+          SaveDelayMs, QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
     timer.start();
 }
 
@@ -517,7 +509,7 @@ void TGWYKomunikator::RewriteRxChannels(const TSensorList& records) {
     for (int block = 0; block < RxBlockCount; ++block) {
         std::vector<quint16> words;
         for (int n = block * RxChannelsPerBlock; n < (block + 1) * RxChannelsPerBlock; ++n) {
-            const auto ids = RxIdWords(*records.Get<TRxEnOcSensor>(n));
+            const auto ids = RegisterCodec::RxIdWords(*records.Get<TRxEnOcSensor>(n));
             words.insert(words.end(), ids.begin(), ids.end());
         }
         const int first = block * RxChannelsPerBlock;
@@ -539,7 +531,7 @@ void TGWYKomunikator::RemoveTxChannel(int channel) {
 void TGWYKomunikator::SaveTxChannel(const TTxEnOcSensor& record) {
     timer.stop();
     EnterJobMode();
-    const auto words = record.TxWords();
+    const auto words = RegisterCodec::TxWords(record);
     Queue(WriteMultipleRegisters, TxWrite(record.Index).Start, {words.begin(), words.end()},
           SaveDelayMs, QStringLiteral("Tx channel %1 saved.").arg(record.Channel));
     timer.start();
@@ -552,7 +544,7 @@ void TGWYKomunikator::RewriteTxChannels(const TSensorList& records) {
     for (int block = 0; block < TxBlockCount; ++block) {
         std::vector<quint16> words;
         for (int n = block * TxChannelsPerBlock; n < (block + 1) * TxChannelsPerBlock; ++n) {
-            const auto tx = records.Get<TTxEnOcSensor>(n)->TxWords();
+            const auto tx = RegisterCodec::TxWords(*records.Get<TTxEnOcSensor>(n));
             words.insert(words.end(), tx.begin(), tx.end());
         }
         const int first = block * TxChannelsPerBlock;

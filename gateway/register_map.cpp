@@ -28,10 +28,14 @@ Area AreaOf(quint16 address) {
     return Area::Other;
 }
 
-bool HasPackedRawLayout(quint8 rorg) { return rorg == RorgVld || rorg == RorgMsc; }
+bool HasPackedRawLayout(quint16 rorg) {
+    const auto low = static_cast<quint8>(rorg & 0xFF);
+    return low == RorgVld || low == RorgMsc;
+}
 
-int RawDataByteCount(quint8 rorg, quint8 func, quint8 type) {
-    if (rorg == 0xD5 || rorg == 0xF6) {
+int RawDataByteCount(quint16 rorg, quint16 func, quint16 type) {
+    const auto low = static_cast<quint8>(rorg & 0xFF);
+    if (low == RorgOneByte || low == RorgRps) {
         return 1;
     }
     if (!HasPackedRawLayout(rorg)) {

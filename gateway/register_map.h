@@ -51,6 +51,7 @@ inline constexpr int Counter = 7;
 inline constexpr int SecondsSinceTelegram = 8;
 inline constexpr int ErrorCode = 9;
 }  // namespace RxDataWord
+inline constexpr quint16 UnoccupiedChannelError = 255;  // error code of a channel with no device
 
 // Rx ID block, words of one channel (7 to 9 are not used by the gateway).
 namespace RxIdWord {
@@ -58,6 +59,7 @@ inline constexpr int Id0 = 0;  // ID0 .. ID3 at 0 .. 3, least significant first
 inline constexpr int Rorg = 4;
 inline constexpr int Func = 5;
 inline constexpr int Type = 6;
+inline constexpr int Spare = 7;  // 7 .. 9
 }  // namespace RxIdWord
 
 // Rx RAW block: a copy of the last telegram, in one of two layouts by RORG.
@@ -77,10 +79,13 @@ inline constexpr int PackedStatus = 9;
 
 inline constexpr quint8 RorgVld = 0xD2;  // the two RORGs with the packed RAW layout
 inline constexpr quint8 RorgMsc = 0xD4;
-bool HasPackedRawLayout(quint8 rorg);
+inline constexpr quint8 RorgOneByte = 0xD5;  // 1BS and RPS carry one data byte
+inline constexpr quint8 RorgRps = 0xF6;
+// By the low byte of the channel's RORG word.
+bool HasPackedRawLayout(quint16 rorg);
 
-// Number of data bytes the RAW block carries for a channel's EEP.
-int RawDataByteCount(quint8 rorg, quint8 func, quint8 type);
+// Number of data bytes the RAW block carries for a channel's EEP words.
+int RawDataByteCount(quint16 rorg, quint16 func, quint16 type);
 
 // Current-change block (900 to 999): the oldest unread received and sent telegram.
 namespace ChangeWord {

@@ -3,6 +3,7 @@
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/tx_sensor.h"
+#include "gateway/register_codec.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDomDocument>
@@ -45,7 +46,7 @@ std::vector<quint16> ChangeBlock(int rxChannel, int txChannel) {
 TEST_F(RxRecord, IdBlockGivesIdEepAndIcons) {
     TRxEnOcSensor record(3, 3);
     const std::vector<quint16> words{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0};
-    record.LoadBlock(TCustomSensor::RxIdBlock, words);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxId, words);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(record.DeviceType, "A5-02-05");
     EXPECT_FALSE(record.Free);
@@ -54,7 +55,7 @@ TEST_F(RxRecord, IdBlockGivesIdEepAndIcons) {
     EXPECT_EQ(record.ProfileImageIndex, 1);
 
     const std::vector<quint16> unoccupied{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
-    record.LoadBlock(TCustomSensor::RxIdBlock, unoccupied);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxId, unoccupied);
     EXPECT_TRUE(record.Free);
 }
 
@@ -62,13 +63,14 @@ TEST_F(RxRecord, TypedIdsAndProfiles) {
     TTxEnOcSensor record(0);
     record.SetIDNumber("01-8a-2b-3c");
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
-    EXPECT_EQ(std::vector<quint16>(record.Registers.begin() + 10, record.Registers.begin() + 14),
+    EXPECT_EQ(std::vector<quint16>(record.IdParts.begin(), record.IdParts.end()),
               (std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01}));
-    EXPECT_EQ(std::vector<quint16>(record.Registers.begin() + 30, record.Registers.begin() + 34),
+    const auto words = RegisterCodec::TxWords(record);
+    EXPECT_EQ(std::vector<quint16>(words.begin(), words.begin() + 4),
               (std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01}));
     record.SetDestinationID("ff-ff-ff-01");
     EXPECT_EQ(record.DestinationID, "ff-ff-ff-01");
-    EXPECT_EQ(record.Registers[34], 0x01);
+    EXPECT_EQ(RegisterCodec::TxWords(record)[4], 0x01);
 
     EXPECT_THROW(record.SetIDNumber("01-8A-2B"), EConvertError);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
@@ -87,7 +89,7 @@ TEST_F(RxRecord, DataBlock) {
     record.SetIDNumber("01-8A-2B-3C");
     record.SetDeviceType("A5-02-05");
     const std::vector<quint16> first{235, 0, 0, 0, 0, 0, 70, 5, 120, 0};
-    record.LoadBlock(TCustomSensor::RxDataBlock, first);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxData, first);
     EXPECT_EQ(record.ValueTexts[0], "23.5°C");
     EXPECT_EQ(record.Signal_dBm, -70);
     EXPECT_EQ(record.SignalBars, 3);
@@ -99,7 +101,7 @@ TEST_F(RxRecord, DataBlock) {
 
     RecordClock::Set([] { return Noon.addSecs(30); });
     const std::vector<quint16> sameCounter{240, 0, 0, 0, 0, 0, 70, 5, 150, 255};
-    record.LoadBlock(TCustomSensor::RxDataBlock, sameCounter);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxData, sameCounter);
     EXPECT_EQ(record.LastTelegramTime, Noon.addSecs(-120));  // no new telegram
     EXPECT_TRUE(record.Free);                                // a real ID, but error 255
 }
@@ -137,14 +139,14 @@ TEST_F(RxRecord, RawBlockInBothLayouts) {
     for (const Case& c : cases) {
         TRxEnOcSensor record(0);
         record.SetDeviceType(c.eep);
-        record.LoadBlock(TCustomSensor::RxRawBlock, c.words);
+        RegisterCodec::Load(record, RegisterCodec::Block::RxRaw, c.words);
         EXPECT_EQ(record.RawID, c.rawId) << c.eep;
         EXPECT_EQ(record.RawRorg, c.rawRorg) << c.eep;
         EXPECT_EQ(record.DataBytes, c.bytes) << c.eep;
     }
     TRxEnOcSensor vld(0);
     vld.SetDeviceType("D2-01-12");
-    vld.LoadBlock(TCustomSensor::RxRawBlock, std::vector<quint16>(10, 0x0102));
+    RegisterCodec::Load(vld, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
     EXPECT_EQ(vld.DataByteCount(), 14);
     EXPECT_EQ(vld.DataBytes.first(), "01");  // DB13, the high byte of word 9
     EXPECT_EQ(vld.DataBytes.last(), "02");   // DB0
@@ -156,7 +158,7 @@ TEST_F(RxRecord, ChangeBlockForThisChannelReportsATelegram) {
     record.OnTelegram = [&](TCustomSensor&) { ++telegrams; };
 
     auto block = ChangeBlock(5, 255);
-    record.LoadBlock(TCustomSensor::RxChangeBlock, block);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxChange, block);
     EXPECT_EQ(telegrams, 0);
     EXPECT_TRUE(record.Free);
 
@@ -168,7 +170,7 @@ TEST_F(RxRecord, ChangeBlockForThisChannelReportsATelegram) {
     block[19] = 250;  // 2.5 s ago
     const quint16 raw[] = {0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x08, 0x28, 0x0E, 0x0A, 0};
     std::copy(std::begin(raw), std::end(raw), block.begin() + 30);
-    record.LoadBlock(TCustomSensor::RxChangeBlock, block);
+    RegisterCodec::Load(record, RegisterCodec::Block::RxChange, block);
 
     EXPECT_EQ(telegrams, 1);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
@@ -190,8 +192,6 @@ TEST_F(RxRecord, ErrorTexts) {
     EXPECT_EQ(record.GetErrorText(), "(99) - Undefined error code");
     record.Error = 7;
     EXPECT_EQ(record.GetErrorText(), "(7) - Timeout (10 minutes without received data)");
-    EXPECT_EQ(record.RegisterWord(1, 11), 0);
-    EXPECT_EQ(record.RegisterWord(5, 0), 0);  // the spare word
 }
 
 // The service block from register 1000 with the teach-in words 12 .. 21.
@@ -208,18 +208,19 @@ TEST_F(TeachInRecord, ReportsEachNewTeachInOnce) {
     int reports = 0;
     record.OnTelegram = [&](TCustomSensor&) { ++reports; };
 
-    record.LoadBlock(TCustomSensor::TeachInBlock, TeachInBlock(0x66, 0xFFFE));
+    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x66, 0xFFFE));
     EXPECT_TRUE(record.Free);
     EXPECT_EQ(reports, 0);
 
     const std::pair<quint16, int> steps[] = {{0, 0}, {1, 1}, {1, 1}, {2, 2}};
     for (const auto& [counter, expected] : steps) {
-        record.LoadBlock(TCustomSensor::TeachInBlock, TeachInBlock(0x66, counter));
+        RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x66, counter));
         EXPECT_EQ(reports, expected) << counter;
     }
-    record.LoadBlock(TCustomSensor::TeachInBlock, TeachInBlock(0x77, 0));  // another device
+    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn,
+                        TeachInBlock(0x77, 0));  // another device
     EXPECT_EQ(reports, 2);
-    record.LoadBlock(TCustomSensor::TeachInBlock, TeachInBlock(0x77, 1));
+    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x77, 1));
     EXPECT_EQ(reports, 3);
 
     EXPECT_EQ(record.IDNumber, "05-44-55-77");
@@ -228,7 +229,7 @@ TEST_F(TeachInRecord, ReportsEachNewTeachInOnce) {
     EXPECT_EQ(record.ManufacturerName, "Pressac Communications Ltd.");
     EXPECT_EQ(record.ManufacturerImageIndex(), 0);
     EXPECT_EQ(record.Signal_dBm, -62);
-    EXPECT_EQ(record.Registers[17], 0);
+    EXPECT_EQ(RegisterCodec::RxIdWords(record)[7], 0);  // the service block has no spare words
 }
 
 std::vector<quint16> TxBlock() {
@@ -241,7 +242,7 @@ TEST_F(TxRecord, TxBlockAndItsWordsBack) {
     EXPECT_TRUE(record.Free);
     EXPECT_EQ(record.IDNumber, "00-00-00-00");
     const auto block = TxBlock();
-    record.LoadBlock(TCustomSensor::TxBlock, block);
+    RegisterCodec::Load(record, RegisterCodec::Block::Tx, block);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(record.DestinationID, "05-10-20-01");
     EXPECT_EQ(record.DeviceType, "A5-20-01");
@@ -250,16 +251,17 @@ TEST_F(TxRecord, TxBlockAndItsWordsBack) {
     EXPECT_EQ(record.LRN, 1);
     EXPECT_EQ(record.Send, 105);
     EXPECT_FALSE(record.Free);
-    const auto words = record.TxWords();
+    const auto words = RegisterCodec::TxWords(record);
     EXPECT_EQ(std::vector<quint16>(words.begin(), words.end()), block);
 
-    record.LoadBlock(TCustomSensor::RxDataBlock, std::vector<quint16>(10, 9));  // not a Tx kind
+    RegisterCodec::Load(record, RegisterCodec::Block::RxData,
+                        std::vector<quint16>(10, 9));  // not a Tx kind
     EXPECT_EQ(record.ValueTexts[0], "45%");
 }
 
 TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     TTxEnOcSensor record(4, 4);
-    record.LoadBlock(TCustomSensor::TxBlock, TxBlock());
+    RegisterCodec::Load(record, RegisterCodec::Block::Tx, TxBlock());
     record.SetSend(3);
     record.SetSend(105);
     int telegrams = 0;
@@ -268,7 +270,7 @@ TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     auto block = ChangeBlock(255, 4);
     block[79] = 0;
     block[81] = 100;
-    record.LoadBlock(TCustomSensor::TxChangeBlock, block);
+    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, block);
     EXPECT_EQ(record.Send, 3);
     EXPECT_EQ(record.PrevSend, 105);
     EXPECT_EQ(record.LRN, 0);
@@ -279,9 +281,10 @@ TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     EXPECT_EQ(telegrams, 1);
 
     record.SetSend(1);
-    record.LoadBlock(TCustomSensor::TxChangeBlock, block);
+    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, block);
     EXPECT_EQ(record.Send, 0);
-    record.LoadBlock(TCustomSensor::TxChangeBlock, ChangeBlock(255, 5));  // another channel's
+    RegisterCodec::Load(record, RegisterCodec::Block::TxChange,
+                        ChangeBlock(255, 5));  // another channel's
     EXPECT_EQ(record.Counter, 2);
 }
 
@@ -292,10 +295,10 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
     rx.Description = QString::fromUtf8("Büro Nord");
     rx.SetIDNumber("01-8A-2B-3C");
     rx.SetDeviceType("A5-04-01");
-    rx.LoadBlock(TCustomSensor::RxDataBlock,
-                 std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
-    rx.LoadBlock(TCustomSensor::RxRawBlock,
-                 std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 1, 2, 3, 4, 0});
+    RegisterCodec::Load(rx, RegisterCodec::Block::RxData,
+                        std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
+    RegisterCodec::Load(rx, RegisterCodec::Block::RxRaw,
+                        std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 1, 2, 3, 4, 0});
     ASSERT_TRUE(rx.WriteToXml(rxNode));
     QStringList names;
     for (QDomElement e = rxNode.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -306,7 +309,8 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
                                   "Counter", "Delay_s", "Error", "DB0", "DB1", "DB2", "DB3"}));
     TRxEnOcSensor rxCopy(0);
     rxCopy.SetDeviceType("A5-02-05");
-    rxCopy.LoadBlock(TCustomSensor::RxRawBlock, std::vector<quint16>(10, 0));  // four data bytes
+    RegisterCodec::Load(rxCopy, RegisterCodec::Block::RxRaw,
+                        std::vector<quint16>(10, 0));  // four data bytes
     ASSERT_TRUE(rxCopy.ReadFromXml(rxNode));
     EXPECT_EQ(rxCopy.Channel, 12);
     EXPECT_EQ(rxCopy.Description, QString::fromUtf8("Büro Nord"));
@@ -318,13 +322,13 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
 
     QDomElement txNode = document.createElement("Channel");
     TTxEnOcSensor tx(3, 3);
-    tx.LoadBlock(TCustomSensor::TxBlock, TxBlock());
+    RegisterCodec::Load(tx, RegisterCodec::Block::Tx, TxBlock());
     tx.SetDestinationID("ff-ff-ff-01");
     ASSERT_TRUE(tx.WriteToXml(txNode));
     TTxEnOcSensor txCopy(0);
     ASSERT_TRUE(txCopy.ReadFromXml(txNode));
     EXPECT_EQ(txCopy.DestinationID, "ff-ff-ff-01");
-    EXPECT_EQ(txCopy.TxWords(), tx.TxWords());
+    EXPECT_EQ(RegisterCodec::TxWords(txCopy), RegisterCodec::TxWords(tx));
     EXPECT_EQ(txCopy.ValueTexts, tx.ValueTexts);
     EXPECT_FALSE(txCopy.Free);
 }
@@ -381,14 +385,15 @@ TEST_F(RecordList, NotificationAndAssignment) {
         list->GetSensor(i)->OnChange = [&](TCustomSensor&) { ++changes; };
     }
     list->DisableAllNotify();
-    list->GetSensor(0)->LoadBlockAndNotify(TCustomSensor::RxDataBlock, std::vector<quint16>(10, 1));
+    RegisterCodec::LoadAndNotify(*list->GetSensor(0), RegisterCodec::Block::RxData,
+                                 std::vector<quint16>(10, 1));
     EXPECT_EQ(changes, 0);
     list->EnableAllNotify();
     EXPECT_EQ(changes, 40);
 
     TRxEnOcSensor source(1);
     source.SetDeviceType("D2-01-12");
-    source.LoadBlock(TCustomSensor::RxRawBlock, std::vector<quint16>(10, 0x0102));
+    RegisterCodec::Load(source, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
     auto* target = list->Get<TRxEnOcSensor>(5);
     target->AssignAndNotify(source);
     EXPECT_EQ(target->DataByteCount(), 14);

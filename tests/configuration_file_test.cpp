@@ -2,6 +2,7 @@
 #include "files/configuration_file.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
+#include "gateway/register_codec.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
 
@@ -91,7 +92,8 @@ TEST_F(ConfigurationFileTest, BothKindsComeBackWhole) {
         EXPECT_EQ(b.IDNumber, a.IDNumber) << i;
         EXPECT_EQ(b.DeviceType, a.DeviceType) << i;
         EXPECT_EQ(b.Free, a.Free) << i;
-        EXPECT_EQ(txBack->Get<TTxEnOcSensor>(i)->TxWords(), tx->Get<TTxEnOcSensor>(i)->TxWords())
+        EXPECT_EQ(RegisterCodec::TxWords(*txBack->Get<TTxEnOcSensor>(i)),
+                  RegisterCodec::TxWords(*tx->Get<TTxEnOcSensor>(i)))
             << i;
         EXPECT_EQ(txBack->GetSensor(i)->Description, tx->GetSensor(i)->Description) << i;
     }
@@ -291,7 +293,7 @@ TEST_F(ConfigurationFileTest, ClipboardCarriesOneChannel) {
     ASSERT_FALSE(channel.isNull());
     TTxEnOcSensor pasted(17);
     ASSERT_TRUE(pasted.ReadFromXml(channel));
-    EXPECT_EQ(pasted.TxWords(), tx->Get<TTxEnOcSensor>(5)->TxWords());
+    EXPECT_EQ(RegisterCodec::TxWords(pasted), RegisterCodec::TxWords(*tx->Get<TTxEnOcSensor>(5)));
     EXPECT_TRUE(ClipboardChannel(text, Kind::Rx, holder).isNull());
     EXPECT_TRUE(ClipboardChannel("no xml", Kind::Tx, holder).isNull());
     EXPECT_TRUE(ClipboardChannel("", Kind::Tx, holder).isNull());

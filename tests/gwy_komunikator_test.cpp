@@ -218,7 +218,7 @@ TEST_F(CycleTest, ConfirmingTheConfigurationReadsUntilTwoReadsAgree) {
     gateway->registers[500] = 0x11;
     EXPECT_EQ(Tick().start, 500);  // differs from the first read
     EXPECT_EQ(Tick().start, 500);  // agrees with the second: taken
-    EXPECT_EQ(rx->Get<TRxEnOcSensor>(10)->RegisterWord(TRxEnOcSensor::IdGroup, 0), 0x11);
+    EXPECT_EQ(rx->Get<TRxEnOcSensor>(10)->IdParts[0], 0x11);
     for (const int start : {600, 700, 5000, 5100, 5200, 5300, 5400, 5500, 5600}) {
         if (start != 5600) {
             EXPECT_EQ(Tick().start, start);

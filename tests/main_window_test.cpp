@@ -3,6 +3,7 @@
 #include "app/message_box.h"
 #include "app/recent_folders.h"
 #include "channels/rx_sensor.h"
+#include "gateway/register_codec.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -423,11 +424,11 @@ TEST_F(MainWindowTest, RawViewRows) {
     auto assign = [&] {
         for (auto* record : {heard, unheard}) {
             record->Description = "Office";
-            record->LoadBlock(
-                TCustomSensor::RxIdBlock,
+            RegisterCodec::Load(
+                *record, RegisterCodec::Block::RxId,
                 std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0});
-            record->LoadBlock(
-                TCustomSensor::RxRawBlock,
+            RegisterCodec::Load(
+                *record, RegisterCodec::Block::RxRaw,
                 std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
         }
         heard->Counter = 5;
@@ -454,8 +455,8 @@ TEST_F(MainWindowTest, RawViewRows) {
     EXPECT_EQ(cell(4, RxRawModel::RorgColumn), "");
     EXPECT_EQ(cell(4, RxRawModel::DataColumn), "");
 
-    heard->LoadBlock(TCustomSensor::RxIdBlock,
-                     std::vector<quint16>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
+    RegisterCodec::Load(*heard, RegisterCodec::Block::RxId,
+                        std::vector<quint16>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
     heard->DoChange();  // the device was removed
     EXPECT_EQ(cell(3, RxRawModel::IdColumn), "");
     EXPECT_EQ(cell(3, RxRawModel::DescriptionColumn), "Office");

@@ -2,6 +2,7 @@
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
 #include "channels/supported_profiles.h"
+#include "gateway/register_codec.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -156,10 +157,10 @@ TEST_F(RxViewTest, ColumnsKeepTheirWidthsAndLongTextsAreElided) {
     const auto before = widths();
     Connect();
     auto* record = form->RxList().Get<TRxEnOcSensor>(2);
-    record->LoadBlock(TCustomSensor::RxIdBlock,
-                      std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
-    record->LoadBlock(TCustomSensor::RxDataBlock,
-                      std::vector<quint16>{210, 455, 1, 0, 0, 0, 70, 3, 600, 7});
+    RegisterCodec::Load(*record, RegisterCodec::Block::RxId,
+                        std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
+    RegisterCodec::Load(*record, RegisterCodec::Block::RxData,
+                        std::vector<quint16>{210, 455, 1, 0, 0, 0, 70, 3, 600, 7});
     record->DoChange();
     ASSERT_EQ(Cell(2, Column::colErrorCode), "(7) - Timeout (10 minutes without received data)");
     const auto after = widths();
@@ -415,10 +416,10 @@ TEST_F(RxViewTest, SelectingAFreeChannelKeepsThePanel) {
 TEST_F(RxViewTest, DisconnectReturnsToManualAndConfigurationOnly) {
     Connect();
     auto* record = form->RxList().Get<TRxEnOcSensor>(0);
-    record->LoadBlock(TCustomSensor::RxIdBlock,
-                      std::vector<quint16>{1, 2, 3, 4, 0xA5, 2, 5, 0, 0, 0});
-    record->LoadBlock(TCustomSensor::RxDataBlock,
-                      std::vector<quint16>{235, 0, 0, 0, 0, 0, 70, 3, 12, 0});
+    RegisterCodec::Load(*record, RegisterCodec::Block::RxId,
+                        std::vector<quint16>{1, 2, 3, 4, 0xA5, 2, 5, 0, 0, 0});
+    RegisterCodec::Load(*record, RegisterCodec::Block::RxData,
+                        std::vector<quint16>{235, 0, 0, 0, 0, 0, 70, 3, 12, 0});
     record->EnableNotify();
     EXPECT_EQ(Cell(0, Column::colValue), "23.5°C");
     EXPECT_EQ(Cell(0, Column::colDelay), "12 s");

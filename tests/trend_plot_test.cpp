@@ -6,6 +6,7 @@
 #include "tests/support/test_files.h"
 
 #include "app/plot/trend_chart.h"
+#include "gateway/register_codec.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ protected:
                                0,
                                0};  // heard just now
         std::copy(std::begin(ids), std::end(ids), block.begin() + 11);
-        Record().LoadBlock(TCustomSensor::RxChangeBlock, block);
+        RegisterCodec::Load(Record(), RegisterCodec::Block::RxChange, block);
     }
 
     static QList<QPointF> At(std::initializer_list<std::pair<int, double>> points) {

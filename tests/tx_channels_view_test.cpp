@@ -1,5 +1,6 @@
 // The Tx channels view driven through its own widgets, on the in-memory port.
 #include "channels/supported_profiles.h"
+#include "gateway/register_codec.h"
 #include "gateway/send_options.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -319,7 +320,7 @@ TEST_F(TxViewTest, SentReportLightsTheSendButtonFor100Ms) {
     EXPECT_EQ(view->Model->SendPictureOf(7), TxChannelsModel::SendButton);
     std::vector<quint16> change(100, 0);
     change[60] = 7;
-    record.LoadBlock(TCustomSensor::TxChangeBlock, change);
+    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, change);
     record.DoChange();
     EXPECT_EQ(view->Model->SendPictureOf(7), TxChannelsModel::SendSent);
     EXPECT_TRUE(

@@ -11,6 +11,7 @@
 #include "channels/sensor_list.h"
 #include "channels/supported_profiles.h"
 #include "gateway/gwy_komunikator.h"
+#include "gateway/register_codec.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -500,7 +501,7 @@ void TdlgRxChannels::LearnedDeviceReceived() {
 }
 
 void TdlgRxChannels::UpdateLearnedDevice(std::span<const quint16> serviceBlock) {
-    newDevice.LoadBlockAndNotify(TCustomSensor::TeachInBlock, serviceBlock);
+    RegisterCodec::LoadAndNotify(newDevice, RegisterCodec::Block::TeachIn, serviceBlock);
 }
 
 void TdlgRxChannels::UsePictureList() {

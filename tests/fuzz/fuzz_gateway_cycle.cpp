@@ -7,6 +7,7 @@
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "gateway/gwy_komunikator.h"
+#include "gateway/register_codec.h"
 #include "link/crc16.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/fake_gateway.h"
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     tx->Get<TTxEnOcSensor>(input.Byte() % 40)->SetIDNumber("01-8A-2B-3C");
                     rewritten.clear();
                     for (int n = 0; n < 40; ++n) {
-                        const auto words = tx->Get<TTxEnOcSensor>(n)->TxWords();
+                        const auto words = RegisterCodec::TxWords(*tx->Get<TTxEnOcSensor>(n));
                         rewritten.insert(rewritten.end(), words.begin(), words.end());
                     }
                     reportedWhole = false;
