@@ -88,39 +88,32 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     BuildMenus();
     BuildStatusBar();
 
-    komunikator =
-        std::make_unique<TGWYKomunikator>(ports ? ports() : std::make_unique<SystemSerialPort>());
-    komunikator->SetBaudIndex(GatewayMap::UsbBaudPosition);
+    session =
+        std::make_unique<GatewaySession>(ports ? ports() : std::make_unique<SystemSerialPort>());
+    komunikator = &session->Link();
+    rxList = &session->RxChannels();
+    txList = &session->TxChannels();
     komunikator->SetSlaveAddress(1);
-    komunikator->SetCountsHandler(
-        [this](const TPocitadloCounts& counts) { ShowLinkState(counts); });
-    komunikator->SetOnReadAnswer(
-        [this](quint16 start, std::span<const quint16> words) { ReadAnswer(start, words); });
-    RestoreProgressHandler();
-    komunikator->SetErrorHandler([this](const QString& message) { ShowTickError(message); });
-    komunikator->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
-    komunikator->SetTrafficHandler(
-        [this](const TBusFrame& frame) { dlgBusTraffic->AddFrame(frame); });
+    FollowSession();
 
     if (!commandLinePort.isEmpty()) komunikator->SetPortName(commandLinePort);
     dlgCommunicationSettings->Frame_Komunikace1->AddKnownPort(commandLinePort);
-    dlgCommunicationSettings->AssignKomunikator(komunikator.get());
-    dlgRxChannelsRAW->Bind(komunikator.get());
-    dlgGWYSettings->AssignKomunikator(komunikator.get());
-    CreateRecords();
+    dlgCommunicationSettings->AssignKomunikator(komunikator);
+    dlgRxChannelsRAW->Bind(komunikator);
+    dlgGWYSettings->AssignKomunikator(komunikator);
     dlgPicturelist = new TdlgPicturelist(this);
-    dlgRxChannels->Bind(komunikator.get(), rxList.get(), &dataModule, dlgPicturelist);
-    dlgTxChannels->Bind(komunikator.get(), txList.get(), &dataModule);
-    dlgTelegramLog->AttachRxChannels(*rxList);
-    dlgTelegramLog->AttachTxChannels(*txList);
+    dlgRxChannels->Bind(komunikator, rxList, &dataModule, dlgPicturelist);
+    dlgTxChannels->Bind(komunikator, txList, &dataModule);
+    dlgTelegramLog->Follow(*session);
     dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
     plots = new TrendPlots(this);
-    plots->Follow(*rxList);
+    plots->Follow(*session);
     connect(dlgRxChannels, &TdlgRxChannels::PlotValuesRequested, this, [this](int index) {
         if (const auto* record = rxList->Get<TRxEnOcSensor>(index)) plots->Open(*record);
     });
 
-    files = new ConfigurationFiles(*this);
+    files = new ConfigurationFiles(*session, dataModule, *this);
+    files->DisconnectGateway = [this] { DisconnectGateway(); };
     BuildFileActions();
     dlgRxChannels->AttachFiles(files);
     dlgTxChannels->AttachFiles(files);
@@ -136,11 +129,8 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
 }
 
 TMainForm::~TMainForm() {
-    komunikator->SetCountsHandler(nullptr);
-    komunikator->SetTrafficHandler(nullptr);
-    komunikator.reset();  // closes the port
-    rxList.reset();
-    txList.reset();
+    session->disconnect(this);
+    session.reset();  // closes the port
     WriteSettings();
 }
 
@@ -333,21 +323,27 @@ void TMainForm::BuildStatusBar() {
     statusBar()->addPermanentWidget(ProgressPanel);
 }
 
-void TMainForm::CreateRecords() {
-    rxList = TSensorList::MakeChannels<TRxEnOcSensor>();
-    txList = TSensorList::MakeChannels<TTxEnOcSensor>();
-    for (int i = 0; i < rxList->Count(); ++i) {
-        rxList->GetSensor(i)->OnChange = [this](TCustomSensor& record) {
-            RxChannelChanged(record);
-        };
-    }
-    for (int i = 0; i < txList->Count(); ++i) {
-        txList->GetSensor(i)->OnChange = [this](TCustomSensor& record) {
-            TxChannelChanged(record);
-        };
-    }
-    komunikator->RxList = rxList.get();
-    komunikator->TxList = txList.get();
+// The window's own part of what the session tells; the pages follow it themselves.
+void TMainForm::FollowSession() {
+    connect(session.get(), &GatewaySession::ChannelChanged, this,
+            [this](GatewaySession::Direction direction, TCustomSensor& record) {
+                if (direction == GatewaySession::Direction::Rx) {
+                    RxChannelChanged(record);
+                } else {
+                    TxChannelChanged(record);
+                }
+            });
+    connect(session.get(), &GatewaySession::LinkStatusChanged, this, &TMainForm::ShowLinkState);
+    connect(session.get(), &GatewaySession::RegistersRead, this,
+            [this](quint16 start, const std::vector<quint16>& words) { ReadAnswer(start, words); });
+    connect(session.get(), &GatewaySession::JobAcknowledged, this, &TMainForm::JobProgress);
+    // A progress dialog watching its jobs names what they left unconfirmed itself.
+    connect(session.get(), &GatewaySession::JobsUnconfirmed, this, [this](const QString& message) {
+        if (!session->JobsWatched()) ShowTickError(message);
+    });
+    connect(session.get(), &GatewaySession::TickError, this, &TMainForm::ShowTickError);
+    connect(session.get(), &GatewaySession::LineLost, this, &TMainForm::LineLost);
+    connect(session.get(), &GatewaySession::BusFrame, dlgBusTraffic, &TdlgBusTraffic::AddFrame);
 }
 
 // The long part of a hint goes to panel 0, not over the progress panel.
@@ -500,12 +496,6 @@ void TMainForm::ServiceDataRead(std::span<const quint16> words) {
 }
 
 void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
-
-void TMainForm::RestoreProgressHandler() {
-    komunikator->AddProgressHandler(
-        [this](const TMessage& job, int percent) { JobProgress(job, percent); }, this);
-    komunikator->SetUnconfirmedHandler([this](const QString& message) { ShowTickError(message); });
-}
 
 void TMainForm::BuildFileActions() {
     AskLogFileName = [this]() -> std::pair<QString, int> {

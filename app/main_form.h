@@ -9,7 +9,7 @@
 #include "app/traffic/bus_traffic_view.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/sensor_list.h"
-#include "gateway/gwy_komunikator.h"
+#include "gateway/gateway_session.h"
 #include "link/port_return_watch.h"
 
 #include <QDateTime>
@@ -72,12 +72,10 @@ public:
     // How errors reach the user: text and, when there is one, the system's reason.
     std::function<void(const QString& text, const QString& detail)> ShowError;
 
+    GatewaySession& Gateway() { return *session; }
     TGWYKomunikator& Komunikator() { return *komunikator; }
     TDataModule1& DataModule() { return dataModule; }
     ConfigurationFiles& Files() { return *files; }
-    // The window's own handlers of job progress and of blocks left unconfirmed are
-    // the current ones again (after a dialog's).
-    void RestoreProgressHandler();
 
     // How the log's file is asked for: its name and the chosen filter (1 CSV,
     // 2 XML), or an empty name; tests answer instead.
@@ -116,7 +114,7 @@ private:
     void BuildPageKeys();
     void BuildMenus();
     void BuildStatusBar();
-    void CreateRecords();
+    void FollowSession();
     void PlaceWindow();
     void ShowProgress(const QString& text);
     void ResetViewsForDisconnect();
@@ -139,9 +137,10 @@ private:
     void SaveLogClicked();
 
     TDataModule1& dataModule;
-    std::unique_ptr<TGWYKomunikator> komunikator;
-    std::unique_ptr<TSensorList> rxList;
-    std::unique_ptr<TSensorList> txList;
+    std::unique_ptr<GatewaySession> session;
+    TGWYKomunikator* komunikator = nullptr;  // the session's
+    TSensorList* rxList = nullptr;
+    TSensorList* txList = nullptr;
     std::unique_ptr<THelpOpener> helpOpener;
     ConfigurationFiles* files = nullptr;
     TForm_Programmer* updater = nullptr;

@@ -58,16 +58,20 @@ int main(int argc, char* argv[]) {
     TMainForm form(module, work.filePath("gw"));
     form.show();
     std::vector<qint64> times;
-    TSensorList& rx = form.RxList();
-    for (int i = 0; i < rx.Count(); ++i) {
-        TCustomSensor* record = rx.GetSensor(i);
-        record->OnChange = [&form, &times](TCustomSensor& changed) {
-            QElapsedTimer clock;
-            clock.start();
-            form.RxChannelChanged(changed);
-            times.push_back(clock.nsecsElapsed());
-        };
-    }
+    // The window's own reaction, timed: it takes the place of the window's connection.
+    GatewaySession& session = form.Gateway();
+    QObject::disconnect(&session, &GatewaySession::ChannelChanged, &form, nullptr);
+    QObject::connect(&session, &GatewaySession::ChannelChanged,
+                     [&](GatewaySession::Direction direction, TCustomSensor& changed) {
+                         if (direction == GatewaySession::Direction::Tx) {
+                             form.TxChannelChanged(changed);
+                             return;
+                         }
+                         QElapsedTimer clock;
+                         clock.start();
+                         form.RxChannelChanged(changed);
+                         times.push_back(clock.nsecsElapsed());
+                     });
     module.Act_Connect->trigger();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();

@@ -54,24 +54,31 @@ int main(int argc, char* argv[]) {
     form.show();
     std::vector<qint64> settingsTimes;
     std::vector<qint64> txTimes;
-    form.Komunikator().SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
-        if (start == GatewayMap::ServiceStart) {
-            QElapsedTimer clock;
-            clock.start();
-            form.dlgGWYSettings->ShowServiceData(words);
-            settingsTimes.push_back(clock.nsecsElapsed());
-        }
-        form.ReadAnswer(start, words);
-    });
-    TSensorList& tx = form.TxList();
-    for (int i = 0; i < tx.Count(); ++i) {
-        tx.GetSensor(i)->OnChange = [&form, &txTimes](TCustomSensor& changed) {
-            QElapsedTimer clock;
-            clock.start();
-            form.TxChannelChanged(changed);
-            txTimes.push_back(clock.nsecsElapsed());
-        };
-    }
+    // The window's own reactions, timed: they take the place of its connections.
+    GatewaySession& session = form.Gateway();
+    QObject::disconnect(&session, &GatewaySession::RegistersRead, &form, nullptr);
+    QObject::disconnect(&session, &GatewaySession::ChannelChanged, &form, nullptr);
+    QObject::connect(&session, &GatewaySession::RegistersRead,
+                     [&](quint16 start, const std::vector<quint16>& words) {
+                         if (start == GatewayMap::ServiceStart) {
+                             QElapsedTimer clock;
+                             clock.start();
+                             form.dlgGWYSettings->ShowServiceData(words);
+                             settingsTimes.push_back(clock.nsecsElapsed());
+                         }
+                         form.ReadAnswer(start, words);
+                     });
+    QObject::connect(&session, &GatewaySession::ChannelChanged,
+                     [&](GatewaySession::Direction direction, TCustomSensor& changed) {
+                         if (direction == GatewaySession::Direction::Rx) {
+                             form.RxChannelChanged(changed);
+                             return;
+                         }
+                         QElapsedTimer clock;
+                         clock.start();
+                         form.TxChannelChanged(changed);
+                         txTimes.push_back(clock.nsecsElapsed());
+                     });
     module.Act_Connect->trigger();
     int next = 0;
     QTimer sender;

@@ -80,6 +80,13 @@ void TCustomSensor::Reset() {
     EnableNotify();
 }
 
+std::shared_ptr<const TCustomSensor> TCustomSensor::Clone() const {
+    std::shared_ptr<TCustomSensor> copy = Create(Channel);
+    copy->Assign(*this);
+    copy->LastTelegramTime = LastTelegramTime;
+    return copy;
+}
+
 void TCustomSensor::AssignAndNotify(const TCustomSensor& source) {
     Assign(source);
     DoChange();

@@ -39,6 +39,8 @@ public:
     virtual void Assign(const TCustomSensor& source);
     // A new, cleared record of the same class.
     virtual std::unique_ptr<TCustomSensor> Create(int channel) const = 0;
+    // A copy of the record as it is now, its channel and last telegram's time included.
+    std::shared_ptr<const TCustomSensor> Clone() const;
     virtual int Kind() const { return 0; }
     virtual bool WriteToXml(QDomElement& node) const;
     virtual void EnableNotify() { SetNotifyEnabled(true); }

@@ -87,14 +87,15 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
         err << WriteErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
-    RecordedSession session = MakeRecordedSession(arguments.Link, err);
-    if (!session.Gateway) return ExitCode::Usage;
-    TGWYKomunikator* gateway = session.Gateway.get();
+    const auto session = MakeGatewaySession(arguments.Link, err);
+    if (!session) return ExitCode::Usage;
+    TGWYKomunikator* gateway = &session->Link();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     // The first full read, then every ID and Tx block again until two reads agree.
     QString unconfirmed;
-    gateway->SetUnconfirmedHandler([&](const QString& message) { unconfirmed = message; });
+    QObject::connect(session.get(), &GatewaySession::JobsUnconfirmed,
+                     [&](const QString& message) { unconfirmed = message; });
     const auto patience = Patience(arguments.Link);
     const bool read =
         RunWhileAnswered(
@@ -114,11 +115,12 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
 
     QDomDocument existing;
     if (ReadDocument(arguments.File, existing)) {
-        ReadDescriptions(existing, Kind::Rx, *session.Rx);
-        ReadDescriptions(existing, Kind::Tx, *session.Tx);
+        ReadDescriptions(existing, Kind::Rx, session->RxChannels());
+        ReadDescriptions(existing, Kind::Tx, session->TxChannels());
     }
-    if (!SaveWholeFile(arguments.File, arguments.Rx ? session.Rx.get() : nullptr,
-                       arguments.Tx ? session.Tx.get() : nullptr, QDateTime::currentDateTime())) {
+    if (!SaveWholeFile(arguments.File, arguments.Rx ? &session->RxChannels() : nullptr,
+                       arguments.Tx ? &session->TxChannels() : nullptr,
+                       QDateTime::currentDateTime())) {
         err << WriteErrorText(arguments.File) << '\n';
         return ExitCode::BadFile;
     }
@@ -148,20 +150,20 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
                        .arg(QLatin1String(name))
                 << Qt::endl;
     }
-    RecordedSession session = MakeRecordedSession(arguments.Link, err);
-    if (!session.Gateway) return ExitCode::Usage;
-    TGWYKomunikator* gateway = session.Gateway.get();
+    const auto session = MakeGatewaySession(arguments.Link, err);
+    if (!session) return ExitCode::Usage;
+    TGWYKomunikator* gateway = &session->Link();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
-    gateway->AddProgressHandler(
-        [&](const TMessage& job, int percent) {
+    QObject::connect(
+        session.get(), &GatewaySession::JobAcknowledged, [&](const TMessage& job, int percent) {
             if (terminal) out << ProgressBar(percent) << ' ';
             out << QStringLiteral("%1%").arg(percent, 3) << ' ' << job.Text << Qt::endl;
-        },
-        &out);
+        });
     QString unconfirmed;
-    gateway->SetUnconfirmedHandler([&](const QString& message) { unconfirmed = message; });
+    QObject::connect(session.get(), &GatewaySession::JobsUnconfirmed,
+                     [&](const QString& message) { unconfirmed = message; });
     if (rx) gateway->RewriteRxChannels(*loaded->Rx);
     if (tx) gateway->RewriteTxChannels(*loaded->Tx);
 

@@ -1,36 +1,25 @@
 #include "cli/gateway_session.h"
 
-#include "channels/tx_sensor.h"
+#include "gateway/register_map.h"
 #include "link/link_texts.h"
 #include "link/system_serial_port.h"
 
-std::unique_ptr<TGWYKomunikator> MakeGatewaySession(const LinkOptions& link, QTextStream& err) {
-    const int position =
-        link.BaudRate % 100 == 0
-            ? TGWYKomunikator::IndexOfBaudRate(static_cast<int>(link.BaudRate / 100))
-            : -1;
-    if (position < 0) {
+std::unique_ptr<GatewaySession> MakeGatewaySession(const LinkOptions& link, QTextStream& err) {
+    const bool offered =
+        link.BaudRate % 100 == 0 && link.BaudRate / 100 <= 0xFFFF &&
+        GatewayMap::BaudCodePosition(static_cast<quint16>(link.BaudRate / 100)) >= 0;
+    if (!offered) {
         err << "veltrosa-cli: " << link.BaudRate << " Bd is not a speed the gateway offers\n";
         return nullptr;
     }
-    auto gateway = std::make_unique<TGWYKomunikator>(std::make_unique<SystemSerialPort>());
+    auto session = std::make_unique<GatewaySession>(std::make_unique<SystemSerialPort>());
+    TGWYKomunikator* gateway = &session->Link();
     gateway->SetPortName(link.Port);
-    gateway->SetBaudIndex(position);
-    gateway->SetParityIndex(static_cast<int>(link.Parity));
-    gateway->SetStopbitsIndex(link.Stopbits == TStopBits::Two ? 1 : 0);
+    gateway->SetBitRate(link.BaudRate);
+    gateway->SetParity(link.Parity);
+    gateway->SetStopBits(link.Stopbits == TStopBits::Two ? TStopBits::Two : TStopBits::One);
     gateway->SetSlaveAddress(link.Address);
     gateway->SetReplyTimeout(link.Timeout);
-    return gateway;
-}
-
-RecordedSession MakeRecordedSession(const LinkOptions& link, QTextStream& err) {
-    RecordedSession session{TSensorList::MakeChannels<TRxEnOcSensor>(),
-                            TSensorList::MakeChannels<TTxEnOcSensor>(),
-                            MakeGatewaySession(link, err)};
-    if (session.Gateway) {
-        session.Gateway->RxList = session.Rx.get();
-        session.Gateway->TxList = session.Tx.get();
-    }
     return session;
 }
 

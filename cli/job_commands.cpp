@@ -4,7 +4,6 @@
 #include "channels/strings_formatting.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
-#include "gateway/register_map.h"
 #include "gateway/service_settings.h"
 
 #include <QCoreApplication>
@@ -26,25 +25,18 @@ std::unique_ptr<TRxEnOcSensor> AssignedRecord(const CliArguments& arguments) {
 void QueueSettings(TGWYKomunikator& gateway, std::vector<std::pair<size_t, quint16>> settings) {
     std::sort(settings.begin(), settings.end());
     for (const auto& [position, value] : settings)
-        gateway.SendData(value, ServiceSettings::SaveOrder[position].Address);
+        gateway.WriteSetting(ServiceSettings::SaveOrder[position].Address, value);
 }
 
 void Queue(TGWYKomunikator& gateway, const CliArguments& arguments, const TRxEnOcSensor* record) {
-    using namespace GatewayMap;
     const int channel = arguments.Channel;
     switch (arguments.Command) {
         case CliCommand::RxAssign: gateway.SaveRxChannel(*record); break;
         case CliCommand::RxRemove: gateway.RemoveRxChannel(channel); break;
-        case CliCommand::TxSend:
-            gateway.SendData(SendOption::Immediately, TxSendOptionWrite(channel).Start);
-            break;
+        case CliCommand::TxSend: gateway.SendTxNow(channel); break;
         case CliCommand::TxRemove: gateway.RemoveTxChannel(channel); break;
-        case CliCommand::TxLrn:
-            gateway.SendData(arguments.Values.front(), TxLearnWrite(channel).Start);
-            break;
-        case CliCommand::TxOption:
-            gateway.SendData(arguments.Values.front(), TxSendOptionWrite(channel).Start);
-            break;
+        case CliCommand::TxLrn: gateway.SetLearnFlag(channel, arguments.Values.front()); break;
+        case CliCommand::TxOption: gateway.SetSendOption(channel, arguments.Values.front()); break;
         case CliCommand::SettingsSet: QueueSettings(gateway, arguments.Settings); break;
         default: gateway.SendData(arguments.Values.front(), arguments.Start); break;
     }
@@ -62,22 +54,22 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
             return ExitCode::Usage;
         }
     }
-    auto gateway = MakeGatewaySession(arguments.Link, err);
-    if (!gateway) return ExitCode::Usage;
+    const auto session = MakeGatewaySession(arguments.Link, err);
+    if (!session) return ExitCode::Usage;
+    TGWYKomunikator* gateway = &session->Link();
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     bool acknowledged = false;
-    gateway->AddProgressHandler(
-        [&](const TMessage& job, int percent) {
-            out << job.Text << Qt::endl;
-            if (percent == 100) {
-                acknowledged = true;
-                QCoreApplication::quit();
-            }
-        },
-        &out);
+    QObject::connect(session.get(), &GatewaySession::JobAcknowledged,
+                     [&](const TMessage& job, int percent) {
+                         out << job.Text << Qt::endl;
+                         if (percent == 100) {
+                             acknowledged = true;
+                             QCoreApplication::quit();
+                         }
+                     });
     // A port that goes away ends the wait at once; the link status tells why.
-    gateway->SetLineLostHandler([](const QString&) { QCoreApplication::quit(); });
+    QObject::connect(session.get(), &GatewaySession::LineLost, [] { QCoreApplication::quit(); });
     Queue(*gateway, arguments, record.get());
     // Each job has the reply time of one request.
     const auto jobs = static_cast<int>(gateway->Jobs().size());

@@ -196,11 +196,11 @@ bool SaveLog(const TelegramLog& log, const QString& path, QTextStream& err) {
 }  // namespace
 
 int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    RecordedSession session = MakeRecordedSession(arguments.Link, err);
-    if (!session.Gateway) return ExitCode::Usage;
-    TGWYKomunikator* gateway = session.Gateway.get();
-    TSensorList* rx = session.Rx.get();
-    TSensorList* tx = session.Tx.get();
+    const auto session = MakeGatewaySession(arguments.Link, err);
+    if (!session) return ExitCode::Usage;
+    TGWYKomunikator* gateway = &session->Link();
+    TSensorList* rx = &session->RxChannels();
+    TSensorList* tx = &session->TxChannels();
 
     MonitorPrinter printer(out, arguments.Json);
     TelegramLog log;
@@ -213,31 +213,33 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
         }
     }
     bool recordFailed = false;
-    for (TSensorList* list : {rx, tx}) {
-        for (int i = 0; i < list->Count(); ++i) {
-            list->GetSensor(i)->OnTelegram = [&](TCustomSensor& record) {
-                printer.Telegram(record);
-                const TelegramLogRow row = MakeTelegramLogRow(record, printer.transceiverId);
-                if (const auto error = recorder.Append(row)) {
-                    err << *error << Qt::endl;
-                    recordFailed = true;
-                }
-                log.Add(row);
-            };
-        }
-    }
+    QObject::connect(
+        session.get(), &GatewaySession::Telegram,
+        [&](int, GatewaySession::Direction, const std::shared_ptr<const TCustomSensor>& record) {
+            printer.Telegram(*record);
+            const TelegramLogRow row = MakeTelegramLogRow(*record, printer.transceiverId);
+            if (const auto error = recorder.Append(row)) {
+                err << *error << Qt::endl;
+                recordFailed = true;
+            }
+            log.Add(row);
+        });
     bool serviceShown = false;
     bool wholeGatewayRead = false;  // the first full read is through: every record holds its words
-    gateway->SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+    QObject::connect(session.get(), &GatewaySession::RegistersRead, [&] {
         if (gateway->State() != TGWYKomunikator::InitialRead) wholeGatewayRead = true;
-        if (start != GatewayMap::ServiceStart) return;
-        printer.transceiverId = TransceiverIdText(words);
-        if (!serviceShown) printer.Service(words);
-        serviceShown = true;
     });
+    QObject::connect(session.get(), &GatewaySession::ServiceBlockRead,
+                     [&](const std::vector<quint16>& words) {
+                         printer.transceiverId = TransceiverIdText(words);
+                         if (!serviceShown) printer.Service(words);
+                         serviceShown = true;
+                     });
     if (arguments.Traffic)
-        gateway->SetTrafficHandler([&printer](const TBusFrame& frame) { printer.Frame(frame); });
-    gateway->SetErrorHandler([&err](const QString& message) { err << message << Qt::endl; });
+        QObject::connect(session.get(), &GatewaySession::BusFrame,
+                         [&printer](const TBusFrame& frame) { printer.Frame(frame); });
+    QObject::connect(session.get(), &GatewaySession::TickError,
+                     [&err](const QString& message) { err << message << Qt::endl; });
     bool lineLost = false;
     PortReturnWatch portReturn([&] {
         try {
@@ -248,7 +250,7 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
         printer.Link(QStringLiteral("connected"), gateway->GetPortName());
         return true;
     });
-    gateway->SetLineLostHandler([&](const QString& reason) {
+    QObject::connect(session.get(), &GatewaySession::LineLost, [&](const QString& reason) {
         err << reason << Qt::endl;
         if (arguments.Reconnect) {
             printer.Link(QStringLiteral("lost"), gateway->GetPortName(), reason);
@@ -281,7 +283,7 @@ int RunMonitor(const CliArguments& arguments, QTextStream& out, QTextStream& err
     if (!heard && !TellsWhy(gateway->Counts().Status)) gateway->SettleUnansweredRequest();
     const TPocitadloCounts last = gateway->Counts();
     gateway->Disconnect();
-    gateway->SetTrafficHandler(nullptr);
+    session->disconnect();
     // A channel never read would show as free, which the gateway may not say.
     for (int i = 0; wholeGatewayRead && i < rx->Count(); ++i)
         printer.Snapshot(*rx->Get<TRxEnOcSensor>(i));

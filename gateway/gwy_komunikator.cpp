@@ -49,7 +49,7 @@ TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port)
     timer.setInterval(1000ms);
     QObject::connect(&timer, &QTimer::timeout, [this] { TimerTick(); });
     timer.start();  // the first tick finds the port closed and stops it
-    SetBaudIndex(UsbBaudPosition);
+    SetBitRate(BitRateOfCode(BaudCodes[UsbBaudPosition]));
     ResetCycle();
 }
 
@@ -71,65 +71,13 @@ void TGWYKomunikator::LineLost(const QString& reason) {
     TModbusKomunikator::LineLost(reason);
 }
 
-void TGWYKomunikator::SetBaudIndex(int position) {
-    const quint32 bitRate = BitRateOfCode(BaudCodeAt(position));
-    if (bitRate == 0) return;  // no such position: a zero speed would stop the clock
-    SetUserBaudRate(bitRate);
-    baudIndex = position;
+void TGWYKomunikator::SetBitRate(quint32 bitsPerSecond) {
+    if (bitsPerSecond == 0) return;
+    SetUserBaudRate(bitsPerSecond);
     baseInterval = std::max<std::chrono::milliseconds>(
-        std::chrono::milliseconds(BitTimesPerInterval / bitRate), ShortestInterval);
+        std::chrono::milliseconds(BitTimesPerInterval / bitsPerSecond), ShortestInterval);
     SetInterval(baseInterval);
 }
-
-void TGWYKomunikator::SetParityIndex(int index) {
-    static constexpr TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
-    if (index < 0 || index > 2) return;
-    parityIndex = index;
-    TCommSettings settings = GetSettings();
-    settings.Parity = parities[index];
-    SetSettings(settings);
-}
-
-void TGWYKomunikator::SetStopbitsIndex(int index) {
-    if (index < 0 || index > 1) return;
-    stopbitsIndex = index;
-    TCommSettings settings = GetSettings();
-    settings.Stopbits = index == 0 ? TStopBits::One : TStopBits::Two;
-    SetSettings(settings);
-}
-
-quint32 TGWYKomunikator::GetBaudRate() const { return BitRateOfCode(BaudCodeAt(baudIndex)); }
-
-void TGWYKomunikator::BaudRateList(QStringList& list, int port) {
-    if (port < 0 || port > 2) return;
-    for (quint16 code : BaudCodes)
-        list << BaudCodeText(code);
-}
-
-void TGWYKomunikator::AddressList(QStringList& list, int port) {
-    if (port == 2) {
-        list << QStringLiteral("1");  // the USB port answers to address 1 only
-    } else if (port == 0 || port == 1) {
-        for (int address = MinUnitAddress; address <= MaxUnitAddress; ++address) {
-            list << QString::number(address);
-        }
-    }
-}
-
-void TGWYKomunikator::ParityList(QStringList& list, int port) {
-    if (port >= 0 && port <= 2)
-        list << QStringLiteral("NONE") << QStringLiteral("ODD") << QStringLiteral("EVEN");
-}
-
-void TGWYKomunikator::StopbitsList(QStringList& list, int port) {
-    if (port >= 0 && port <= 2) list << QStringLiteral("One") << QStringLiteral("Two");
-}
-
-int TGWYKomunikator::IndexOfBaudRate(int code) {
-    return code < 0 || code > 0xFFFF ? -1 : BaudCodePosition(static_cast<quint16>(code));
-}
-
-int TGWYKomunikator::BaudRateOfIndex(int position) { return BaudCodeAt(position); }
 
 void TGWYKomunikator::ResetCycle() {
     SetInterval(baseInterval);
@@ -314,17 +262,12 @@ void TGWYKomunikator::AdvanceRead() {
 
 void TGWYKomunikator::AcknowledgeJob() {
     ++jobsConfirmed;
-    if (currentProgressHandler) {
+    if (onProgress) {
         const TMessage& job = jobs[static_cast<size_t>(jobsReported)];
-        const int percent = jobsConfirmed * 100 / static_cast<int>(jobs.size());
-        // A handler may remove itself (a dialog closing): the calls go to the list as it was.
-        const std::vector<Progress> handlers = progressHandlers;
-        for (const Progress& progress : handlers) {
-            try {
-                progress.handler(job, percent);
-            } catch (...) {
-                // a failing handler must not stop the others or the writes
-            }
+        try {
+            onProgress(job, jobsConfirmed * 100 / static_cast<int>(jobs.size()));
+        } catch (...) {
+            // a failing handler must not stop the writes
         }
     }
     NextJob();
@@ -475,6 +418,20 @@ void TGWYKomunikator::SendData(quint16 value, quint16 address) {
           QStringLiteral("Data sent. (address: %1; data: %2)").arg(address).arg(value));
 }
 
+void TGWYKomunikator::SendTxNow(int channel) {
+    SendData(SendOption::Immediately, TxSendOptionWrite(channel).Start);
+}
+
+void TGWYKomunikator::SetLearnFlag(int channel, quint16 value) {
+    SendData(value, TxLearnWrite(channel).Start);
+}
+
+void TGWYKomunikator::SetSendOption(int channel, quint16 option) {
+    SendData(option, TxSendOptionWrite(channel).Start);
+}
+
+void TGWYKomunikator::WriteSetting(quint16 address, quint16 value) { SendData(value, address); }
+
 void TGWYKomunikator::RemoveRxChannel(int channel) {
     EnterJobMode();
     Queue(WriteSingleRegister, CommandWrite().Start, {DeleteRxCommand(channel)}, 0,
@@ -571,16 +528,4 @@ void TGWYKomunikator::ConfirmConfiguration(bool rx, bool tx) {
     for (int block = 0; tx && block < TxBlockCount; ++block)
         confirm(TxRead(block), ChannelsText("Tx", block * TxChannelsPerBlock, TxChannelsPerBlock));
     timer.start();
-}
-
-void TGWYKomunikator::RemoveProgressHandler(const void* owner) {
-    std::erase_if(progressHandlers, [owner](const Progress& p) { return p.owner == owner; });
-    if (progressHandlers.empty()) currentProgressHandler = nullptr;
-}
-
-void TGWYKomunikator::AddProgressHandler(ProgressHandler handler, const void* owner) {
-    currentProgressHandler = handler;
-    const bool known = std::any_of(progressHandlers.begin(), progressHandlers.end(),
-                                   [owner](const Progress& p) { return p.owner == owner; });
-    if (!known) progressHandlers.push_back({owner, std::move(handler)});
 }

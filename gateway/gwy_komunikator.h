@@ -44,25 +44,18 @@ public:
     virtual void Connect();
     virtual void Disconnect();
 
-    // The PC port's speed, parity and stop bits by list position.
-    void SetBaudIndex(int position);
-    void SetParityIndex(int index);
-    void SetStopbitsIndex(int index);
-    int BaudIndex() const { return baudIndex; }
-    int ParityIndex() const { return parityIndex; }
-    int StopbitsIndex() const { return stopbitsIndex; }
-    quint32 GetBaudRate() const;
-
-    // Choice lists for port 0 (COM0), 1 (COM1) and 2 (USB); nothing for others.
-    static void BaudRateList(QStringList& list, int port);
-    static void AddressList(QStringList& list, int port);
-    static void ParityList(QStringList& list, int port);
-    static void StopbitsList(QStringList& list, int port);
-    static int IndexOfBaudRate(int code);
-    static int BaudRateOfIndex(int position);
+    // The PC port's speed, which sets the cadence of the read cycle; 0 is ignored, as
+    // it would stop the clock.
+    void SetBitRate(quint32 bitsPerSecond);
+    quint32 GetBaudRate() const { return GetSettings().UserBaudRate; }
 
     // Write jobs; each returns at once, the writes go out in later ticks.
     void SendData(quint16 value, quint16 address);
+    // One register write each, acknowledged as SendData's.
+    void SendTxNow(int channel);
+    void SetLearnFlag(int channel, quint16 value);
+    void SetSendOption(int channel, quint16 option);
+    void WriteSetting(quint16 address, quint16 value);  // a setting of the service block
     void RemoveRxChannel(int channel);
     void SaveNewRxChannel(const TNewRxEnOcSensor& record);
     void SaveRxChannel(const TRxEnOcSensor& record);
@@ -74,10 +67,9 @@ public:
     // agree; for a tool that takes the whole configuration after the first full read.
     void ConfirmConfiguration(bool rx, bool tx);
 
-    // Makes the handler the current one; each owner's handler is kept once, for good.
-    void AddProgressHandler(ProgressHandler handler, const void* owner);
-    // Forgets an owner's handler, for an owner that goes before the communicator.
-    void RemoveProgressHandler(const void* owner);
+    // Told of each job the gateway acknowledged (or confirmed), with the share of the
+    // queued jobs done in percent.
+    void SetProgressHandler(ProgressHandler handler) { onProgress = std::move(handler); }
     // Told of an error the port raised while a tick was sending.
     void SetErrorHandler(ErrorHandler handler) { onError = std::move(handler); }
     // Told, once the jobs are through, of the blocks of a whole-configuration
@@ -105,11 +97,6 @@ protected:
     void LineLost(const QString& reason) override;
 
 private:
-    struct Progress {
-        const void* owner;
-        ProgressHandler handler;
-    };
-
     void ResetCycle();
     void SetInterval(std::chrono::milliseconds interval);
     void SendRead(const GatewayMap::Request& request);
@@ -156,10 +143,6 @@ private:
     int jobsDone = 0;
     int jobsReported = 0;
     std::vector<TMessage> jobs;
-    ProgressHandler currentProgressHandler;
-    std::vector<Progress> progressHandlers;
+    ProgressHandler onProgress;
     ErrorHandler onError;
-    int baudIndex = 0;
-    int parityIndex = 0;
-    int stopbitsIndex = 0;
 };

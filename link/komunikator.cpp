@@ -48,6 +48,16 @@ void TKomunikator::SetUserBaudRate(quint32 bitsPerSecond) {
     settings.UserBaudRate = bitsPerSecond;
 }
 
+void TKomunikator::SetParity(TParity parity) {
+    port->SetParity(parity);
+    settings.Parity = parity;
+}
+
+void TKomunikator::SetStopBits(TStopBits stopBits) {
+    port->SetStopBits(stopBits);
+    settings.Stopbits = stopBits;
+}
+
 bool TKomunikator::Active() const { return port->IsOpen(); }
 
 void TKomunikator::Open() {

@@ -33,6 +33,8 @@ public:
     void SetPortName(const QString& name);
     QString GetPortName() const { return settings.PortName; }
     void SetUserBaudRate(quint32 bitsPerSecond);
+    void SetParity(TParity parity);
+    void SetStopBits(TStopBits stopBits);
 
     bool Active() const;
     void Open();

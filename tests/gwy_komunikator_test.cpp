@@ -113,11 +113,9 @@ TEST_F(CycleTest, SaveDuringTheCycleAndBack) {
     ASSERT_EQ(link->State(), TGWYKomunikator::CyclicRead);
     ASSERT_EQ(link->Step(), 6);
     std::vector<std::pair<QString, int>> reports;
-    link->AddProgressHandler(
-        [&](const TMessage& job, int percent) {
-            reports.push_back({job.Text, percent});
-        },
-        this);
+    link->SetProgressHandler([&](const TMessage& job, int percent) {
+        reports.push_back({job.Text, percent});
+    });
     auto* record = rx->Get<TRxEnOcSensor>(12);
     record->SetIDNumber("01-8A-2B-3C");
     record->SetDeviceType("A5-02-05");
@@ -142,11 +140,9 @@ TEST_F(CycleTest, SaveDuringTheCycleAndBack) {
 TEST_F(CycleTest, RewriteReadsEachBlockBackReportsItThenReadsEverything) {
     Run(30);
     std::vector<std::pair<QString, int>> reports;
-    link->AddProgressHandler(
-        [&](const TMessage& job, int percent) {
-            reports.push_back({job.Text, percent});
-        },
-        this);
+    link->SetProgressHandler([&](const TMessage& job, int percent) {
+        reports.push_back({job.Text, percent});
+    });
     tx->Get<TTxEnOcSensor>(39)->SetIDNumber("01-8A-2B-3C");
     link->RewriteTxChannels(*tx);
     for (int k = 0; k < 8; ++k) {
@@ -179,8 +175,7 @@ TEST_F(CycleTest, RewriteReadsEachBlockBackReportsItThenReadsEverything) {
 TEST_F(CycleTest, RewriteBlockShownBackWronglyIsWrittenAgainThenNamed) {
     Run(30);
     std::vector<int> percents;
-    link->AddProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); },
-                             this);
+    link->SetProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); });
     QStringList unconfirmed;
     link->SetUnconfirmedHandler([&](const QString& message) { unconfirmed << message; });
     tx->Get<TTxEnOcSensor>(7)->SetIDNumber("01-8A-2B-3C");
@@ -237,8 +232,7 @@ TEST_F(CycleTest, ConfirmingTheConfigurationReadsUntilTwoReadsAgree) {
 TEST_F(CycleTest, JobsAddedDuringARunCountAgainstTheNewTotal) {
     Run(25);
     std::vector<int> percents;
-    link->AddProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); },
-                             this);
+    link->SetProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); });
     link->SendData(2, 1060);
     link->SendData(1, 1005);
     Tick();
@@ -249,23 +243,20 @@ TEST_F(CycleTest, JobsAddedDuringARunCountAgainstTheNewTotal) {
     EXPECT_EQ(gateway->registers[1001], 5);
 }
 
-TEST_F(CycleTest, ProgressGoesToEveryHandlerOnceAndSurvivesAFailingOne) {
+TEST_F(CycleTest, AFailingProgressHandlerDoesNotStopTheJobs) {
     Run(21);
     QStringList calls;
-    const int ownerA = 0, ownerB = 0;
-    link->AddProgressHandler(
-        [&](const TMessage&, int) {
-            calls << "a";
-            throw std::runtime_error("x");
-        },
-        &ownerA);
-    link->AddProgressHandler([&](const TMessage&, int) { calls << "b"; }, &ownerB);
-    link->AddProgressHandler([&](const TMessage&, int) { calls << "b again"; }, &ownerB);
+    link->SetProgressHandler([&](const TMessage&, int) {
+        calls << "a";
+        throw std::runtime_error("x");
+    });
     link->RemoveRxChannel(39);
-    const Request r = Tick();
-    EXPECT_EQ(r.start, 1010);
+    link->RemoveRxChannel(38);
+    EXPECT_EQ(Tick().start, 1010);
     EXPECT_EQ(gateway->registers[1010], 0x0F27);
-    EXPECT_EQ(calls, (QStringList{"a", "b"}));
+    EXPECT_EQ(Tick().start, 1010);
+    EXPECT_EQ(gateway->registers[1010], 0x0F26);
+    EXPECT_EQ(calls, (QStringList{"a", "a"}));
 }
 
 TEST_F(CycleTest, UnansweredRequestCostsASlowTickAndARestThenIsSentAgain) {
@@ -394,49 +385,25 @@ TEST_F(CycleTest, RecordsReportOneChangePerGroupOfBlocks) {
     EXPECT_FALSE(link->TimerActive());
 }
 
-TEST(GatewayCommunicator, SpeedsAndLists) {
+TEST(GatewayCommunicator, Speeds) {
     TGWYKomunikator link(std::make_unique<FakeSerialPort>());
-    EXPECT_EQ(link.BaudIndex(), 13);
     EXPECT_EQ(link.GetBaudRate(), 115200u);
     EXPECT_EQ(link.BaseInterval(), 100ms);
     EXPECT_EQ(link.GetSettings().UserBaudRate, 115200u);
-    link.SetBaudIndex(5);
+    link.SetBitRate(9600);
     EXPECT_EQ(link.BaseInterval(), 300ms);
-    link.SetBaudIndex(0);
+    link.SetBitRate(1200);
     EXPECT_EQ(link.BaseInterval(), 2400ms);
     EXPECT_EQ(link.Interval(), 2400ms);
-    link.SetBaudIndex(7);
+    link.SetBitRate(19200);
     EXPECT_EQ(link.BaseInterval(), 150ms);
-    link.SetBaudIndex(16);  // no such position: nothing changes
-    EXPECT_EQ(link.BaudIndex(), 7);
+    link.SetBitRate(0);  // no speed at all: nothing changes
+    EXPECT_EQ(link.GetBaudRate(), 19200u);
 
-    link.SetParityIndex(2);
-    link.SetStopbitsIndex(1);
+    link.SetParity(TParity::Even);
+    link.SetStopBits(TStopBits::Two);
     EXPECT_EQ(link.GetSettings().Parity, TParity::Even);
     EXPECT_EQ(link.GetSettings().Stopbits, TStopBits::Two);
-
-    EXPECT_EQ(TGWYKomunikator::IndexOfBaudRate(96), 5);
-    EXPECT_EQ(TGWYKomunikator::IndexOfBaudRate(100), -1);
-    EXPECT_EQ(TGWYKomunikator::BaudRateOfIndex(16), 0);
-    EXPECT_EQ(TGWYKomunikator::BaudRateOfIndex(-1), 0);
-
-    QStringList list;
-    TGWYKomunikator::AddressList(list, 2);
-    EXPECT_EQ(list, QStringList{"1"});
-    list.clear();
-    TGWYKomunikator::AddressList(list, 0);
-    EXPECT_EQ(list.size(), 247);
-    list.clear();
-    TGWYKomunikator::BaudRateList(list, 1);
-    EXPECT_EQ(list.size(), 16);
-    EXPECT_EQ(list[13], "115.2 kBd");
-    list.clear();
-    TGWYKomunikator::BaudRateList(list, 3);
-    TGWYKomunikator::ParityList(list, 3);
-    EXPECT_TRUE(list.isEmpty());
-    TGWYKomunikator::ParityList(list, 2);
-    TGWYKomunikator::StopbitsList(list, 2);
-    EXPECT_EQ(list, (QStringList{"NONE", "ODD", "EVEN", "One", "Two"}));
 }
 
 TEST(GatewayCommunicator, ClosedPort) {

@@ -172,7 +172,9 @@ TEST(Monitor, SurvivesAFaultBurst) {
     EXPECT_EQ(sim.Command("fault corrupt 0.15"), "ok");
     EXPECT_EQ(sim.Command("fault busy 0.1"), "ok");
     EXPECT_EQ(sim.Command("fault truncate 0.1"), "ok");
-    Monitor monitor(sim, 6);
+    // A request given up costs its reply time and a rest as long: after the burst the
+    // monitor has time for a whole read.
+    Monitor monitor(sim, 10);
     QThread::msleep(3000);
     EXPECT_EQ(sim.Command("fault off"), "ok");
     ASSERT_EQ(monitor.Finish(), 0) << monitor.err.toStdString();

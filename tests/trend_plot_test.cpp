@@ -6,7 +6,9 @@
 #include "tests/support/test_files.h"
 
 #include "app/plot/trend_chart.h"
+#include "gateway/gateway_session.h"
 #include "gateway/register_codec.h"
+#include "tests/support/fake_serial_port.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,13 +23,13 @@ const QDateTime Noon(QDate(2026, 12, 12), QTime(12, 0, 0));
 // arriving as the gateway's change block brings them.
 class TrendPlotTest : public ::testing::Test {
 protected:
-    TrendPlotTest() : rx(TSensorList::MakeChannels<TRxEnOcSensor>(8)), plots(&owner) {
+    TrendPlotTest() : session(std::make_unique<FakeSerialPort>()), plots(&owner) {
         RecordClock::Set([this] { return clock; });
-        plots.Follow(*rx);
+        plots.Follow(session);
     }
     ~TrendPlotTest() override { RecordClock::Set(nullptr); }
 
-    TRxEnOcSensor& Record() { return *rx->Get<TRxEnOcSensor>(3); }
+    TRxEnOcSensor& Record() { return *session.RxChannels().Get<TRxEnOcSensor>(3); }
 
     void Telegram(int secondsAfterNoon, quint16 tenthsOfDegree, quint16 humidity, quint16 counter,
                   quint32 id = 0x01802233) {
@@ -59,7 +61,7 @@ protected:
     }
 
     QDateTime clock = Noon;
-    std::unique_ptr<TSensorList> rx;
+    GatewaySession session;
     QWidget owner;
     TrendPlots plots;
 };
@@ -73,7 +75,9 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     Telegram(10, 205, 520, 2);
     Telegram(20, 210, 540, 3);
     Telegram(30, 190, 560, 4);
-    rx->Get<TRxEnOcSensor>(2)->DoTelegram();  // another channel's telegram is not this plot's
+    session.RxChannels()
+        .Get<TRxEnOcSensor>(2)
+        ->DoTelegram();  // another channel's telegram is not this plot's
 
     ASSERT_EQ(window->History().Count(), 4);
     const TrendChart& chart = *window->chart;

@@ -1,4 +1,5 @@
 #include "app/comm/frame_komunikace.h"
+#include "app/port_choices.h"
 
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
@@ -118,28 +119,21 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
 void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     komunikator = gateway;
     chosenPort = gateway->GetPortName();
-    QStringList entries;
-    TGWYKomunikator::BaudRateList(entries, 0);
-    ComboBox_BaudRate->addItems(entries);
-    entries.clear();
-    TGWYKomunikator::AddressList(entries, 0);
-    ComboBox_Addr->addItems(entries);
-    entries.clear();
-    TGWYKomunikator::ParityList(entries, 0);
-    Cb_Parity->addItems(entries);
-    entries.clear();
-    TGWYKomunikator::StopbitsList(entries, 0);
-    Cb_Stopbit->addItems(entries);
+    ComboBox_BaudRate->addItems(PortChoices::BaudRates(0));
+    ComboBox_Addr->addItems(PortChoices::Addresses(0));
+    Cb_Parity->addItems(PortChoices::Parities(0));
+    Cb_Stopbit->addItems(PortChoices::StopBits(0));
 
     SetConnected(gateway->Active());
     RefreshPorts();
     // At start the communicator's own default is only a guess: a port that is there wins.
     if (!listedPorts.contains(ChosenPort()) && !listedPorts.isEmpty())
         ChoosePort(listedPorts.first());
-    ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
+    const TCommSettings settings = gateway->GetSettings();
+    ComboBox_BaudRate->setCurrentIndex(PortChoices::PositionOfBitRate(gateway->GetBaudRate()));
     ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
-    Cb_Parity->setCurrentIndex(gateway->ParityIndex());
-    Cb_Stopbit->setCurrentIndex(gateway->StopbitsIndex());
+    Cb_Parity->setCurrentIndex(PortChoices::PositionOfParity(settings.Parity));
+    Cb_Stopbit->setCurrentIndex(PortChoices::PositionOfStopBits(settings.Stopbits));
     // The USB box starts clear; it follows the lists once they change.
 }
 
@@ -187,7 +181,8 @@ void TFrame_Komunikace::ChoosePort(const QString& port) {
 void TFrame_Komunikace::ChooseBaud(int position) {
     ComboBox_BaudRate->setCurrentIndex(position);
     UpdateUsbBox();
-    if (komunikator) komunikator->SetBaudIndex(position);
+    const auto bitRate = PortChoices::BitRateAt(position);
+    if (komunikator && bitRate) komunikator->SetBitRate(*bitRate);
 }
 
 void TFrame_Komunikace::ChooseAddress(int position) {
@@ -199,13 +194,15 @@ void TFrame_Komunikace::ChooseAddress(int position) {
 void TFrame_Komunikace::ChooseParity(int position) {
     Cb_Parity->setCurrentIndex(position);
     UpdateUsbBox();
-    if (komunikator) komunikator->SetParityIndex(position);
+    const auto parity = PortChoices::ParityAt(position);
+    if (komunikator && parity) komunikator->SetParity(*parity);
 }
 
 void TFrame_Komunikace::ChooseStopbits(int position) {
     Cb_Stopbit->setCurrentIndex(position);
     UpdateUsbBox();
-    if (komunikator) komunikator->SetStopbitsIndex(position);
+    const auto stopBits = PortChoices::StopBitsAt(position);
+    if (komunikator && stopBits) komunikator->SetStopBits(*stopBits);
 }
 
 void TFrame_Komunikace::SetUsbChecked(bool checked) {

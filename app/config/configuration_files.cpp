@@ -2,11 +2,12 @@
 
 #include "app/config/load_config_dialog.h"
 #include "app/config/progress_dialog.h"
-#include "app/main_form.h"
+#include "app/data_module.h"
 #include "app/recent_folders.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "channels/xml_fields.h"
+#include "gateway/gateway_session.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+
+#include <optional>
 
 using namespace ConfigurationFile;
 
@@ -25,12 +28,14 @@ const QString Filter = QStringLiteral("Gateway configuration file (*.xml)");
 
 }  // namespace
 
-ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form(owner) {
+ConfigurationFiles::ConfigurationFiles(GatewaySession& gateway, TDataModule1& module,
+                                       QWidget& owner)
+    : QObject(&owner), session(gateway), dataModule(module), window(owner) {
     AskFileName = [this](const QString& title, bool save) {
         using RecentFolders::Kind;
         const QString folder =
             !save && !openFolder.isEmpty() ? openFolder : RecentFolders::For(Kind::Configuration);
-        QFileDialog dialog(&form, title, folder, Filter);
+        QFileDialog dialog(&window, title, folder, Filter);
         if (!save && !openFileName.isEmpty()) dialog.selectFile(openFileName);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -42,11 +47,11 @@ ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form
         return path;
     };
     AskOverwrite = [this](const QString& question) {
-        return QMessageBox::warning(&form, form.windowTitle(), question,
+        return QMessageBox::warning(&window, window.windowTitle(), question,
                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     ShowError = [this](const QString& message) {
-        QMessageBox::critical(&form, form.windowTitle(), message);
+        QMessageBox::critical(&window, window.windowTitle(), message);
     };
     ClipboardText = [] { return QGuiApplication::clipboard()->text(); };
     SetClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
@@ -56,21 +61,22 @@ ConfigurationFiles::ConfigurationFiles(TMainForm& owner) : QObject(&owner), form
 ConfigurationFiles::~ConfigurationFiles() = default;
 
 TdlgLoadConfig* ConfigurationFiles::Options() {
-    if (!options) options = new TdlgLoadConfig(&form);
+    if (!options) options = new TdlgLoadConfig(&window);
     return options;
 }
 
 TSensorList& ConfigurationFiles::Records(Kind kind) const {
-    return kind == Kind::Rx ? form.RxList() : form.TxList();
+    return session.Channels(kind == Kind::Rx ? GatewaySession::Direction::Rx
+                                             : GatewaySession::Direction::Tx);
 }
 
-bool ConfigurationFiles::LinkOpen() const { return form.Komunikator().Active(); }
+bool ConfigurationFiles::LinkOpen() const { return session.Link().Active(); }
 
 void ConfigurationFiles::Rewrite(Kind kind, const TSensorList& records) {
     if (kind == Kind::Rx) {
-        form.Komunikator().RewriteRxChannels(records);
+        session.Link().RewriteRxChannels(records);
     } else {
-        form.Komunikator().RewriteTxChannels(records);
+        session.Link().RewriteTxChannels(records);
     }
 }
 
@@ -84,7 +90,7 @@ bool ConfigurationFiles::SaveXml() {
 // The open dialog first, then the question about unsaved changes, then the load.
 void ConfigurationFiles::LoadXml() {
     const QString path = AskFileName(OpenTitle, false);
-    if (path.isEmpty() || !form.DataModule().QuerySaveChanges(&form)) return;
+    if (path.isEmpty() || !dataModule.QuerySaveChanges(&window)) return;
     LoadConfigurationFromFile(path);
 }
 
@@ -95,18 +101,18 @@ void ConfigurationFiles::LoadDroppedFile(const QString& path) {
 
 bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
     TdlgLoadConfig* dialog = Options();
-    const auto outcome = dialog->RunDialog(SaveReport(form.RxList(), form.TxList()),
+    const auto outcome = dialog->RunDialog(SaveReport(session.RxChannels(), session.TxChannels()),
                                            TdlgLoadConfig::Mode::Save, path);
     if (outcome == TdlgLoadConfig::Outcome::ChangeFile) return SaveXml();
     if (outcome != TdlgLoadConfig::Outcome::Confirmed) return false;
     const bool rx = dialog->RxChannels();
     const bool tx = dialog->TxChannels();
-    if (!SaveWholeFile(path, rx ? &form.RxList() : nullptr, tx ? &form.TxList() : nullptr,
-                       QDateTime::currentDateTime())) {
+    if (!SaveWholeFile(path, rx ? &session.RxChannels() : nullptr,
+                       tx ? &session.TxChannels() : nullptr, QDateTime::currentDateTime())) {
         ShowError(WriteErrorText(path));  // a file of another kind is never overwritten
         return SaveXml();
     }
-    if (rx && tx) form.DataModule().SetModified(false);
+    if (rx && tx) dataModule.SetModified(false);
     return true;
 }
 
@@ -130,8 +136,8 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
     const bool rx = dialog->RxChannels();
     const bool tx = dialog->TxChannels();
     if (dialog->DescriptionsOnly()) {
-        if (rx) ReadDescriptions(loaded->Document, Kind::Rx, form.RxList());
-        if (tx) ReadDescriptions(loaded->Document, Kind::Tx, form.TxList());
+        if (rx) ReadDescriptions(loaded->Document, Kind::Rx, session.RxChannels());
+        if (tx) ReadDescriptions(loaded->Document, Kind::Tx, session.TxChannels());
         return;
     }
     if (!LinkOpen()) {
@@ -139,8 +145,8 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
             for (int i = 0; i < tool.Count(); ++i)
                 tool.GetSensor(i)->AssignAndNotify(*file.GetSensor(i));
         };
-        if (rx) assign(form.RxList(), *loaded->Rx);
-        if (tx) assign(form.TxList(), *loaded->Tx);
+        if (rx) assign(session.RxChannels(), *loaded->Rx);
+        if (tx) assign(session.TxChannels(), *loaded->Tx);
         return;
     }
     if (!AskOverwrite(tr("Overwrite gateway configuration?"))) return;
@@ -151,7 +157,7 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
 // whose progress a dialog shows.
 void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool tx,
                                         const QString& path) {
-    TGWYKomunikator& komunikator = form.Komunikator();
+    TGWYKomunikator& komunikator = session.Link();
     komunikator.Disconnect();
     for (const auto& [kind, ticked, file] :
          {std::tuple{Kind::Rx, rx, loaded.Rx.get()}, std::tuple{Kind::Tx, tx, loaded.Tx.get()}}) {
@@ -166,30 +172,29 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
         ReconnectFailed(path);
         return;
     }
-    auto* progress = new TdlgProgress(&form);
-    komunikator.AddProgressHandler(
-        [progress](const TMessage& job, int percent) { progress->ShowProgress(job, percent); },
-        progress);
+    auto* progress = new TdlgProgress(&window);
+    connect(&session, &GatewaySession::JobAcknowledged, progress, &TdlgProgress::ShowProgress);
     // Blocks the gateway did not take end the dialog: it must not go on to claim them loaded.
     QString unconfirmed;
-    komunikator.SetUnconfirmedHandler([progress, &unconfirmed](const QString& message) {
-        unconfirmed = message;
-        progress->reject();
-    });
+    std::optional<GatewaySession::JobsWatch> watch(std::in_place, session);
+    connect(&session, &GatewaySession::JobsUnconfirmed, progress,
+            [progress, &unconfirmed](const QString& message) {
+                unconfirmed = message;
+                progress->reject();
+            });
     if (rx) Rewrite(Kind::Rx, *loaded.Rx);
     if (tx) Rewrite(Kind::Tx, *loaded.Tx);
     RunProgress(progress);
-    // Closed early or at the end: the dialog goes, its handlers first; the main
-    // window's handlers are the current ones again.
-    komunikator.RemoveProgressHandler(progress);
-    form.RestoreProgressHandler();
+    // Closed early or at the end: the dialog goes, and with it its connections; the
+    // window tells what the jobs still to come leave unconfirmed.
+    watch.reset();
     delete progress;
     if (!unconfirmed.isEmpty()) ShowError(unconfirmed);
 }
 
 // The link did not open again: the window shows itself disconnected, not connected.
 void ConfigurationFiles::ReconnectFailed(const QString& path) {
-    form.DisconnectGateway();
+    if (DisconnectGateway) DisconnectGateway();
     ShowError(ReadErrorText(path));
     LoadXml();
 }
@@ -256,12 +261,12 @@ void ConfigurationFiles::PasteChannel(Kind kind, int row) {
     if (!check->ReadFromXml(element) || !ValuesAcceptable(*check)) return;
     target.ReadFromXmlAndNotify(element);
     target.EnableNotify();
-    form.DataModule().SetModified(true);
+    dataModule.SetModified(true);
     if (kind == Kind::Rx) {
         auto& rx = dynamic_cast<TRxEnOcSensor&>(target);
-        if (LinkOpen()) form.Komunikator().SaveRxChannel(rx);
+        if (LinkOpen()) session.Link().SaveRxChannel(rx);
     } else {
         auto& tx = dynamic_cast<TTxEnOcSensor&>(target);
-        if (LinkOpen()) form.Komunikator().SaveTxChannel(tx);
+        if (LinkOpen()) session.Link().SaveTxChannel(tx);
     }
 }

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class TMainForm;
+class GatewaySession;
+class TDataModule1;
 class TdlgLoadConfig;
 class TSensorList;
 class QDialog;
@@ -22,7 +23,8 @@ class ConfigurationFiles : public QObject {
 public:
     using Kind = ConfigurationFile::Kind;
 
-    explicit ConfigurationFiles(TMainForm& form);
+    // The window is the parent of its boxes and dialogs.
+    ConfigurationFiles(GatewaySession& session, TDataModule1& dataModule, QWidget& window);
     ~ConfigurationFiles() override;
 
     // File > "Save XML...": the save dialog, then the save; true when saved.
@@ -55,6 +57,8 @@ public:
     std::function<void(const QString& text)> SetClipboardText;
     // Shows the progress dialog modally until it is closed.
     std::function<void(QDialog* progress)> RunProgress;
+    // The window's disconnect, for a link that does not open again after a load.
+    std::function<void()> DisconnectGateway;
 
 private:
     TSensorList& Records(Kind kind) const;
@@ -64,7 +68,9 @@ private:
                         const QString& path);
     void ReconnectFailed(const QString& path);
 
-    TMainForm& form;
+    GatewaySession& session;
+    TDataModule1& dataModule;
+    QWidget& window;
     TdlgLoadConfig* options = nullptr;
     QString openFolder;    // where the open dialog starts
     QString openFileName;  // and the name it offers

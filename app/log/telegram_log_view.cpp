@@ -4,9 +4,9 @@
 #include "app/recent_folders.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
-#include "channels/sensor_list.h"
 #include "files/telegram_log_file.h"
 #include "files/telegram_log_row.h"
+#include "gateway/gateway_session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,15 +104,10 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     layout->addLayout(body, 1);
 }
 
-void TdlgTelegramLog::AttachRxChannels(TSensorList& records) { Attach(records); }
-void TdlgTelegramLog::AttachTxChannels(TSensorList& records) { Attach(records); }
-
-void TdlgTelegramLog::Attach(TSensorList& records) {
-    for (int i = 0; i < records.Count(); ++i) {
-        TCustomSensor* record = records.GetSensor(i);
-        if (record->OnTelegram) continue;
-        record->OnTelegram = [this](TCustomSensor& changed) { AddTelegram(changed); };
-    }
+void TdlgTelegramLog::Follow(GatewaySession& session) {
+    connect(&session, &GatewaySession::Telegram, this,
+            [this](int, GatewaySession::Direction,
+                   const std::shared_ptr<const TCustomSensor>& record) { AddTelegram(*record); });
 }
 
 void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {

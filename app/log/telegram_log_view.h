@@ -12,7 +12,7 @@
 
 class QAction;
 class TCustomSensor;
-class TSensorList;
+class GatewaySession;
 
 // The "Telegram Log" tab: every telegram the gateway reports received on an
 // assigned Rx channel or sent on a Tx channel, newest first, up to 111112 rows,
@@ -22,9 +22,8 @@ class TdlgTelegramLog : public QWidget {
 public:
     explicit TdlgTelegramLog(QWidget* parent = nullptr);
 
-    // The log becomes the telegram handler of every record that has none yet.
-    void AttachRxChannels(TSensorList& records);
-    void AttachTxChannels(TSensorList& records);
+    // The log takes every telegram of the session's channels.
+    void Follow(GatewaySession& session);
     void AddTelegram(const TCustomSensor& record);
     void TakeServiceData(std::span<const quint16> serviceBlock);
     void ClearLog();
@@ -54,7 +53,6 @@ public:
     QPushButton* ibtn_Record;
 
 private:
-    void Attach(TSensorList& records);
     void HeaderClicked(int column);
     void DropSortIndicator();
     void RecordClicked();

@@ -1,20 +1,19 @@
 #include "app/plot/trend_plots.h"
 
 #include "channels/rx_sensor.h"
-#include "channels/sensor_list.h"
+#include "gateway/gateway_session.h"
 
 #include <algorithm>
 
 TrendPlots::TrendPlots(QWidget* ownerWidget) : QObject(ownerWidget), owner(ownerWidget) {}
 
-void TrendPlots::Follow(TSensorList& records) {
-    for (int i = 0; i < records.Count(); ++i) {
-        TCustomSensor* record = records.GetSensor(i);
-        record->OnTelegram = [this, before = std::move(record->OnTelegram)](TCustomSensor& heard) {
-            if (before) before(heard);
-            if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&heard)) Telegram(*rx);
-        };
-    }
+void TrendPlots::Follow(GatewaySession& session) {
+    connect(&session, &GatewaySession::Telegram, this,
+            [this](int, GatewaySession::Direction direction,
+                   const std::shared_ptr<const TCustomSensor>& heard) {
+                if (direction != GatewaySession::Direction::Rx) return;
+                if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(heard.get())) Telegram(*rx);
+            });
 }
 
 TTrendPlotWindow* TrendPlots::Open(const TRxEnOcSensor& record) {

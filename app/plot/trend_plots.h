@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class TSensorList;
+class GatewaySession;
 class TRxEnOcSensor;
 
 // The open trend plots: at most one window a channel, each fed every telegram of
@@ -17,9 +17,8 @@ class TrendPlots : public QObject {
 public:
     explicit TrendPlots(QWidget* owner);
 
-    // The plots hear of every telegram of the records, after whoever heard of
-    // them before.
-    void Follow(TSensorList& records);
+    // The plots hear of every telegram of the session's Rx channels.
+    void Follow(GatewaySession& session);
     // Opens the channel's plot, or brings its open one to the front.
     TTrendPlotWindow* Open(const TRxEnOcSensor& record);
     std::vector<TTrendPlotWindow*> Windows() const;

@@ -1,6 +1,6 @@
 #include "app/settings/frame_port_service_regs.h"
 
-#include "gateway/gwy_komunikator.h"
+#include "app/port_choices.h"
 
 #include <QAbstractItemView>
 #include <QFormLayout>
@@ -64,15 +64,14 @@ TFrame_PortServiceRegs::TFrame_PortServiceRegs(const QString& caption, bool frac
 }
 
 void TFrame_PortServiceRegs::FillLists(int port) {
-    const std::pair<QComboBox*, void (*)(QStringList&, int)> lists[] = {
-        {ComboBox_BaudRate, &TGWYKomunikator::BaudRateList},
-        {ComboBox_Addr, &TGWYKomunikator::AddressList},
-        {Cb_Parity, &TGWYKomunikator::ParityList},
-        {Cb_Stopbits, &TGWYKomunikator::StopbitsList},
+    const std::pair<QComboBox*, QStringList (*)(int)> lists[] = {
+        {ComboBox_BaudRate, &PortChoices::BaudRates},
+        {ComboBox_Addr, &PortChoices::Addresses},
+        {Cb_Parity, &PortChoices::Parities},
+        {Cb_Stopbits, &PortChoices::StopBits},
     };
     for (const auto& [list, fill] : lists) {
-        QStringList entries;
-        fill(entries, port);
+        const QStringList entries = fill(port);
         const QSignalBlocker quiet(list);
         list->clear();
         list->addItems(entries);

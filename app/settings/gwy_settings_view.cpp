@@ -258,7 +258,7 @@ void TdlgGWYSettings::iBtn_SaveClick() {
         }
         try {
             if (!komunikator) throw ECommError(LinkTexts::PortInactive);
-            komunikator->SendData(value, entry.Address);
+            komunikator->WriteSetting(entry.Address, value);
         } catch (const ECommError& e) {
             ShowMessage(QString::fromUtf8(e.what()));
             return;

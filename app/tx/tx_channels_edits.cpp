@@ -112,7 +112,7 @@ void TdlgTxChannels::ToggleLearn(int row) {
     const int value = Model->LearnTicked(row) ? 0 : 1;
     Record(row).SetLRN(value);
     if (LinkOpen()) {
-        komunikator->SendData(static_cast<quint16>(value), GatewayMap::TxLearnWrite(row).Start);
+        komunikator->SetLearnFlag(row, static_cast<quint16>(value));
     }
     Model->SetLearnShown(row, value != 0);
 }
@@ -133,10 +133,8 @@ void TdlgTxChannels::SendNow(int row) {
         ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
         return;
     }
-    komunikator->SendData(GatewayMap::SendOption::Immediately,
-                          GatewayMap::TxSendOptionWrite(row).Start);
+    komunikator->SendTxNow(row);
     record.SetSend(GatewayMap::SendOption::Immediately);
-    komunikator->AddProgressHandler([](const TMessage&, int) {}, this);
     record.EnableNotify();
 }
 
@@ -152,7 +150,7 @@ void TdlgTxChannels::SendOptionChosen(int position) {
         ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
         return;
     }
-    komunikator->SendData(code, GatewayMap::TxSendOptionWrite(n).Start);
+    komunikator->SetSendOption(n, code);
     record.SetSend(code);
     record.EnableNotify();
     // A chained option sends the next channel after this one: that one shows it too

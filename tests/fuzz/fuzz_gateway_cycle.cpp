@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     std::vector<quint16> rewritten;  // the Tx words a rewrite asked for
     bool reportedWhole = false;
-    link.AddProgressHandler([&](const TMessage&, int percent) { reportedWhole = percent == 100; },
-                            &gateway);
+    link.SetProgressHandler([&](const TMessage&, int percent) { reportedWhole = percent == 100; });
     link.Connect();
 
     struct Reply {

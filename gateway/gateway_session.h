@@ -1,0 +1,81 @@
+#pragma once
+
+#include "channels/sensor_list.h"
+#include "gateway/gwy_komunikator.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class TCustomSensor;
+struct TBusFrame;
+struct TPocitadloCounts;
+
+// One gateway as the tool works with it: the communicator, the 40 Rx and the 40 Tx
+// channel records. What happens on the link is told by typed signals, to any number of
+// consumers in any order; each connection lasts as long as its receiver.
+class GatewaySession : public QObject {
+    Q_OBJECT
+public:
+    enum class Direction { Rx, Tx };
+    Q_ENUM(Direction)
+
+    explicit GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent = nullptr);
+    ~GatewaySession() override;
+
+    TGWYKomunikator& Link() { return *link; }
+    const TGWYKomunikator& Link() const { return *link; }
+    TSensorList& RxChannels() { return *rx; }
+    TSensorList& TxChannels() { return *tx; }
+    TSensorList& Channels(Direction direction) { return direction == Direction::Rx ? *rx : *tx; }
+
+    // A progress dialog that watches a batch of jobs tells the user itself how they
+    // ended: while one watches, JobsUnconfirmed is its alone.
+    class JobsWatch {
+    public:
+        explicit JobsWatch(GatewaySession& session);
+        ~JobsWatch();
+        JobsWatch(const JobsWatch&) = delete;
+        JobsWatch& operator=(const JobsWatch&) = delete;
+
+    private:
+        GatewaySession& session;
+    };
+    bool JobsWatched() const { return jobWatchers > 0; }
+
+signals:
+    // A telegram a channel received or sent; the record as it was then.
+    void Telegram(int channel, GatewaySession::Direction direction,
+                  std::shared_ptr<const TCustomSensor> snapshot);
+    // A channel record changed: read, loaded, edited or cleared.
+    void ChannelChanged(GatewaySession::Direction direction, TCustomSensor& record);
+    // A block the read cycle or a confirming read took, from its first register.
+    void RegistersRead(quint16 start, const std::vector<quint16>& words);
+    // The service block, read from its start.
+    void ServiceBlockRead(const std::vector<quint16>& words);
+    void LinkStatusChanged(const TPocitadloCounts& counts);
+    // Each request, reply, unexpected byte run and unanswered request on the line.
+    void BusFrame(const TBusFrame& frame);
+    void JobAcknowledged(const TMessage& job, int percent);
+    // Once the jobs are through: the blocks the gateway did not confirm, named.
+    void JobsUnconfirmed(const QString& message);
+    // An error the port raised while a tick was sending.
+    void TickError(const QString& message);
+    // The port's device went away; the link is closed.
+    void LineLost(const QString& reason);
+
+protected:
+    // The link reports its traffic only while someone listens: the texts cost time.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
+private:
+    void FollowRecords(Direction direction);
+    void FollowTraffic();
+
+    std::unique_ptr<TGWYKomunikator> link;
+    std::unique_ptr<TSensorList> rx;
+    std::unique_ptr<TSensorList> tx;
+    int jobWatchers = 0;
+};

@@ -1,0 +1,110 @@
+#include "gateway/gateway_session.h"
+#include "channels/rx_sensor.h"
+#include "link/bus_frame.h"
+#include "tests/support/fake_gateway.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A session on the in-memory port, connected, with a gateway that answers each tick.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        auto owned = std::make_unique<FakeSerialPort>();
+        port = owned.get();
+        gateway = std::make_unique<FakeGateway>(*port);
+        session = std::make_unique<GatewaySession>(std::move(owned));
+        for (int n = 0; n < 40; ++n) {
+            for (int k = 0; k < 4; ++k)
+                gateway->registers[400 + 10 * n + k] = 0xFF;
+            gateway->registers[10 * n + 9] = 255;
+        }
+        gateway->registers[900] = gateway->registers[960] = 255;
+        session->Link().Connect();
+    }
+
+    void Run(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            const auto before = port->written.size();
+            session->Link().TimerTick();
+            if (port->written.size() != before) gateway->Answer();
+        }
+    }
+
+    FakeSerialPort* port = nullptr;
+    std::unique_ptr<FakeGateway> gateway;
+    std::unique_ptr<GatewaySession> session;
+};
+
+// Consumers connected before and after the jobs are queued hear each acknowledgement
+// once, and one that goes hears no more.
+TEST_F(SessionTest, EveryConsumerHearsEachJobForAsLongAsItLives) {
+    Run(21);
+    QStringList heard;
+    auto early = std::make_unique<QObject>();
+    QObject::connect(session.get(), &GatewaySession::JobAcknowledged, early.get(),
+                     [&](const TMessage& job, int) { heard << "early " + job.Text; });
+    session->Link().SendData(2, 1060);
+    QObject late;
+    QObject::connect(session.get(), &GatewaySession::JobAcknowledged, &late,
+                     [&](const TMessage&, int percent) { heard << QString::number(percent); });
+    session->Link().SendData(1, 1005);
+    Run(1);
+    early.reset();
+    Run(1);
+    EXPECT_EQ(heard, (QStringList{"early Data sent. (address: 1060; data: 2)", "50", "100"}));
+}
+
+TEST_F(SessionTest, TelegramsComeAsSnapshotsOfTheirRecords) {
+    std::vector<std::shared_ptr<const TCustomSensor>> telegrams;
+    QObject::connect(session.get(), &GatewaySession::Telegram,
+                     [&](int channel, GatewaySession::Direction direction,
+                         const std::shared_ptr<const TCustomSensor>& record) {
+                         EXPECT_EQ(channel, 3);
+                         EXPECT_EQ(direction, GatewaySession::Direction::Rx);
+                         telegrams.push_back(record);
+                     });
+    auto& record = *session->RxChannels().Get<TRxEnOcSensor>(3);
+    record.SetIDNumber("01-8A-2B-3C");
+    record.Free = false;
+    record.Counter = 7;
+    record.DoTelegram();
+    record.Counter = 8;
+    ASSERT_EQ(telegrams.size(), 1u);
+    const auto* heard = dynamic_cast<const TRxEnOcSensor*>(telegrams.front().get());
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->Counter, 7);  // as it was when told
+    EXPECT_EQ(heard->IDNumber, "01-8A-2B-3C");
+    EXPECT_EQ(heard->Channel, record.Channel);
+}
+
+// The link reports its traffic only while someone listens.
+TEST_F(SessionTest, TrafficIsReportedWhileSomeoneListens) {
+    int frames = 0;
+    Run(1);
+    {
+        QObject listener;
+        QObject::connect(session.get(), &GatewaySession::BusFrame, &listener,
+                         [&](const TBusFrame&) { ++frames; });
+        Run(1);
+        EXPECT_EQ(frames, 2);  // the request and its reply
+    }
+    Run(1);
+    EXPECT_EQ(frames, 2);
+}
+
+// While a dialog watches the jobs, the end of them is its alone to tell.
+TEST_F(SessionTest, AWatchIsKeptWhileItLives) {
+    EXPECT_FALSE(session->JobsWatched());
+    {
+        GatewaySession::JobsWatch watch(*session);
+        EXPECT_TRUE(session->JobsWatched());
+    }
+    EXPECT_FALSE(session->JobsWatched());
+}
+
+}  // namespace
