@@ -113,7 +113,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     });
 
     files = new ConfigurationFiles(*session, dataModule, *this);
-    files->DisconnectGateway = [this] { DisconnectGateway(); };
+    files->OnReconnectFailed = [this] { DisconnectGateway(); };
     BuildFileActions();
     dlgRxChannels->AttachFiles(files);
     dlgTxChannels->AttachFiles(files);

@@ -194,7 +194,7 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
 
 // The link did not open again: the window shows itself disconnected, not connected.
 void ConfigurationFiles::ReconnectFailed(const QString& path) {
-    if (DisconnectGateway) DisconnectGateway();
+    if (OnReconnectFailed) OnReconnectFailed();
     ShowError(ReadErrorText(path));
     LoadXml();
 }

@@ -57,8 +57,8 @@ public:
     std::function<void(const QString& text)> SetClipboardText;
     // Shows the progress dialog modally until it is closed.
     std::function<void(QDialog* progress)> RunProgress;
-    // The window's disconnect, for a link that does not open again after a load.
-    std::function<void()> DisconnectGateway;
+    // Told when the link does not open again after a load: the window disconnects.
+    std::function<void()> OnReconnectFailed;
 
 private:
     TSensorList& Records(Kind kind) const;
