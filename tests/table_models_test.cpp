@@ -1,8 +1,11 @@
 // The channel tables' models: what they tell their views when a record is shown
 // again, as the read cycle does for every channel many times a minute.
+#include "app/log/telegram_log_model.h"
+#include "app/picturelist/picture_list_model.h"
 #include "app/rx/rx_channels_model.h"
 #include "app/rxraw/rx_raw_model.h"
 #include "app/tx/tx_channels_model.h"
+#include "app/updater/hex_view_model.h"
 #include "channels/tx_sensor.h"
 #include "tests/support/qt_printers.h"
 
@@ -85,6 +88,46 @@ TEST(ChannelTableModels, TellTheirViewOnlyOfTheCellsThatChanged) {
     rawModel.UpdateRow(rx, true);
     EXPECT_EQ(ChangedColumns(rawSpy, 5).back(),
               (std::pair<int, int>{RxRawModel::DescriptionColumn, RxRawModel::DescriptionColumn}));
+}
+
+// The other tables keep the model contract through their own changes: rows in at the
+// top, sorting, clearing, a new image, filters.
+TEST(TableModels, KeepTheModelContract) {
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    TelegramLogModel log;
+    QAbstractItemModelTester logTester(&log, Mode::Fatal);
+    for (int n = 0; n < 5; ++n) {
+        TelegramLogRow row;
+        row.Channel = 4 - n;
+        row.Direction = QStringLiteral("Rx");
+        EXPECT_TRUE(log.Add(row));
+    }
+    log.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(log.data(log.index(0, 0), Qt::DisplayRole).toString(), "0");
+    log.Clear();
+    EXPECT_EQ(log.rowCount(), 0);
+
+    HexViewModel hex;
+    QAbstractItemModelTester hexTester(&hex, Mode::Fatal);
+    hex.SetBytes(QByteArray(40, '\x5A'));
+    EXPECT_EQ(hex.rowCount(), 3);
+    hex.SetBytes(QByteArray(3, '\x01'));
+    EXPECT_EQ(hex.rowCount(), 1);
+    hex.Clear();
+    EXPECT_EQ(hex.rowCount(), 0);
+
+    TPictureListModel pictures;
+    TPictureListFilter filter;
+    filter.setSourceModel(&pictures);
+    QAbstractItemModelTester picturesTester(&pictures, Mode::Fatal);
+    QAbstractItemModelTester filterTester(&filter, Mode::Fatal);
+    const int all = filter.rowCount();
+    EXPECT_GT(all, 0);
+    filter.SetFilters(QStringLiteral("A5-02"), QString());
+    EXPECT_LT(filter.rowCount(), all);
+    filter.sort(TPictureListModel::colProductName, Qt::DescendingOrder);
+    filter.SetFilters(QString(), QString());
+    EXPECT_EQ(filter.rowCount(), all);
 }
 
 }  // namespace
