@@ -1,5 +1,7 @@
 #include "app/data_module.h"
 
+#include "gateway/gateway_session.h"
+
 TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
     Act_Connect = MakeAction(QStringLiteral("Act_Connect"), tr("Connect"), Qt::Key_F3,
                              QStringLiteral("Connect to the gateway (F3)"));
@@ -44,15 +46,15 @@ QString TDataModule1::ShortHint(const QString& hint) {
     return bar < 0 ? hint : hint.left(bar);
 }
 
-bool TDataModule1::QuerySaveChanges(QWidget* parent) {
+bool TDataModule1::QuerySaveChanges(QWidget* parent, GatewaySession& session) {
     // Without a configuration file to save to, the question could only be refused.
-    if (!modified || !SaveConfiguration) return true;
+    if (!session.Modified() || !SaveConfiguration) return true;
     bool passes = false;
     switch (AskQuestion(parent, tr("Save changes to XML file?"))) {
         case QMessageBox::Yes: passes = SaveConfiguration && SaveConfiguration(); break;
         case QMessageBox::No: passes = true; break;
         default: passes = false; break;
     }
-    if (passes) modified = false;
+    if (passes) session.SetModified(false);
     return passes;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class GatewaySession;
+
 // The console's commands, with their shortcuts and hints, and the question about
 // unsaved channel configuration.
 class TDataModule1 : public QObject {
@@ -20,15 +22,10 @@ public:
     QAction* SaveXML;
     QAction* SaveLog;
 
-    // Set by the views when channel configuration changed and is not saved to a file.
-    void SetModified(bool modified) { this->modified = modified; }
-    bool Modified() const { return modified; }
-
-    // Asks "Save changes to XML file?" when there are unsaved changes and a way to
-    // save them (SaveConfiguration): Yes saves
-    // (and passes when the save was confirmed), No passes, Cancel stops. Passing
-    // clears the flag.
-    bool QuerySaveChanges(QWidget* parent);
+    // Asks "Save changes to XML file?" when the session's records have unsaved changes
+    // and there is a way to save them (SaveConfiguration): Yes saves (and passes when
+    // the save was confirmed), No passes, Cancel stops. Passing clears the flag.
+    bool QuerySaveChanges(QWidget* parent, GatewaySession& session);
 
     // How the question is asked; tests answer it themselves.
     std::function<QMessageBox::StandardButton(QWidget* parent, const QString& question)>
@@ -44,6 +41,4 @@ public:
 private:
     QAction* MakeAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
                         const QString& hint);
-
-    bool modified = false;
 };

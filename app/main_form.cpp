@@ -102,8 +102,8 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgRxChannelsRAW->Bind(komunikator);
     dlgGWYSettings->AssignKomunikator(komunikator);
     dlgPicturelist = new TdlgPicturelist(this);
-    dlgRxChannels->Bind(komunikator, rxList, &dataModule, dlgPicturelist);
-    dlgTxChannels->Bind(komunikator, txList, &dataModule);
+    dlgRxChannels->Bind(session.get(), dlgPicturelist);
+    dlgTxChannels->Bind(session.get());
     dlgTelegramLog->Follow(*session);
     dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
     plots = new TrendPlots(this);
@@ -184,7 +184,7 @@ void TMainForm::BuildTopBar() {
     addToolBar(Qt::TopToolBarArea, bar);
     connect(dataModule.Act_Connect, &QAction::triggered, this, [this] {
         RunUserAction([this] {
-            if (dataModule.QuerySaveChanges(this)) {
+            if (dataModule.QuerySaveChanges(this, *session)) {
                 ConnectGateway();
             } else {
                 DisconnectGateway();
@@ -286,7 +286,7 @@ void TMainForm::BuildMenus() {
     update->addAction(dataModule.Act_UpgradeFW);
     connect(dataModule.Act_UpgradeFW, &QAction::triggered, this, [this] {
         RunUserAction([this] {
-            if (dataModule.QuerySaveChanges(this)) UpdateFirmware();
+            if (dataModule.QuerySaveChanges(this, *session)) UpdateFirmware();
         });
     });
     auto* openUpdate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
@@ -632,7 +632,7 @@ void TMainForm::StopWaitingForPort() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (dataModule.QuerySaveChanges(this)) {
+    if (dataModule.QuerySaveChanges(this, *session)) {
         event->accept();
     } else {
         event->ignore();

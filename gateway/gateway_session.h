@@ -44,6 +44,11 @@ public:
     };
     bool JobsWatched() const { return jobWatchers > 0; }
 
+    // Whether the records differ from the configuration last saved to or loaded from
+    // a file, as far as the user's edits go.
+    bool Modified() const { return modified; }
+    void SetModified(bool changed) { modified = changed; }
+
 signals:
     // A telegram a channel received or sent; the record as it was then.
     void Telegram(int channel, GatewaySession::Direction direction,
@@ -78,4 +83,5 @@ private:
     std::unique_ptr<TSensorList> rx;
     std::unique_ptr<TSensorList> tx;
     int jobWatchers = 0;
+    bool modified = false;
 };

@@ -66,11 +66,11 @@ protected:
 };
 
 TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
-    module.SetModified(true);
+    form->Gateway().SetModified(true);
     answers << Path("site.xml");
     EXPECT_TRUE(files->SaveXml());
     EXPECT_EQ(asked, QStringList{"Save Configuration to XML File"});
-    EXPECT_FALSE(module.Modified());
+    EXPECT_FALSE(form->Gateway().Modified());
     EXPECT_TRUE(reports.front().startsWith("=== Rx channels ====="));
     const QByteArray bytes = ReadAll(Path("site.xml"));
     EXPECT_EQ(bytes.count("<RxChannel>"), 40);
@@ -78,12 +78,12 @@ TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
     EXPECT_EQ(options->GroupBox1->title(), " Select items to be loaded ");  // back to load mode
 
     // Tx only into the same file: the Rx channels stay, and so does the flag.
-    module.SetModified(true);
+    form->Gateway().SetModified(true);
     rx = false;
     form->TxList().GetSensor(5)->Description = "Blinds east";
     answers << Path("site.xml");
     EXPECT_TRUE(files->SaveXml());
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
     EXPECT_TRUE(ReadAll(Path("site.xml")).contains("<Description>Office</Description>"));
     EXPECT_TRUE(ReadAll(Path("site.xml")).contains("<Description>Blinds east</Description>"));
 }
@@ -204,10 +204,10 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
     EXPECT_EQ(pasted->DeviceType, "A5-02-05");
     EXPECT_EQ(pasted->Description, "Office");
     EXPECT_EQ(form->dlgRxChannels->Model->Text(17, RxChannelsModel::colIDNum), "01-8A-2B-3C");
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
 
     // Unusable clipboard content, or values the gateway would refuse: nothing happens.
-    module.SetModified(false);
+    form->Gateway().SetModified(false);
     for (const QString& text : {QString("plain words"), QString("<TxChannels/>"),
                                 ConfigurationFile::ClipboardText(*form->TxList().GetSensor(5),
                                                                  ConfigurationFile::Kind::Tx)
@@ -216,7 +216,7 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
         files->PasteChannel(ConfigurationFile::Kind::Tx, 20);
         EXPECT_TRUE(form->TxList().GetSensor(20)->Free) << text.toStdString();
     }
-    EXPECT_FALSE(module.Modified());
+    EXPECT_FALSE(form->Gateway().Modified());
 }
 
 TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
@@ -350,17 +350,17 @@ TEST_F(FilesTest, LoadXmlAsksAboutChangesOnlyForAChosenFile) {
         ++questions;
         return QMessageBox::No;
     };
-    module.SetModified(true);
+    form->Gateway().SetModified(true);
     files->LoadXml();  // cancelled at the open dialog
     EXPECT_EQ(questions, 0);
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
     answers << Path("site.xml");
     ASSERT_TRUE(files->SaveXml());
-    module.SetModified(true);
+    form->Gateway().SetModified(true);
     answers << Path("site.xml");
     files->LoadXml();
     EXPECT_EQ(questions, 1);
-    EXPECT_FALSE(module.Modified());
+    EXPECT_FALSE(form->Gateway().Modified());
 }
 
 TEST_F(FilesTest, AFileDroppedOnTheWindowIsLoaded) {

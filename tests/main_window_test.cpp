@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, UnsavedChangesQuestion) {
         {QMessageBox::No, false, true},
     };
     for (const Case& c : cases) {
-        module.SetModified(true);
+        form->Gateway().SetModified(true);
         int asked = 0;
         module.AskQuestion = [&](QWidget*, const QString& question) {
             ++asked;
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, UnsavedChangesQuestion) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(form->Komunikator().Active(), c.connects) << int(c.answer);
         EXPECT_EQ(frame->ChB_Connect->isChecked(), c.connects);
-        EXPECT_EQ(module.Modified(), !c.connects);
+        EXPECT_EQ(form->Gateway().Modified(), !c.connects);
         if (c.connects) module.Act_Disconnect->trigger();
     }
 }

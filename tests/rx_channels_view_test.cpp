@@ -84,7 +84,7 @@ TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
     EXPECT_EQ(Cell(7, Column::colDevType), "A5-02-05");
     EXPECT_EQ(Cell(7, Column::colDescription), "Office");
     EXPECT_EQ(Cell(7, Column::colValue), "");  // nothing heard yet
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
     const auto& jobs = form->Komunikator().Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].Func, 16);
@@ -220,7 +220,7 @@ TEST_F(RxViewTest, SaveWhileDisconnectedChangesOnlyTheTable) {
     EXPECT_EQ(Cell(3, Column::colIDNum), "01-02-03-0A");
     EXPECT_EQ(Cell(3, Column::colDevType), "D5-00-01");
     EXPECT_TRUE(form->Komunikator().Jobs().empty());
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
 }
 
 TEST_F(RxViewTest, SaveRefusesWhatIsNotADevice) {
@@ -373,7 +373,7 @@ TEST_F(RxViewTest, DeleteKeyRemovesTheSelectedAssignedChannel) {
     view->grid_RxChannels->setFocus();
     QTest::keyClick(view->grid_RxChannels, Qt::Key_Delete);
     EXPECT_TRUE(record->Free);
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
 }
 
 TEST_F(RxViewTest, DescriptionCellIsAlwaysTaken) {
@@ -381,7 +381,7 @@ TEST_F(RxViewTest, DescriptionCellIsAlwaysTaken) {
     EXPECT_TRUE(view->Model->setData(description, QString::fromUtf8("Küche"), Qt::EditRole));
     EXPECT_EQ(form->RxList().GetSensor(30)->Description, QString::fromUtf8("Küche"));
     EXPECT_EQ(Cell(30, Column::colDescription), QString::fromUtf8("Küche"));
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
 }
 
 TEST_F(RxViewTest, RemoveClearsTheChannelAndQueuesTheDelete) {

@@ -75,7 +75,7 @@ TEST_F(TxViewTest, SaveInChipIdModeWhileConnectedKeepsLearnAndSendOption) {
     EXPECT_EQ(Cell(3, Column::colDestID), "FF-FF-FF-FF");
     EXPECT_EQ(Cell(3, Column::colDevType), "A5-02-05");
     EXPECT_EQ(Cell(3, Column::colDescription), "Heating");
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
     ASSERT_EQ(Jobs().size(), 1u);
     EXPECT_EQ(Jobs()[0].Func, 16);
     EXPECT_EQ(Jobs()[0].Address, 5060);
@@ -96,7 +96,7 @@ TEST_F(TxViewTest, SaveInBaseIdModeWhileDisconnectedChangesOnlyTheTable) {
     EXPECT_EQ(Cell(9, Column::colIDNum), "FF-FF-FF-0A");
     EXPECT_EQ(Cell(9, Column::colDestID), "01-8A-2B-3C");
     EXPECT_TRUE(Jobs().empty());
-    EXPECT_TRUE(module.Modified());
+    EXPECT_TRUE(form->Gateway().Modified());
 }
 
 TEST_F(TxViewTest, BaseIdOutsideTheRangeIsCorrectedAndNotSaved) {
@@ -218,7 +218,7 @@ TEST_F(TxViewTest, LearnBoxSwitchesAnyRowAndWritesWhenConnected) {
     EXPECT_EQ(form->TxList().Get<TTxEnOcSensor>(8)->LRN, 1);
     EXPECT_TRUE(view->Model->LearnTicked(8));
     EXPECT_TRUE(Jobs().empty());
-    EXPECT_FALSE(module.Modified());
+    EXPECT_FALSE(form->Gateway().Modified());
 
     Connect();
     Define(8, "FF-FF-FF-08", 1);
@@ -300,7 +300,7 @@ TEST_F(TxViewTest, SendOptionsOnTheLastAndOnAMiddleChannel) {
     const size_t jobs = Jobs().size();
     view->SendOptionChosen(chain105);
     EXPECT_EQ(Jobs().size(), jobs);
-    EXPECT_FALSE(module.Modified());
+    EXPECT_FALSE(form->Gateway().Modified());
 }
 
 TEST_F(TxViewTest, SendOptionListHoldsFifteenEntriesAtLeast400Wide) {

@@ -90,7 +90,7 @@ bool ConfigurationFiles::SaveXml() {
 // The open dialog first, then the question about unsaved changes, then the load.
 void ConfigurationFiles::LoadXml() {
     const QString path = AskFileName(OpenTitle, false);
-    if (path.isEmpty() || !dataModule.QuerySaveChanges(&window)) return;
+    if (path.isEmpty() || !dataModule.QuerySaveChanges(&window, session)) return;
     LoadConfigurationFromFile(path);
 }
 
@@ -112,7 +112,7 @@ bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
         ShowError(WriteErrorText(path));  // a file of another kind is never overwritten
         return SaveXml();
     }
-    if (rx && tx) dataModule.SetModified(false);
+    if (rx && tx) session.SetModified(false);
     return true;
 }
 
@@ -261,7 +261,7 @@ void ConfigurationFiles::PasteChannel(Kind kind, int row) {
     if (!check->ReadFromXml(element) || !ValuesAcceptable(*check)) return;
     target.ReadFromXmlAndNotify(element);
     target.EnableNotify();
-    dataModule.SetModified(true);
+    session.SetModified(true);
     if (kind == Kind::Rx) {
         auto& rx = dynamic_cast<TRxEnOcSensor&>(target);
         if (LinkOpen()) session.Link().SaveRxChannel(rx);

@@ -1,12 +1,12 @@
 // What the Rx channels view changes: saving and removing through the panel,
 // typing into the table, the context menu, and the view's settings.
 #include "app/config/channel_file_commands.h"
-#include "app/data_module.h"
 #include "app/rx/rx_channels_view.h"
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
 #include "channels/typed_cells.h"
+#include "gateway/gateway_session.h"
 #include "gateway/gwy_komunikator.h"
 
 #include <QClipboard>
@@ -51,7 +51,7 @@ void TdlgRxChannels::Save() {
     TRxEnOcSensor& channel = Record(n);
     channel.AssignAndNotify(newDevice);
     channel.EnableNotify();
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (!LinkOpen()) return;
     if (teachIn) {
         komunikator->SaveNewRxChannel(newDevice);
@@ -84,7 +84,7 @@ void TdlgRxChannels::Remove() {
     channel.Description.clear();
     channel.EnableNotify();
     grid_RxChannels->setFocus();
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->RemoveRxChannel(selectedIndex);
 }
 
@@ -95,7 +95,7 @@ bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
     if (column == RxChannelsModel::colDescription) {
         record.Description = text;
         record.EnableNotify();
-        if (dataModule) dataModule->SetModified(true);
+        if (session) session->SetModified(true);
         return true;
     }
     if (column != RxChannelsModel::colIDNum && column != RxChannelsModel::colDevType) return false;
@@ -108,7 +108,7 @@ bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
         QTimer::singleShot(0, grid_RxChannels, [this, cell] { grid_RxChannels->edit(cell); });
         return false;
     }
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->SaveRxChannel(record);
     grid_RxChannels->viewport()->update();
     return true;
@@ -156,7 +156,7 @@ void TdlgRxChannels::BuildContextMenu() {
     connect(MenuRemove, &QAction::triggered, this, [this] {
         if (selectedIndex < 0 || Record(selectedIndex).Free) return;
         Remove();
-        if (dataModule) dataModule->SetModified(true);
+        if (session) session->SetModified(true);
     });
 }
 

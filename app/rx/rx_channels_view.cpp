@@ -2,7 +2,6 @@
 
 #include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
-#include "app/data_module.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
@@ -10,6 +9,7 @@
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
 #include "channels/supported_profiles.h"
+#include "gateway/gateway_session.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_codec.h"
 
@@ -265,11 +265,10 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
     return section;
 }
 
-void TdlgRxChannels::Bind(TGWYKomunikator* gateway, TSensorList* list, TDataModule1* module,
-                          TdlgPicturelist* pictures) {
-    komunikator = gateway;
-    rxList = list;
-    dataModule = module;
+void TdlgRxChannels::Bind(GatewaySession* gateway, TdlgPicturelist* pictures) {
+    session = gateway;
+    komunikator = &gateway->Link();
+    rxList = &gateway->RxChannels();
     pictureList = pictures;
 }
 

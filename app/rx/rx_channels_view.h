@@ -20,7 +20,7 @@
 #include <memory>
 #include <span>
 
-class TDataModule1;
+class GatewaySession;
 class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
@@ -35,8 +35,7 @@ public:
     explicit TdlgRxChannels(QWidget* parent = nullptr);
     ~TdlgRxChannels() override;
 
-    void Bind(TGWYKomunikator* komunikator, TSensorList* rxList, TDataModule1* dataModule,
-              TdlgPicturelist* pictureList);
+    void Bind(GatewaySession* session, TdlgPicturelist* pictureList);
 
     void UpdateChannelRow(const TCustomSensor& record);
     void UpdateLearnedDevice(std::span<const quint16> serviceBlock);
@@ -132,7 +131,7 @@ private:
 
     TGWYKomunikator* komunikator = nullptr;
     TSensorList* rxList = nullptr;
-    TDataModule1* dataModule = nullptr;
+    GatewaySession* session = nullptr;
     TdlgPicturelist* pictureList = nullptr;
     CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};

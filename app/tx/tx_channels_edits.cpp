@@ -1,7 +1,6 @@
 // What the Tx channels view changes: saving and removing through the panel, the
 // learn box, the send options and the SEND button, and typing into the table.
 #include "app/config/channel_file_commands.h"
-#include "app/data_module.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/panel_messages.h"
 #include "channels/sensor_list.h"
@@ -9,6 +8,7 @@
 #include "channels/supported_profiles.h"
 #include "channels/tx_channel_checks.h"
 #include "channels/typed_cells.h"
+#include "gateway/gateway_session.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 #include "gateway/send_options.h"
@@ -50,7 +50,7 @@ void TdlgTxChannels::Save() {
     grid_TxChannels->setFocus();
     channel.AssignAndNotify(scratch);
     channel.EnableNotify();
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->SaveTxChannel(scratch);
 }
 
@@ -94,7 +94,7 @@ void TdlgTxChannels::Remove() {
     channel.Description.clear();
     channel.EnableNotify();
     grid_TxChannels->setFocus();
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->RemoveTxChannel(selectedIndex);
 }
 
@@ -169,7 +169,7 @@ bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
     if (column == TxChannelsModel::colDescription) {
         record.Description = text;
         record.EnableNotify();
-        if (dataModule) dataModule->SetModified(true);
+        if (session) session->SetModified(true);
         return true;
     }
     const bool id = column == TxChannelsModel::colIDNum || column == TxChannelsModel::colDestID;
@@ -182,7 +182,7 @@ bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
         QTimer::singleShot(0, grid_TxChannels, [this, cell] { grid_TxChannels->edit(cell); });
         return false;
     }
-    if (dataModule) dataModule->SetModified(true);
+    if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->SaveTxChannel(record);
     grid_TxChannels->viewport()->update();
     return true;

@@ -12,7 +12,7 @@
 #include "channels/supported_profiles.h"
 #include "channels/tx_channel_checks.h"
 #include "files/telegram_log_row.h"
-#include "gateway/gwy_komunikator.h"
+#include "gateway/gateway_session.h"
 #include "gateway/register_map.h"
 #include "gateway/send_options.h"
 
@@ -306,10 +306,10 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
     return section;
 }
 
-void TdlgTxChannels::Bind(TGWYKomunikator* gateway, TSensorList* list, TDataModule1* module) {
-    komunikator = gateway;
-    txList = list;
-    dataModule = module;
+void TdlgTxChannels::Bind(GatewaySession* gateway) {
+    session = gateway;
+    komunikator = &gateway->Link();
+    txList = &gateway->TxChannels();
 }
 
 bool TdlgTxChannels::LinkOpen() const { return komunikator && komunikator->Active(); }

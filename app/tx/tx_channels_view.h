@@ -20,7 +20,7 @@
 #include <memory>
 #include <span>
 
-class TDataModule1;
+class GatewaySession;
 class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
@@ -35,7 +35,7 @@ public:
     explicit TdlgTxChannels(QWidget* parent = nullptr);
     ~TdlgTxChannels() override;
 
-    void Bind(TGWYKomunikator* komunikator, TSensorList* txList, TDataModule1* dataModule);
+    void Bind(GatewaySession* session);
 
     void UpdateChannelRow(TCustomSensor& record);
     void UpdateChipId(std::span<const quint16> serviceBlock);
@@ -136,7 +136,7 @@ private:
 
     TGWYKomunikator* komunikator = nullptr;
     TSensorList* txList = nullptr;
-    TDataModule1* dataModule = nullptr;
+    GatewaySession* session = nullptr;
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};
     int selectedIndex = -1;
