@@ -32,8 +32,8 @@ QStringList TelegramLogCells(const TelegramLogRow& row);
 // with the gateway's own ID (00-00-00-00) shows the transceiver ID instead.
 TelegramLogRow MakeTelegramLogRow(const TCustomSensor& record, const QString& transceiverId);
 
-// The gateway's transceiver ID as the log shows it: the low bytes of registers
-// 1024 to 1027, in that order. The block is the service block read from 1000.
+// The gateway's transceiver ID as the log shows it: the low bytes of its four ID
+// registers, in order. The block is the service block read from its start.
 QString TransceiverIdText(std::span<const quint16> serviceBlock);
 
 // hh:mm:ss, the user's decimal separator, then the milliseconds.

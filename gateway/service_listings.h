@@ -6,7 +6,7 @@
 #include <span>
 
 // The gateway's service registers as three fixed-format text listings, read from
-// the block that starts at register 1000: its settings, its message counters, and
+// the service block from its start: its settings, its message counters, and
 // the new-device (teach-in) and transceiver registers. The settings view and the
 // headless "service" command show them line for line.
 namespace ServiceListings {

@@ -35,7 +35,7 @@ int BlockCount(qint64 imageLength);
 std::chrono::milliseconds WireTime(int requestBytes, int replyBytes, quint32 baudRate,
                                    TParity parity, TStopBits stopBits);
 
-// The boot loader's answer after the restart (register 1011).
+// The boot loader's answer after the restart, in the command status register.
 struct BootResult {
     bool Completed;  // "Firmware update completed." or "Firmware update failed."
     QString Headline;
