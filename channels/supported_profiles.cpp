@@ -1,4 +1,5 @@
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 
 namespace {
 

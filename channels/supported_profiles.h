@@ -95,18 +95,9 @@ private:
     QDomElement m_currentFunc;
 };
 
-// The profiles the gateway can send, built in code. Its RORG and FUNC entries carry
-// no "ico".
-class TSupportedProfilesTx : public TSupportedProfiles {
-public:
-    TSupportedProfilesTx();
-
-protected:
-    void Build() override;
-};
-
 // The two catalogues of the run, built on first use.
 TSupportedProfiles& SupportedProfilesRx();
+class TSupportedProfilesTx;
 TSupportedProfilesTx& SupportedProfilesTx();
 
 // The bytes of an embedded resource, unchanged. Names and types compare without

@@ -1,4 +1,4 @@
-#include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 
 #include <utility>
 

@@ -2,6 +2,7 @@
 
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/value_formatting.h"
 #include "cli/exit_codes.h"
 

@@ -3,6 +3,7 @@
 #include "channels/panel_messages.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/tx_channel_checks.h"
 #include "channels/tx_sensor.h"
 #include "cli/exit_codes.h"

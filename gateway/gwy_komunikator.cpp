@@ -1,6 +1,7 @@
 #include "gateway/gwy_komunikator.h"
 
 #include "channels/channels_numbering.h"
+#include "channels/new_rx_sensor.h"
 #include "channels/rx_sensor.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"

@@ -1,5 +1,6 @@
 #include "gateway/register_codec.h"
 
+#include "channels/new_rx_sensor.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "channels/strings_formatting.h"

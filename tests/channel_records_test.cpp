@@ -1,3 +1,4 @@
+#include "channels/new_rx_sensor.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "channels/sensor_list.h"

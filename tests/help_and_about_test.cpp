@@ -5,6 +5,7 @@
 #include "app/picture_lists.h"
 #include "channels/picture_catalogue.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "tests/support/qt_printers.h"
 
 #include <QCoreApplication>

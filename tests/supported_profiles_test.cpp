@@ -1,4 +1,5 @@
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>

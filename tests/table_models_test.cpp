@@ -1,6 +1,7 @@
 // The channel tables' models: what they tell their views when a record is shown
 // again, as the read cycle does for every channel many times a minute.
 #include "app/log/telegram_log_model.h"
+#include "app/picturelist/picture_list_filter.h"
 #include "app/picturelist/picture_list_model.h"
 #include "app/rx/rx_channels_model.h"
 #include "app/rxraw/rx_raw_model.h"

@@ -1,5 +1,6 @@
 // The Tx channels view driven through its own widgets, on the in-memory port.
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "gateway/register_codec.h"
 #include "gateway/send_options.h"
 #include "tests/support/main_window_fixture.h"

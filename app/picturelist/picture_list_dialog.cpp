@@ -1,6 +1,7 @@
 #include "app/picturelist/picture_list_dialog.h"
 
 #include "app/picture_lists.h"
+#include "app/picturelist/picture_list_filter.h"
 #include "app/picturelist/picture_list_model.h"
 #include "app/table_cells.h"
 #include "channels/picture_catalogue.h"

@@ -58,20 +58,3 @@ QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation,
         default: return {};
     }
 }
-
-TPictureListFilter::TPictureListFilter(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-    SetFilters({}, {});
-}
-
-void TPictureListFilter::SetFilters(const QString& eepFilter, const QString& manufacturerFilter) {
-    visible.assign(PictureCatalogue::Items().size(), false);
-    for (const int row : PictureCatalogue::VisibleRows(eepFilter, manufacturerFilter)) {
-        visible[row] = true;
-    }
-    invalidateFilter();
-}
-
-bool TPictureListFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return sourceRow >= 0 && sourceRow < static_cast<int>(visible.size()) && visible[sourceRow];
-}

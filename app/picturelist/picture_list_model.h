@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
-
-#include <vector>
 
 // The product catalogue as a table: one row per catalogue row, in catalogue order.
 class TPictureListModel : public QAbstractTableModel {
@@ -20,19 +17,4 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-};
-
-// The rows that pass the EEP and manufacturer filters, sortable by any column's text.
-class TPictureListFilter : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit TPictureListFilter(QObject* parent = nullptr);
-
-    void SetFilters(const QString& eepFilter, const QString& manufacturerFilter);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    std::vector<bool> visible;
 };

@@ -3,6 +3,7 @@
 #include "app/cell_button_delegate.h"
 #include "app/channel_context_menu.h"
 #include "app/rx/rx_channels_model.h"
+#include "channels/new_rx_sensor.h"
 #include "channels/rx_sensor.h"
 
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/tx_channel_checks.h"
 #include "channels/typed_cells.h"
 #include "gateway/gateway_session.h"

@@ -10,6 +10,7 @@
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/tx_channel_checks.h"
 #include "files/telegram_log_row.h"
 #include "gateway/gateway_session.h"

@@ -2,6 +2,7 @@
 // every catalogued profile, received and sent.
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/value_formatting.h"
 #include "channels/value_reading.h"
 #include "tests/fuzz/fuzz_input.h"
