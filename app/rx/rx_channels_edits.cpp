@@ -1,5 +1,6 @@
 // What the Rx channels view changes: saving and removing through the panel,
 // typing into the table, the context menu, and the view's settings.
+#include "app/channel_cell_edits.h"
 #include "app/config/channel_file_commands.h"
 #include "app/rx/rx_channels_view.h"
 #include "channels/sensor_list.h"
@@ -12,7 +13,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 
@@ -103,9 +103,8 @@ bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
     const bool applied =
         column == RxChannelsModel::colIDNum ? ApplyId(record, text) : ApplyType(record, text);
     if (!applied) {
-        const QModelIndex cell = Model->index(row, column);
-        cellDelegate->ReopenWith(cell, text);
-        QTimer::singleShot(0, grid_RxChannels, [this, cell] { grid_RxChannels->edit(cell); });
+        ChannelCellEdits::ReopenRefused(grid_RxChannels, cellDelegate, Model->index(row, column),
+                                        text);
         return false;
     }
     if (session) session->SetModified(true);
@@ -115,25 +114,14 @@ bool TdlgRxChannels::CellEdited(int row, int column, const QString& text) {
 }
 
 bool TdlgRxChannels::ApplyId(TRxEnOcSensor& record, const QString& text) {
-    try {
-        record.SetIDNumber(TypedCells::IdText(text));
-    } catch (const EConvertError& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-        return false;
-    }
-    record.EnableNotify();
-    return true;
+    return ChannelCellEdits::Apply(
+        record, [&] { record.SetIDNumber(TypedCells::IdText(text)); }, ShowMessage);
 }
 
 bool TdlgRxChannels::ApplyType(TRxEnOcSensor& record, const QString& text) {
-    try {
-        TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Rx);
-    } catch (const EConvertError& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-        return false;
-    }
-    record.EnableNotify();
-    return true;
+    return ChannelCellEdits::Apply(
+        record, [&] { TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Rx); },
+        ShowMessage);
 }
 
 void TdlgRxChannels::BuildContextMenu() {

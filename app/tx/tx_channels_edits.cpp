@@ -1,5 +1,6 @@
 // What the Tx channels view changes: saving and removing through the panel, the
 // learn box, the send options and the SEND button, and typing into the table.
+#include "app/channel_cell_edits.h"
 #include "app/config/channel_file_commands.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/panel_messages.h"
@@ -17,7 +18,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTimer>
 
 void TdlgTxChannels::Save() {
     const int n = selectedIndex;
@@ -178,9 +178,8 @@ bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
     if (text == Model->Text(row, column)) return false;
     const bool applied = id ? ApplyId(record, column, text) : ApplyType(record, text);
     if (!applied) {
-        const QModelIndex cell = Model->index(row, column);
-        cellDelegate->ReopenWith(cell, text);
-        QTimer::singleShot(0, grid_TxChannels, [this, cell] { grid_TxChannels->edit(cell); });
+        ChannelCellEdits::ReopenRefused(grid_TxChannels, cellDelegate, Model->index(row, column),
+                                        text);
         return false;
     }
     if (session) session->SetModified(true);
@@ -190,29 +189,22 @@ bool TdlgTxChannels::CellEdited(int row, int column, const QString& text) {
 }
 
 bool TdlgTxChannels::ApplyId(TTxEnOcSensor& record, int column, const QString& text) {
-    try {
-        if (column == TxChannelsModel::colIDNum) {
-            record.SetIDNumber(TypedCells::IdText(text));
-        } else {
-            record.SetDestinationID(TypedCells::IdText(text));
-        }
-    } catch (const EConvertError& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-        return false;
-    }
-    record.EnableNotify();
-    return true;
+    return ChannelCellEdits::Apply(
+        record,
+        [&] {
+            if (column == TxChannelsModel::colIDNum) {
+                record.SetIDNumber(TypedCells::IdText(text));
+            } else {
+                record.SetDestinationID(TypedCells::IdText(text));
+            }
+        },
+        ShowMessage);
 }
 
 bool TdlgTxChannels::ApplyType(TTxEnOcSensor& record, const QString& text) {
-    try {
-        TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Tx);
-    } catch (const EConvertError& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-        return false;
-    }
-    record.EnableNotify();
-    return true;
+    return ChannelCellEdits::Apply(
+        record, [&] { TypedCells::SetDeviceType(record, text, StringsFormatting::Direction::Tx); },
+        ShowMessage);
 }
 
 void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
