@@ -12,9 +12,6 @@
 #include "channels/typed_cells.h"
 #include "gateway/gateway_session.h"
 #include "gateway/gwy_komunikator.h"
-#include "gateway/register_map.h"
-#include "gateway/send_options.h"
-#include "link/link_texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -97,70 +94,6 @@ void TdlgTxChannels::Remove() {
     grid_TxChannels->setFocus();
     if (session) session->SetModified(true);
     if (LinkOpen()) komunikator->RemoveTxChannel(selectedIndex);
-}
-
-void TdlgTxChannels::CellClicked(int row, int column) {
-    switch (column) {
-        case TxChannelsModel::colLRN: ToggleLearn(row); break;
-        case TxChannelsModel::colSENDSelection: DropSendOptions(row); break;
-        case TxChannelsModel::colSEND: SendNow(row); break;
-        default: break;
-    }
-}
-
-// Any row's learn flag switches at once; it is no configuration change to save.
-void TdlgTxChannels::ToggleLearn(int row) {
-    const int value = Model->LearnTicked(row) ? 0 : 1;
-    Record(row).SetLRN(value);
-    if (LinkOpen()) {
-        komunikator->SetLearnFlag(row, static_cast<quint16>(value));
-    }
-    Model->SetLearnShown(row, value != 0);
-}
-
-void TdlgTxChannels::DropSendOptions(int row) {
-    sendOptionRow = row;
-    const QRect cell =
-        grid_TxChannels->visualRect(Model->index(row, TxChannelsModel::colSENDSelection));
-    CB_SendOptions->setGeometry(cell);
-    CB_SendOptions->setCurrentIndex(Model->SendPosition(row));
-    CB_SendOptions->showPopup();
-}
-
-void TdlgTxChannels::SendNow(int row) {
-    TTxEnOcSensor& record = Record(row);
-    if (record.Free) return;
-    if (!LinkOpen()) {
-        ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
-        return;
-    }
-    komunikator->SendTxNow(row);
-    record.SetSend(GatewayMap::SendOption::Immediately);
-    record.EnableNotify();
-}
-
-void TdlgTxChannels::SendOptionChosen(int position) {
-    CB_SendOptions->hidePopup();
-    const int n = sendOptionRow;
-    const auto entries = SendOptions::Entries();
-    if (n < 0 || position < 0 || position >= static_cast<int>(entries.size())) return;
-    TTxEnOcSensor& record = Record(n);
-    if (record.Free) return;
-    const quint16 code = entries[static_cast<size_t>(position)].Code;
-    if (!LinkOpen()) {
-        ShowMessage(QString::fromLatin1(LinkTexts::PortInactive));
-        return;
-    }
-    komunikator->SetSendOption(n, code);
-    record.SetSend(code);
-    record.EnableNotify();
-    // A chained option sends the next channel after this one: that one shows it too
-    // until the gateway reports it sent. Only the chaining codes reach the next
-    // channel, and only a defined one, which a later save would write out.
-    if (GatewayMap::SendOption::IsChain(code) && n + 1 < txList->Count() && !Record(n + 1).Free) {
-        Record(n + 1).SetSend(code);
-        Record(n + 1).EnableNotify();
-    }
 }
 
 // ---------------------------------------------------------------- typing into the table

@@ -5,6 +5,7 @@
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/table_cells.h"
+#include "app/tx/tx_send_cells.h"
 #include "app/view_title.h"
 #include "channels/panel_messages.h"
 #include "channels/sensor_list.h"
@@ -155,21 +156,17 @@ void TdlgTxChannels::SizeColumns() {
     grid_TxChannels->horizontalHeader()->setSectionResizeMode(M::colValue, QHeaderView::Stretch);
 }
 
-// The list a "SEND Options" cell drops down: at least 400 pixels wide, and as wide
-// as its longest entry, twenty entries high.
 void TdlgTxChannels::BuildSendOptions() {
-    CB_SendOptions = new QComboBox(grid_TxChannels->viewport());
-    CB_SendOptions->setObjectName(QStringLiteral("CB_SendOptions"));
-    CB_SendOptions->setAccessibleName(tr("SEND Options"));
-    CB_SendOptions->setMaxVisibleItems(20);
-    QStringList texts;
-    for (const SendOptions::Entry& entry : SendOptions::Entries())
-        texts << entry.Text;
-    ChoiceLists::Fill(CB_SendOptions, texts);
-    CB_SendOptions->view()->setMinimumWidth(std::max(400, CB_SendOptions->view()->minimumWidth()));
-    CB_SendOptions->hide();
-    connect(CB_SendOptions, &QComboBox::activated, this, &TdlgTxChannels::SendOptionChosen);
+    sendCells = new TxSendCells(grid_TxChannels, Model);
+    sendCells->Tell = [this](const QString& message) { ShowMessage(message); };
+    CB_SendOptions = sendCells->Options();
 }
+
+void TdlgTxChannels::CellClicked(int row, int column) { sendCells->Clicked(row, column); }
+
+void TdlgTxChannels::SendOptionChosen(int position) { sendCells->OptionChosen(position); }
+
+int TdlgTxChannels::SendOptionRow() const { return sendCells->OptionRow(); }
 
 QWidget* TdlgTxChannels::BuildPanel() {
     auto* panel = new QWidget(this);
@@ -309,6 +306,7 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
 
 void TdlgTxChannels::Bind(GatewaySession* gateway) {
     session = gateway;
+    sendCells->Bind(gateway);
     komunikator = &gateway->Link();
     txList = &gateway->TxChannels();
 }

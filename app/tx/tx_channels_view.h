@@ -25,6 +25,7 @@ class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
 class ChannelPanelTarget;
+class TxSendCells;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
 // panel that defines a channel's sender, destination, profile and values or clears
@@ -55,7 +56,7 @@ public:
     std::function<void(const QString& message)> ShowMessage;
 
     int SelectedIndex() const { return selectedIndex; }
-    int SendOptionRow() const { return sendOptionRow; }
+    int SendOptionRow() const;
     const QString& ChipIdText() const { return chipId; }
     TTxEnOcSensor& Scratch() { return scratch; }
 
@@ -121,9 +122,6 @@ private:
     bool ValidateIds();
     bool ShowMissingCharacter(QLineEdit* box);
     void Remove();
-    void ToggleLearn(int row);
-    void DropSendOptions(int row);
-    void SendNow(int row);
     bool CellEdited(int row, int column, const QString& text);
     bool ApplyId(TTxEnOcSensor& record, int column, const QString& text);
     bool ApplyType(TTxEnOcSensor& record, const QString& text);
@@ -141,7 +139,7 @@ private:
     TTxEnOcSensor scratch{-1};
     int selectedIndex = -1;
     std::unique_ptr<ChannelPanelTarget> target;
-    int sendOptionRow = -1;
+    TxSendCells* sendCells = nullptr;
     QString chipText;     // the sender ID box's text in chip-ID mode
     QString baseText;     // and in base-ID mode
     QString chipId;       // the gateway's transceiver ID
