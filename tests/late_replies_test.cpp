@@ -67,16 +67,19 @@ TEST_P(LatePull, IsExactOrFails) {
     }
 }
 
+// The Rx channels of a seeded gateway, pulled into the file: the exit code.
+int PullReferenceRx(const QString& file) {
+    SimProcess source({"--seed", "7"});
+    return RunCli({"config", "pull", file, "--rx", "--port", source.Link()}).exitCode;
+}
+
 class LatePush : public ::testing::TestWithParam<int> {};
 
 // Rx channels only: four blocks, each written, left two seconds, and read back.
 TEST_P(LatePush, IsExactOrFails) {
     QTemporaryDir dir;
     const QString file = dir.filePath("rx.xml");
-    {
-        SimProcess source({"--seed", "7"});
-        ASSERT_EQ(RunCli({"config", "pull", file, "--rx", "--port", source.Link()}).exitCode, 0);
-    }
+    ASSERT_EQ(PullReferenceRx(file), 0);
     SimProcess target({"--empty"});
     ASSERT_EQ(target.Command(Delay(GetParam())), "ok");
     const CliRun push =
@@ -148,10 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, LateMonitor, ::testing::Values(400, 700, 1200))
 TEST(ConfirmedPush, WritesAgainUntilTheGatewayKeepsItOrNamesTheChannels) {
     QTemporaryDir dir;
     const QString file = dir.filePath("rx.xml");
-    {
-        SimProcess source({"--seed", "7"});
-        ASSERT_EQ(RunCli({"config", "pull", file, "--rx", "--port", source.Link()}).exitCode, 0);
-    }
+    ASSERT_EQ(PullReferenceRx(file), 0);
     {
         SimProcess target({"--empty"});
         // The first two writes of the first block are lost (the read between them counts too).

@@ -114,19 +114,26 @@ TEST(UpdateCommand, CtrlCCancelsAsCancelDoes) {
     EXPECT_TRUE(cli.readAllStandardOutput().contains("Programming aborted."));
 }
 
+// Starts an update of the image and waits (at most 20 s) until the blocks go out;
+// false when the command did not start.
+bool StartUpdateUntilLoading(QProcess& cli, const QString& image, const SimProcess& sim) {
+    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
+    if (!cli.waitForStarted()) return false;
+    QByteArray out;
+    for (int i = 0; i < 200 && !out.contains("Loading program"); ++i) {
+        cli.waitForReadyRead(100);
+        out += cli.readAllStandardOutput();
+    }
+    return true;
+}
+
 // A port that goes away in the middle of a transfer is told as every command tells it.
 TEST(UpdateCommand, APortLostMidTransferSaysSo) {
     QTemporaryDir dir;
     const QString image = WriteImage(dir, "fw.bin", 64 * 1024, {});
     SimProcess sim({"--empty", "--line-speed", "115200"});
     QProcess cli;
-    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
-    ASSERT_TRUE(cli.waitForStarted());
-    QByteArray out;
-    for (int i = 0; i < 200 && !out.contains("Loading program"); ++i) {
-        cli.waitForReadyRead(100);
-        out += cli.readAllStandardOutput();
-    }
+    ASSERT_TRUE(StartUpdateUntilLoading(cli, image, sim));
     EXPECT_EQ(sim.Command("unplug"), "ok");
     ASSERT_TRUE(cli.waitForFinished(20'000));
     EXPECT_EQ(cli.exitCode(), 2);
@@ -142,13 +149,7 @@ TEST(UpdateCommand, AGatewaySilentMidTransferEndsTheRun) {
     const QString image = WriteImage(dir, "fw.bin", 64 * 1024, {});
     SimProcess sim({"--empty", "--line-speed", "115200"});
     QProcess cli;
-    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"update", image, "--port", sim.Link()});
-    ASSERT_TRUE(cli.waitForStarted());
-    QByteArray out;
-    for (int i = 0; i < 200 && !out.contains("Loading program"); ++i) {
-        cli.waitForReadyRead(100);
-        out += cli.readAllStandardOutput();
-    }
+    ASSERT_TRUE(StartUpdateUntilLoading(cli, image, sim));
     EXPECT_EQ(sim.Command("fault silent 120000"), "ok");
     ASSERT_TRUE(cli.waitForFinished(60'000));
     EXPECT_EQ(cli.exitCode(), 2);
