@@ -108,7 +108,7 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
         !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
         if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
-        PrintLinkFailure(*gateway, err);
+        PrintLinkFailure(gateway->Master(), err);
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();
@@ -173,7 +173,7 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
     if (!through || !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
         if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
-        PrintLinkFailure(*gateway, err);
+        PrintLinkFailure(gateway->Master(), err);
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();

@@ -79,7 +79,7 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
 
     if (!acknowledged) {
         gateway->SettleUnansweredRequest();
-        PrintLinkFailure(*gateway, err);
+        PrintLinkFailure(gateway->Master(), err);
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();

@@ -10,17 +10,18 @@ void PrintFailure(const RegisterSession& session, const QString& reason, QTextSt
     if (!reason.isEmpty()) {
         err << reason << '\n';
     }
-    PrintLinkFailure(session, err);
+    PrintLinkFailure(session.Master(), err);
 }
 
-std::function<void()> Request(RegisterSession& session, const CliArguments& arguments) {
+ModbusRtu::Request Request(const CliArguments& arguments) {
     if (arguments.Command == CliCommand::Read) {
-        return [&] { session.ReadRegisters(arguments.Start, arguments.Count); };
+        return ModbusRtu::Request::Read(arguments.Start, arguments.Count);
     }
     if (arguments.Values.size() == 1) {
-        return [&] { session.WriteRegister(arguments.Start, arguments.Values.front()); };
+        return ModbusRtu::Request::WriteOne(arguments.Start, arguments.Values.front());
     }
-    return [&] { session.WriteRegisters(arguments.Start, arguments.Values); };
+    return ModbusRtu::Request::WriteMany(arguments.Start,
+                                         {arguments.Values.begin(), arguments.Values.end()});
 }
 
 // A read's words, or the acknowledgement as the gateway echoed it.
@@ -43,7 +44,7 @@ int RunRegisterCommand(const CliArguments& arguments, QTextStream& out, QTextStr
     if (!opened) return ExitCode::PortUnavailable;
     RegisterSession& session = *opened;
     try {
-        const auto answer = session.Exchange(Request(session, arguments));
+        const auto answer = session.Exchange(Request(arguments));
         if (!answer) {
             PrintFailure(session, QString(), err);
             return ExitCode::LinkFailure;

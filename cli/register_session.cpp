@@ -6,33 +6,35 @@
 #include <QTimer>
 
 RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& linkOptions)
-    : TModbusKomunikator(std::move(port)), options(linkOptions) {
+    : master(std::move(port)), options(linkOptions) {
     TCommSettings settings;
     settings.PortName = options.Port;
     settings.Parity = options.Parity;
     settings.Stopbits = options.Stopbits;
     settings.UserBaudRate = options.BaudRate;
-    SetSettings(settings);
-    SetSlaveAddress(options.Address);
+    master.SetSettings(settings);
+    master.SetSlaveAddress(options.Address);
+    master.SetReplyHandler([this](const ModbusReply& reply) { TakeReply(reply); });
+    master.SetLineLostHandler([this](const QString&) { LineLost(); });
 }
 
-std::optional<RegisterAnswer> RegisterSession::Exchange(const std::function<void()>& send) {
+std::optional<RegisterAnswer> RegisterSession::Exchange(const ModbusRtu::Request& request) {
     for (int attempt = 0; attempt <= options.Retries && !lineLost; ++attempt) {
-        if (TryOnce(send)) {
+        if (TryOnce(request)) {
             return answer;
         }
         if (!judged && attempt < options.Retries) Rest();
     }
     // Nothing more will be sent, so an unanswered last try is counted now.
-    SettleUnansweredRequest();
+    master.SettleUnansweredRequest();
     return std::nullopt;
 }
 
-bool RegisterSession::TryOnce(const std::function<void()>& send) {
+bool RegisterSession::TryOnce(const ModbusRtu::Request& request) {
     judged = false;
     accepted = false;
     answer = {};
-    send();
+    master.Send(request);
 
     QTimer timeout;
     timeout.setSingleShot(true);
@@ -48,7 +50,7 @@ bool RegisterSession::TryOnce(const std::function<void()>& send) {
 // An unanswered try is given up, and the line left quiet for a reply time: a late
 // reply, dropped meanwhile, cannot be taken for the next try's.
 void RegisterSession::Rest() {
-    SettleUnansweredRequest();
+    master.SettleUnansweredRequest();
     QTimer rest;
     rest.setSingleShot(true);
     QObject::connect(&rest, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -56,23 +58,17 @@ void RegisterSession::Rest() {
     if (!lineLost) loop.exec();
 }
 
-bool RegisterSession::CheckAnswer(TCommFrame& answer) {
-    accepted = TModbusKomunikator::CheckAnswer(answer);
+// Bytes past the reply are dropped and the try goes on waiting; any other reply ends it.
+void RegisterSession::TakeReply(const ModbusReply& reply) {
+    if (reply.Status == ModbusStatus::Overlong) return;
+    accepted = reply.Status == ModbusStatus::Ok;
+    if (accepted) answer = {reply.Address, reply.Words};
     judged = true;
     loop.quit();
-    return accepted;
-}
-
-void RegisterSession::DoRegisters(quint8 function, quint16 address,
-                                  std::span<const quint16> words) {
-    TModbusKomunikator::DoRegisters(function, address, words);
-    answer.Address = address;
-    answer.Words.assign(words.begin(), words.end());
 }
 
 // The device is gone: no try is left to wait for.
-void RegisterSession::LineLost(const QString& reason) {
-    TModbusKomunikator::LineLost(reason);
+void RegisterSession::LineLost() {
     lineLost = true;
     loop.quit();
 }

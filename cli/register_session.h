@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QTextStream>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,25 +15,26 @@ struct RegisterAnswer {
     std::vector<quint16> Words;
 };
 
-// A Modbus master that asks one question at a time and waits for the answer in
-// the event loop, trying again after a timeout or a rejected reply.
-class RegisterSession : public TModbusKomunikator {
+// A one-shot client of the Modbus master: it asks one question at a time and waits
+// for the answer in the event loop, trying again after a timeout or a rejected reply.
+class RegisterSession {
 public:
     RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& options);
 
-    // Runs send() once per try until a reply is accepted; answers the reply, or
+    // Sends the request once per try until a reply is accepted; answers the reply, or
     // nothing when every try failed or the port went away.
-    std::optional<RegisterAnswer> Exchange(const std::function<void()>& send);
+    std::optional<RegisterAnswer> Exchange(const ModbusRtu::Request& request);
 
-protected:
-    bool CheckAnswer(TCommFrame& answer) override;
-    void LineLost(const QString& reason) override;
-    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override;
+    void Open() { master.Open(); }
+    const TModbusKomunikator& Master() const { return master; }
 
 private:
-    bool TryOnce(const std::function<void()>& send);
+    bool TryOnce(const ModbusRtu::Request& request);
     void Rest();
+    void TakeReply(const ModbusReply& reply);
+    void LineLost();
 
+    TModbusKomunikator master;
     LinkOptions options;
     QEventLoop loop;
     bool judged = false;

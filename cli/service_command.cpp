@@ -10,9 +10,9 @@ int RunService(const CliArguments& arguments, QTextStream& out, QTextStream& err
     auto session = OpenRegisterSession(arguments.Link, err);
     if (!session) return ExitCode::PortUnavailable;
     const GatewayMap::Request read = GatewayMap::ServiceRead();
-    const auto answer = session->Exchange([&] { session->ReadRegisters(read.Start, read.Count); });
+    const auto answer = session->Exchange(ModbusRtu::Request::Read(read.Start, read.Count));
     if (!answer) {
-        PrintLinkFailure(*session, err);
+        PrintLinkFailure(session->Master(), err);
         return ExitCode::LinkFailure;
     }
     for (const QStringList& listing :

@@ -83,17 +83,17 @@ int RunTxAssign(const CliArguments& arguments, QTextStream& out, QTextStream& er
 
     // The learn flag and the send option stay as the gateway has them.
     const quint16 learn = GatewayMap::TxLearnWrite(arguments.Channel).Start;
-    const auto kept = session->Exchange([&] { session->ReadRegisters(learn, 2); });
+    const auto kept = session->Exchange(ModbusRtu::Request::Read(learn, 2));
     if (!kept || kept->Words.size() < 2) {
-        PrintLinkFailure(*session, err);
+        PrintLinkFailure(session->Master(), err);
         return ExitCode::LinkFailure;
     }
     record->SetLRN(kept->Words[0]);
     record->SetSend(kept->Words[1]);
     const auto words = RegisterCodec::TxWords(*record);
     const quint16 start = GatewayMap::TxWrite(arguments.Channel).Start;
-    if (!session->Exchange([&] { session->WriteRegisters(start, words); })) {
-        PrintLinkFailure(*session, err);
+    if (!session->Exchange(ModbusRtu::Request::WriteMany(start, {words.begin(), words.end()}))) {
+        PrintLinkFailure(session->Master(), err);
         return ExitCode::LinkFailure;
     }
     out << QStringLiteral("Tx channel %1 saved.").arg(arguments.Channel) << '\n';

@@ -25,11 +25,14 @@ constexpr quint32 RewriteDelayMs = 2000;
 constexpr quint32 BitTimesPerInterval = 2'880'000;
 constexpr auto ShortestInterval = 100ms;
 
-bool IsRead(quint8 function) { return function == TModbusKomunikator::ReadHoldingRegisters; }
+constexpr quint8 ReadHoldingRegisters = ModbusRtu::ReadHoldingRegisters;
+constexpr quint8 WriteSingleRegister = ModbusRtu::WriteSingleRegister;
+constexpr quint8 WriteMultipleRegisters = ModbusRtu::WriteMultipleRegisters;
+
+bool IsRead(quint8 function) { return function == ReadHoldingRegisters; }
 
 bool IsWrite(quint8 function) {
-    return function == TModbusKomunikator::WriteSingleRegister ||
-           function == TModbusKomunikator::WriteMultipleRegisters;
+    return function == WriteSingleRegister || function == WriteMultipleRegisters;
 }
 
 bool IsRxDataBlock(quint16 start) { return AreaOf(start) == Area::RxData; }
@@ -43,8 +46,9 @@ QString ChannelsText(const char* kind, int first, int count) {
 
 }  // namespace
 
-TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port)
-    : TModbusKomunikator(std::move(port)) {
+TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port) : master(std::move(port)) {
+    master.SetReplyHandler([this](const ModbusReply& reply) { TakeReply(reply); });
+    master.SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
     // A precise timer keeps the request starts on their cadence over hours.
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1000ms);
@@ -69,12 +73,12 @@ void TGWYKomunikator::Disconnect() {
 
 void TGWYKomunikator::LineLost(const QString& reason) {
     timer.stop();
-    TModbusKomunikator::LineLost(reason);
+    if (onLineLost) onLineLost(reason);
 }
 
 void TGWYKomunikator::SetBitRate(quint32 bitsPerSecond) {
     if (bitsPerSecond == 0) return;
-    SetUserBaudRate(bitsPerSecond);
+    master.SetUserBaudRate(bitsPerSecond);
     baseInterval = std::max<std::chrono::milliseconds>(
         std::chrono::milliseconds(BitTimesPerInterval / bitsPerSecond), ShortestInterval);
     SetInterval(baseInterval);
@@ -165,40 +169,42 @@ std::chrono::milliseconds TGWYKomunikator::RestTime() const {
 
 void TGWYKomunikator::SendRead(const Request& request) {
     SetInterval(baseInterval);
-    ReadRegisters(request.Start, request.Count);
+    master.ReadRegisters(request.Start, request.Count);
 }
 
 void TGWYKomunikator::SendJob() {
     TMessage& job = jobs[static_cast<size_t>(jobsDone)];
     if (job.Func == ReadHoldingRegisters || readingBack) {
         SetInterval(baseInterval);
-        ReadRegisters(job.Address, static_cast<quint16>(job.Data.size()));
+        master.ReadRegisters(job.Address, static_cast<quint16>(job.Data.size()));
         return;
     }
     if (job.Func == WriteSingleRegister) {
-        WriteRegister(job.Address, job.Data.front());
+        master.WriteRegister(job.Address, job.Data.front());
     } else {
-        WriteRegisters(job.Address, job.Data);
+        master.WriteRegisters(job.Address, job.Data);
     }
     if (job.Delay > 0) SetInterval(std::chrono::milliseconds(job.Delay));
 }
 
-bool TGWYKomunikator::CheckAnswer(TCommFrame& answer) {
-    if (!TModbusKomunikator::CheckAnswer(answer)) return false;
+// Only the reply to the request counts. Any other (a refused, corrupt or exception
+// reply) leaves the tick waiting: the next tick finds nothing more on its way and
+// sends again after a slow tick.
+void TGWYKomunikator::TakeReply(const ModbusReply& reply) {
+    if (reply.Status != ModbusStatus::Ok) return;
+    TakeRegisters(reply.Function, reply.Address, reply.Words);
     if (slowed) {
         slowed = false;
         SetInterval(baseInterval);
     }
-    const quint8 function = answer.Data[1];
     if (sentJob) {
-        if (!TakeJobReply(function)) return true;  // not the reply awaited: the request stays open
+        if (!TakeJobReply(reply.Function)) return;  // not the reply awaited: the request stays open
     } else {
-        if (!IsRead(function)) return true;
+        if (!IsRead(reply.Function)) return;
         // A read sent before jobs were queued is answered; the cycle takes it up again after them.
         if (state != WriteJobs) AdvanceRead();
     }
     wait = Wait::None;
-    return true;
 }
 
 bool TGWYKomunikator::TakeJobReply(quint8 function) {
@@ -294,9 +300,8 @@ void TGWYKomunikator::NextJob() {
     if (onUnconfirmed) onUnconfirmed(message);
 }
 
-void TGWYKomunikator::DoRegisters(quint8 function, quint16 address,
-                                  std::span<const quint16> words) {
-    TModbusKomunikator::DoRegisters(function, address, words);
+void TGWYKomunikator::TakeRegisters(quint8 function, quint16 address,
+                                    std::span<const quint16> words) {
     if (!IsRead(function)) return;
     if (sentJob) jobReadWords.assign(words.begin(), words.end());
     if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)

@@ -25,8 +25,9 @@ class TTxEnOcSensor;
 // each, and every acknowledged job is reported to the progress handlers.
 // A request without a reply is given up after its reply time; the line then rests
 // for a guard time in which whatever still arrives is dropped, so that a late
-// reply is never taken for the next request's.
-class TGWYKomunikator : public TModbusKomunikator {
+// reply is never taken for the next request's. The requests go through the link's
+// Modbus master, whose replies the cycle takes up.
+class TGWYKomunikator {
 public:
     using ProgressHandler = std::function<void(const TMessage& job, int percent)>;
     using ErrorHandler = std::function<void(const QString& message)>;
@@ -35,14 +36,50 @@ public:
     enum CycleState : quint8 { InitialRead = 0, CyclicRead = 1, Drain = 2, WriteJobs = 3 };
 
     explicit TGWYKomunikator(std::unique_ptr<SerialPort> port);
-    ~TGWYKomunikator() override;
+    ~TGWYKomunikator();
+    TGWYKomunikator(const TGWYKomunikator&) = delete;
+    TGWYKomunikator& operator=(const TGWYKomunikator&) = delete;
 
     // The records the reads fill and the writes take their words from; not owned.
     TSensorList* RxList = nullptr;
     TSensorList* TxList = nullptr;
 
-    virtual void Connect();
-    virtual void Disconnect();
+    void Connect();
+    void Disconnect();
+
+    // The link under the cycle; its requests are the cycle's to send.
+    TModbusKomunikator& Master() { return master; }
+    const TModbusKomunikator& Master() const { return master; }
+    bool Active() const { return master.Active(); }
+    void Open() { master.Open(); }
+    void Close() { master.Close(); }
+    TCommSettings GetSettings() const { return master.GetSettings(); }
+    void SetSettings(const TCommSettings& settings) { master.SetSettings(settings); }
+    QString GetPortName() const { return master.GetPortName(); }
+    void SetPortName(const QString& name) { master.SetPortName(name); }
+    void SetParity(TParity parity) { master.SetParity(parity); }
+    void SetStopBits(TStopBits stopBits) { master.SetStopBits(stopBits); }
+    quint8 SlaveAddress() const { return master.SlaveAddress(); }
+    void SetSlaveAddress(quint8 address) { master.SetSlaveAddress(address); }
+    const TPocitadloCounts& Counts() const { return master.Counts(); }
+    quint16 ExpectedLength() const { return master.ExpectedLength(); }
+    void SettleUnansweredRequest() { master.SettleUnansweredRequest(); }
+    void SetCountsHandler(TPocitadlo::ChangeHandler handler) {
+        master.SetCountsHandler(std::move(handler));
+    }
+    void SetTrafficHandler(BusTrafficHandler handler) {
+        master.SetTrafficHandler(std::move(handler));
+    }
+    void SetTrafficClock(std::function<qint64()> clock) {
+        master.SetTrafficClock(std::move(clock));
+    }
+    void SetOnReadAnswer(TModbusKomunikator::ReadAnswerHandler handler) {
+        master.SetOnReadAnswer(std::move(handler));
+    }
+    // Told when the port's device went away; the cycle has stopped by then.
+    void SetLineLostHandler(SerialPort::LineLostHandler handler) {
+        onLineLost = std::move(handler);
+    }
 
     // The PC port's speed, which sets the cadence of the read cycle; 0 is ignored, as
     // it would stop the clock.
@@ -91,12 +128,10 @@ public:
     bool TimerActive() const { return timer.isActive(); }
     const std::vector<TMessage>& Jobs() const { return jobs; }
 
-protected:
-    bool CheckAnswer(TCommFrame& answer) override;
-    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override;
-    void LineLost(const QString& reason) override;
-
 private:
+    void TakeReply(const ModbusReply& reply);
+    void TakeRegisters(quint8 function, quint16 address, std::span<const quint16> words);
+    void LineLost(const QString& reason);
     void ResetCycle();
     void SetInterval(std::chrono::milliseconds interval);
     void SendRead(const GatewayMap::Request& request);
@@ -120,6 +155,8 @@ private:
     void QueueBlock(quint8 function, quint16 address, std::vector<quint16> data, quint32 delay,
                     const QString& channels, const char* done);
 
+    TModbusKomunikator master;
+    SerialPort::LineLostHandler onLineLost;
     QTimer timer;
     quint8 state = InitialRead;
     quint8 savedState = InitialRead;

@@ -136,25 +136,19 @@ void TKomunikator::SetCountsHandler(TPocitadlo::ChangeHandler handler) {
     counters.SetOnChange(std::move(handler));
 }
 
-bool TKomunikator::CheckAnswer(TCommFrame& answer) {
-    const bool complete = answer.Length >= expectedLength;
-    if (!complete) {
-        counters.SetStatus(StatusBytesMissing);
-    }
-    expectedLength = 0;
-    return complete;
-}
-
 void TKomunikator::DataReceived(int bytesWaiting) {
     if (bytesWaiting <= 0) {
         return;
     }
     if (bytesWaiting > expectedLength) {
         // Unrequested or over-long: dropped unjudged, so the next send counts a timeout.
+        const bool awaited = expectedLength > 0;
         DropWaitingBytes();
+        if (awaited && onOverlong) onOverlong();
         return;
     }
     if (bytesWaiting < expectedLength) {
+        if (TakeEarlyAnswer(bytesWaiting)) return;
         // The rest is still on its way, or never comes: a short reply such as an
         // exception is shown with the time its bytes came, not the time it was given up.
         if (onTraffic) partialArrivalMs = TrafficNow();
@@ -165,13 +159,37 @@ void TKomunikator::DataReceived(int bytesWaiting) {
         DropWaitingBytes();
         return;
     }
+    Judge(answer, expectedLength);
+}
+
+bool TKomunikator::TakeEarlyAnswer(int bytesWaiting) {
+    if (!earlyAnswer || bytesWaiting > TCommFrame::Capacity) return false;
+    TCommFrame answer;
+    const int seen = port->Peek(answer.Data.data(), bytesWaiting);
+    if (seen <= 0 || !earlyAnswer(std::span(answer.Data.data(), static_cast<size_t>(seen))))
+        return false;
+    answer.Length = static_cast<quint16>(port->Read(answer.Data.data(), seen));
+    Judge(answer, answer.Length);
+    return true;
+}
+
+// A reply short of its whole length lost bytes on the way: it is counted as refused.
+void TKomunikator::Judge(TCommFrame& answer, quint16 wholeLength) {
     qCDebug(lcLinkFrames).noquote() << "rx" << HexDump(answer.Data.data(), answer.Length);
     // Told before judging: an accepted reply may send the next request at once.
     ReportFrame(TBusFrame::Kind::Reply, std::span(answer.Data.data(), answer.Length));
-    if (CheckAnswer(answer)) {
-        counters.IncRx();
-    } else {
+    const quint16 awaited = expectedLength;
+    expectedLength = 0;
+    if (answer.Length < wholeLength) {
+        counters.SetStatus(StatusBytesMissing);
+        if (answerJudge) answerJudge(answer, false);
         counters.IncErr();
+        return;
+    }
+    switch (answerJudge ? answerJudge(answer, true) : Verdict::Accepted) {
+        case Verdict::Accepted: counters.IncRx(); break;
+        case Verdict::Refused: counters.IncErr(); break;
+        case Verdict::StillAwaited: expectedLength = awaited; break;
     }
 }
 

@@ -16,14 +16,23 @@ public:
     explicit ECommError(const char* message) : std::runtime_error(message) {}
 };
 
-// A request/reply master on one serial port. It sends one request at a time with
-// the length of the reply it expects and judges the reply once exactly that many
-// bytes are waiting. It keeps no timer: a request without a complete reply is
-// counted as a timeout when the next request is sent.
+// The byte link of a request/reply master on one serial port. It sends one request
+// at a time with the length of the reply it expects and has the reply judged once
+// exactly that many bytes are waiting. It keeps no timer: a request without a
+// complete reply is counted as a timeout when the next request is sent.
 class TKomunikator {
 public:
+    // What the judge made of a reply of the awaited length: accepted and refused
+    // replies are counted and end the request; one still awaited ends nothing.
+    enum class Verdict : quint8 { Accepted, Refused, StillAwaited };
+    // Whole is false for a reply that lost bytes on the way; it is refused whatever
+    // the judge says.
+    using AnswerJudge = std::function<Verdict(const TCommFrame& answer, bool whole)>;
+    // Whether bytes fewer than awaited already make a whole reply (an exception).
+    using EarlyAnswer = std::function<bool(std::span<const quint8> waiting)>;
+
     explicit TKomunikator(std::unique_ptr<SerialPort> port);
-    virtual ~TKomunikator();
+    ~TKomunikator();
 
     TKomunikator(const TKomunikator&) = delete;
     TKomunikator& operator=(const TKomunikator&) = delete;
@@ -61,16 +70,21 @@ public:
     quint16 ExpectedLength() const { return expectedLength; }
 
 protected:
-    // Judges a complete reply; overrides call this first and build on its result.
-    virtual bool CheckAnswer(TCommFrame& answer);
+    // Without a judge every complete reply is accepted.
+    void SetAnswerJudge(AnswerJudge judge) { answerJudge = std::move(judge); }
+    void SetEarlyAnswer(EarlyAnswer early) { earlyAnswer = std::move(early); }
+    // Told after bytes beyond the awaited length were dropped; the request stays open.
+    void SetOverlongHandler(std::function<void()> handler) { onOverlong = std::move(handler); }
 
     TPocitadlo& Counters() { return counters; }
 
-    // The device is gone: writing on would only fail, so the link closes.
-    virtual void LineLost(const QString& reason);
-
 private:
+    // The device is gone: writing on would only fail, so the link closes.
+    void LineLost(const QString& reason);
     void DataReceived(int bytesWaiting);
+    // A reply that ends early, read whole when the bytes waiting make one.
+    bool TakeEarlyAnswer(int bytesWaiting);
+    void Judge(TCommFrame& answer, quint16 wholeLength);
     // False when more bytes wait than the frame holds; nothing is read then.
     bool ReadAnswer(TCommFrame& answer);
     void DropWaitingBytes();
@@ -85,6 +99,9 @@ private:
     TCommSettings settings;
     TPocitadlo counters;
     quint16 expectedLength = 0;
+    AnswerJudge answerJudge;
+    EarlyAnswer earlyAnswer;
+    std::function<void()> onOverlong;
     SerialPort::LineLostHandler onLineLost;
     BusTrafficHandler onTraffic;
     std::function<qint64()> trafficClock;

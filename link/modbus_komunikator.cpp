@@ -3,8 +3,10 @@
 #include "link/link_texts.h"
 #include "link/modbus_rtu.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -18,44 +20,82 @@ std::span<const quint8> Bytes(const TCommFrame& frame) {
     return std::span(frame.Data.data(), frame.Length);
 }
 
+TModbusKomunikator::Clock SteadyClock() {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock] { return std::chrono::milliseconds(clock->elapsed()); };
+}
+
+bool IsExceptionFrame(const TCommFrame& answer) {
+    return answer.Length >= ModbusRtu::ExceptionReplyLength &&
+           (answer.Data[1] & ModbusRtu::ExceptionFlag) != 0;
+}
+
 }  // namespace
 
-TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port)
-    : TKomunikator(std::move(port)) {}
-
-void TModbusKomunikator::ReadRegisters(quint16 start, quint16 count) {
-    Send(ModbusRtu::ReadRequest(slaveAddress, start, count),
-         ModbusRtu::ReplyLength(ReadHoldingRegisters, count));
-    pendingReadAddress = start;
-    pendingWrite.reset();
+TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port, Clock clock)
+    : TKomunikator(std::move(port)), now(clock ? std::move(clock) : SteadyClock()) {
+    SetAnswerJudge(
+        [this](const TCommFrame& answer, bool whole) { return JudgeAnswer(answer, whole); });
+    SetOverlongHandler([this] { Overlong(); });
 }
 
-void TModbusKomunikator::WriteRegister(quint16 address, quint16 value) {
-    Send(ModbusRtu::WriteSingleRequest(slaveAddress, address, value),
-         ModbusRtu::ReplyLength(WriteSingleRegister, 1));
-    pendingWrite = PendingWrite{WriteSingleRegister, address, value};
+void TModbusKomunikator::SetReplyRules(const ModbusReplyRules& newRules) {
+    rules = newRules;
+    if (rules.ExceptionEndsRequest) {
+        SetEarlyAnswer(
+            [](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); });
+    } else {
+        SetEarlyAnswer(nullptr);
+    }
 }
 
-void TModbusKomunikator::WriteRegisters(quint16 start, std::span<const quint16> words) {
+void TModbusKomunikator::Send(const ModbusRtu::Request& request) {
     // A longer request would carry a wrong byte count; the slave could only misread it.
-    if (words.size() > MaxWriteWords) {
+    if (request.Function == WriteMultipleRegisters && request.Words.size() > MaxWriteWords) {
         throw EModbusCommError(LinkTexts::TooManyRegisters);
     }
-    const auto count = static_cast<quint16>(words.size());
-    Send(ModbusRtu::WriteMultipleRequest(slaveAddress, start, words),
-         ModbusRtu::ReplyLength(WriteMultipleRegisters, count));
-    pendingWrite = PendingWrite{WriteMultipleRegisters, start, count};
-}
-
-void TModbusKomunikator::Send(const QByteArray& request, int expectedLength) {
-    if (request.size() > TCommFrame::Capacity) {
+    const QByteArray bytes = ModbusRtu::Frame(slaveAddress, request);
+    if (bytes.size() > TCommFrame::Capacity) {
         throw EModbusCommError(LinkTexts::TooManyRegisters);
     }
     TCommFrame frame;
-    std::copy(request.begin(), request.end(), frame.Data.begin());
-    frame.Length = static_cast<quint16>(request.size());
-    SendFrame(frame, static_cast<quint16>(expectedLength));
+    std::copy(bytes.begin(), bytes.end(), frame.Data.begin());
+    frame.Length = static_cast<quint16>(bytes.size());
+    deadline.reset();
+    SendFrame(frame, static_cast<quint16>(ModbusRtu::ReplyLength(request.Function, request.Count)));
+    if (request.Function == ReadHoldingRegisters) {
+        pendingReadAddress = request.Address;
+        pendingWrite.reset();
+    } else {
+        const quint16 echoed =
+            request.Function == WriteSingleRegister ? request.Words.front() : request.Count;
+        pendingWrite = PendingWrite{request.Function, request.Address, echoed};
+    }
 }
+
+void TModbusKomunikator::ReadRegisters(quint16 start, quint16 count) {
+    Send(ModbusRtu::Request::Read(start, count));
+}
+
+void TModbusKomunikator::WriteRegister(quint16 address, quint16 value) {
+    Send(ModbusRtu::Request::WriteOne(address, value));
+}
+
+void TModbusKomunikator::WriteRegisters(quint16 start, std::span<const quint16> words) {
+    Send(ModbusRtu::Request::WriteMany(start, {words.begin(), words.end()}));
+}
+
+TModbusKomunikator::State TModbusKomunikator::CurrentState() const {
+    if (!Active()) return State::Closed;
+    return ExpectedLength() > 0 ? State::Awaiting : State::Idle;
+}
+
+void TModbusKomunikator::SetDeadline(std::chrono::milliseconds patience) {
+    deadline = now() + patience;
+}
+
+bool TModbusKomunikator::Overdue() const { return deadline && now() > *deadline; }
 
 void TModbusKomunikator::AppendCRC(TCommFrame& frame) {
     if (frame.Length > MaxFrameBeforeCrc) {
@@ -69,58 +109,76 @@ bool TModbusKomunikator::CheckCRC(const TCommFrame& frame) {
     return ModbusRtu::CrcMatches(Bytes(frame));
 }
 
-bool TModbusKomunikator::CheckAnswer(TCommFrame& answer) {
-    if (!TKomunikator::CheckAnswer(answer)) {
-        return false;
+TKomunikator::Verdict TModbusKomunikator::JudgeAnswer(const TCommFrame& answer, bool whole) {
+    ModbusReply reply;
+    if (!whole) {
+        reply.Status = ModbusStatus::Missing;
+        Hand(reply);
+        return Verdict::Refused;
     }
     if (!CheckCRC(answer)) {
         Counters().SetStatus(StatusCrcError);
-        return false;
+        reply.Status = ModbusStatus::CrcError;
+        Hand(reply);
+        return rules.CorruptReplyEndsRequest ? Verdict::Refused : Verdict::StillAwaited;
     }
     Counters().SetStatus(StatusAnswerOk);
-    return DeliverAnswer(answer);
+    reply = Decode(answer);
+    if (reply.Status == ModbusStatus::Ok && reply.Function == ReadHoldingRegisters &&
+        OnReadAnswer) {
+        OnReadAnswer(reply.Address, reply.Words);
+    }
+    Hand(reply);
+    return reply.Status == ModbusStatus::Ok ? Verdict::Accepted : Verdict::Refused;
 }
 
-// Decodes an answer whose CRC is good; false when its function code is not one
-// that was asked for.
-bool TModbusKomunikator::DeliverAnswer(const TCommFrame& answer) {
+ModbusReply TModbusKomunikator::Decode(const TCommFrame& answer) {
+    ModbusReply reply;
+    reply.Status = ModbusStatus::Refused;
     // address, function, and either the byte count or a register pair, then the CRC
-    if (answer.Length < 5) {
-        return false;
+    if (answer.Length < ModbusRtu::ExceptionReplyLength) return reply;
+    reply.Function = answer.Data[1];
+    if (IsExceptionFrame(answer)) {
+        reply.Status = ModbusStatus::Exception;
+        reply.Function &= ~ModbusRtu::ExceptionFlag;
+        reply.ExceptionCode = answer.Data[2];
+        return reply;
     }
-    switch (answer.Data[1]) {
-        case ReadHoldingRegisters: {
-            if (pendingReadAddress == -1) {
-                return false;
-            }
+    switch (reply.Function) {
+        case ReadHoldingRegisters:
+            if (pendingReadAddress == -1) return reply;
             // The reply does not carry its start register: it is the one asked for.
-            const auto start = static_cast<quint16>(pendingReadAddress);
+            reply.Address = static_cast<quint16>(pendingReadAddress);
             pendingReadAddress = -1;
-            std::vector<quint16> words((answer.Length - 5) / 2);
-            for (size_t i = 0; i < words.size(); ++i) {
-                words[i] = Get16(answer, 3 + 2 * static_cast<int>(i));
+            reply.Words.resize((answer.Length - 5) / 2);
+            for (size_t i = 0; i < reply.Words.size(); ++i) {
+                reply.Words[i] = Get16(answer, 3 + 2 * static_cast<int>(i));
             }
-            DoRegisters(ReadHoldingRegisters, start, words);
-            return true;
-        }
-        case WriteSingleRegister: {
-            if (answer.Length < ModbusRtu::WriteReplyLength || !EchoesPendingWrite(answer)) {
-                return false;
-            }
-            pendingWrite.reset();
-            const quint16 value = Get16(answer, 4);
-            DoRegisters(WriteSingleRegister, Get16(answer, 2), std::span(&value, 1));
-            return true;
-        }
+            break;
+        case WriteSingleRegister:
         case WriteMultipleRegisters:
             if (answer.Length < ModbusRtu::WriteReplyLength || !EchoesPendingWrite(answer)) {
-                return false;
+                return reply;
             }
             pendingWrite.reset();
-            DoRegisters(WriteMultipleRegisters, Get16(answer, 2), {});
-            return true;
-        default: return false;  // any other function, exception replies included
+            reply.Address = Get16(answer, 2);
+            if (reply.Function == WriteSingleRegister) reply.Words = {Get16(answer, 4)};
+            break;
+        default: return reply;
     }
+    reply.Status = ModbusStatus::Ok;
+    return reply;
+}
+
+void TModbusKomunikator::Hand(const ModbusReply& reply) {
+    if (onReply) onReply(reply);
+}
+
+void TModbusKomunikator::Overlong() {
+    ModbusReply reply;
+    reply.Status = ModbusStatus::Overlong;
+    Hand(reply);
+    if (rules.OverlongEndsRequest) SettleUnansweredRequest();
 }
 
 // A write's reply repeats the request's address and value, or address and quantity.
@@ -130,11 +188,4 @@ bool TModbusKomunikator::EchoesPendingWrite(const TCommFrame& answer) const {
     return pendingWrite && pendingWrite->function == answer.Data[1] &&
            pendingWrite->address == Get16(answer, 2) &&
            pendingWrite->valueOrQuantity == Get16(answer, 4);
-}
-
-void TModbusKomunikator::DoRegisters(quint8 function, quint16 address,
-                                     std::span<const quint16> words) {
-    if (function == ReadHoldingRegisters && OnReadAnswer) {
-        OnReadAnswer(address, words);
-    }
 }

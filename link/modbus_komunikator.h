@@ -3,10 +3,12 @@
 #include "link/komunikator.h"
 #include "link/modbus_rtu.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 // Raised when a request frame is too long to take its CRC.
 class EModbusCommError : public std::runtime_error {
@@ -14,18 +16,55 @@ public:
     explicit EModbusCommError(const char* message) : std::runtime_error(message) {}
 };
 
-// A Modbus RTU master of one slave: functions 3, 6 and 16.
+// What became of a request.
+enum class ModbusStatus : quint8 {
+    Ok,         // the reply to the request: a read's words, or a write's echo
+    Exception,  // the slave declined; ExceptionCode says why
+    CrcError,
+    Refused,   // a whole frame with a good CRC that is not the reply to the request
+    Missing,   // announced, but fewer bytes came to be read
+    Overlong,  // more bytes than the reply can have; they were dropped
+};
+
+// A judged reply, as the master hands it to its client.
+struct ModbusReply {
+    ModbusStatus Status = ModbusStatus::Ok;
+    quint8 Function = 0;
+    quint16 Address = 0;  // a read's: the start asked for, as the reply does not carry it
+    std::vector<quint16> Words;
+    quint8 ExceptionCode = 0;
+};
+
+// How a request ends, which is its client's policy. The defaults are the read cycle's:
+// an exception is awaited to the normal reply's length, so it goes unanswered; a
+// corrupt reply ends the request; bytes past the reply are dropped and it stays open.
+struct ModbusReplyRules {
+    bool ExceptionEndsRequest = false;
+    bool CorruptReplyEndsRequest = true;  // else a good copy may still come before the deadline
+    bool OverlongEndsRequest = false;
+};
+
+// The Modbus RTU master of one slave: functions 3, 6 and 16. One request is in flight
+// at a time, and a new one gives up the one still awaited. Every reply is judged here,
+// by its length from the function code, its CRC and the request it must answer, and
+// handed to the client as a ModbusReply. Deadlines are the client's to keep: the
+// master only tells whether the one set has passed.
 class TModbusKomunikator : public TKomunikator {
 public:
     using ReadAnswerHandler = std::function<void(quint16 start, std::span<const quint16> words)>;
+    using ReplyHandler = std::function<void(const ModbusReply& reply)>;
+    using Clock = std::function<std::chrono::milliseconds()>;  // steady
+    enum class State : quint8 { Closed, Idle, Awaiting };
 
     static constexpr quint8 ReadHoldingRegisters = ModbusRtu::ReadHoldingRegisters;
     static constexpr quint8 WriteSingleRegister = ModbusRtu::WriteSingleRegister;
     static constexpr quint8 WriteMultipleRegisters = ModbusRtu::WriteMultipleRegisters;
     static constexpr int MaxWriteWords = ModbusRtu::MaxWriteWords;
 
-    explicit TModbusKomunikator(std::unique_ptr<SerialPort> port);
+    explicit TModbusKomunikator(std::unique_ptr<SerialPort> port, Clock clock = {});
 
+    // Raises EModbusCommError for a write of more words than a frame carries.
+    void Send(const ModbusRtu::Request& request);
     void ReadRegisters(quint16 start, quint16 count);
     void WriteRegister(quint16 address, quint16 value);
     void WriteRegisters(quint16 start, std::span<const quint16> words);
@@ -33,23 +72,29 @@ public:
     quint8 SlaveAddress() const { return slaveAddress; }
     void SetSlaveAddress(quint8 address) { slaveAddress = address; }
 
+    State CurrentState() const;
     // Start register of the read awaiting its reply; -1 when none.
     qint32 PendingReadAddress() const { return pendingReadAddress; }
 
+    void SetReplyRules(const ModbusReplyRules& rules);
+    // The request in flight is given up once patience has passed from now.
+    void SetDeadline(std::chrono::milliseconds patience);
+    bool Overdue() const;
+
+    // Told of every reply judged, accepted or not.
+    void SetReplyHandler(ReplyHandler handler) { onReply = std::move(handler); }
+    // Told of the words of every accepted read, before the reply handler.
     void SetOnReadAnswer(ReadAnswerHandler handler) { OnReadAnswer = std::move(handler); }
 
     static void AppendCRC(TCommFrame& frame);
     static bool CheckCRC(const TCommFrame& frame);
 
-protected:
-    bool CheckAnswer(TCommFrame& answer) override;
-
-    // Called for every accepted reply; raises OnReadAnswer for function 3.
-    virtual void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words);
-
 private:
-    void Send(const QByteArray& request, int expectedLength);
-    bool DeliverAnswer(const TCommFrame& answer);
+    Verdict JudgeAnswer(const TCommFrame& answer, bool whole);
+    // The reply to the request in flight, decoded; Refused when it is not that.
+    ModbusReply Decode(const TCommFrame& answer);
+    void Hand(const ModbusReply& reply);
+    void Overlong();
 
     // What a write's reply must echo: its function, address, and value or quantity.
     struct PendingWrite {
@@ -59,8 +104,12 @@ private:
     };
     bool EchoesPendingWrite(const TCommFrame& answer) const;
 
+    Clock now;
+    ModbusReplyRules rules;
     quint8 slaveAddress = 1;
     qint32 pendingReadAddress = -1;
     std::optional<PendingWrite> pendingWrite;
+    std::optional<std::chrono::milliseconds> deadline;
+    ReplyHandler onReply;
     ReadAnswerHandler OnReadAnswer;
 };

@@ -80,6 +80,23 @@ QByteArray WriteMultipleRequest(quint8 slave, quint16 start, std::span<const qui
     return frame;
 }
 
+QByteArray Frame(quint8 slave, const Request& request) {
+    switch (request.Function) {
+        case WriteSingleRegister:
+            return WriteSingleRequest(slave, request.Address, request.Words.at(0));
+        case WriteMultipleRegisters:
+            return WriteMultipleRequest(slave, request.Address, request.Words);
+        default: return ReadRequest(slave, request.Address, request.Count);
+    }
+}
+
+int FrameLength(const Request& request) {
+    constexpr int Fixed = 6 + CrcLength;  // address, function, two words, CRC
+    return request.Function == WriteMultipleRegisters
+               ? Fixed + 1 + 2 * static_cast<int>(request.Words.size())
+               : Fixed;
+}
+
 quint16 ReplyWord(std::span<const quint8> reply, int index) {
     const size_t at = 3 + 2 * static_cast<size_t>(index);
     if (index < 0 || at + 1 >= reply.size()) return 0;

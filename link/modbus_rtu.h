@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 // The Modbus RTU rules every master here shares: the function codes in use, the CRC
 // that ends a frame, exception replies, the length a reply must have, and requests
@@ -41,6 +42,29 @@ std::optional<quint8> ExceptionCode(std::span<const quint8> frame);
 constexpr int ReplyLength(quint8 function, quint16 count) {
     return function == ReadHoldingRegisters ? 2 * count + 5 : WriteReplyLength;
 }
+
+// A request of one of the three functions, before it is addressed to a slave.
+struct Request {
+    quint8 Function = ReadHoldingRegisters;
+    quint16 Address = 0;
+    quint16 Count = 0;           // the registers a read asks for
+    std::vector<quint16> Words;  // what a write carries
+
+    static Request Read(quint16 start, quint16 count) {
+        return {ReadHoldingRegisters, start, count, {}};
+    }
+    static Request WriteOne(quint16 address, quint16 value) {
+        return {WriteSingleRegister, address, 1, {value}};
+    }
+    static Request WriteMany(quint16 start, std::vector<quint16> words) {
+        const auto count = static_cast<quint16>(words.size());
+        return {WriteMultipleRegisters, start, count, std::move(words)};
+    }
+};
+
+// The whole frame of a request to a slave, with its CRC, and its length.
+QByteArray Frame(quint8 slave, const Request& request);
+int FrameLength(const Request& request);
 
 // Whole requests with their CRC.
 QByteArray ReadRequest(quint8 slave, quint16 start, quint16 count);

@@ -48,6 +48,8 @@ public:
     virtual int BytesWaiting() const = 0;
     // Reads up to count waiting bytes; answers how many were read.
     virtual int Read(quint8* buffer, int count) = 0;
+    // Copies up to count waiting bytes and leaves them waiting; answers how many.
+    virtual int Peek(quint8* buffer, int count) = 0;
     // Raises ESerialPortError when the bytes cannot be taken.
     virtual void Write(const quint8* data, int count) = 0;
     virtual void DiscardInput() = 0;

@@ -131,6 +131,11 @@ int SystemSerialPort::Read(quint8* buffer, int count) {
     return got < 0 ? 0 : static_cast<int>(got);
 }
 
+int SystemSerialPort::Peek(quint8* buffer, int count) {
+    const qint64 got = port.peek(reinterpret_cast<char*>(buffer), count);
+    return got < 0 ? 0 : static_cast<int>(got);
+}
+
 void SystemSerialPort::Write(const quint8* data, int count) {
     if (port.write(reinterpret_cast<const char*>(data), count) != count) {
         const QString reason = port.errorString();

@@ -27,6 +27,7 @@ public:
 
     int BytesWaiting() const override;
     int Read(quint8* buffer, int count) override;
+    int Peek(quint8* buffer, int count) override;
     void Write(const quint8* data, int count) override;
     void DiscardInput() override;
 

@@ -14,13 +14,15 @@ using namespace BootLoaderFrames;
 using Engine = TBootLoaderEngine;
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+// A boot loader request as it goes on the wire to slave 1.
+QByteArray Wire(const ModbusRtu::Request& request) { return ModbusRtu::Frame(1, request); }
 
 TEST(BootLoaderFrames, RequestsByteForByte) {
-    EXPECT_EQ(ReadRequest(1), Hex("010303E80078C598"));
-    const QByteArray erase = EraseRequest(1);
+    EXPECT_EQ(Wire(ReadRequest()), Hex("010303E80078C598"));
+    const QByteArray erase = Wire(EraseRequest());
     EXPECT_EQ(erase.left(9), Hex("0110056000010200 20"));
     EXPECT_EQ(erase, WithModbusCrc(Hex("011005600001020020")));
-    EXPECT_EQ(ResetRequest(1), WithModbusCrc(Hex("010603F211AA")));
+    EXPECT_EQ(Wire(ResetRequest()), WithModbusCrc(Hex("010603F211AA")));
 
     QByteArray image(300, 0);
     for (int i = 0; i < image.size(); ++i)
@@ -28,8 +30,8 @@ TEST(BootLoaderFrames, RequestsByteForByte) {
     EXPECT_EQ(BlockCount(300), 2);
     EXPECT_EQ(BlockCount(216), 2);  // a full last block is followed by one of 0xFF
     EXPECT_EQ(BlockCount(1), 1);
-    const QByteArray first = BlockRequest(1, 0, image);
-    const QByteArray second = BlockRequest(1, 1, image);
+    const QByteArray first = Wire(BlockRequest(0, image));
+    const QByteArray second = Wire(BlockRequest(1, image));
     ASSERT_EQ(first.size(), 231);
     EXPECT_EQ(first.left(13), Hex("0110055F006FDE0000 0000012C"));
     EXPECT_EQ(first.mid(13, 216), image.left(216));
@@ -240,7 +242,7 @@ TEST_F(EngineTest, ACancelRightAfterTheEraseSendsNoBlock) {
     Connect();
     engine->StartProgramming();
     Tick();  // the read in flight is answered, and the erase goes out
-    ASSERT_EQ(port->written.back(), EraseRequest(1));
+    ASSERT_EQ(port->written.back(), Wire(EraseRequest()));
     engine->ResetProgramming();
     for (int i = 0; i < 20; ++i)
         Tick();

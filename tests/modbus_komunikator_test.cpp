@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,16 +21,17 @@ struct Delivered {
     std::vector<quint16> words;
 };
 
+// The master with the accepted replies its client was handed.
 class RecordingModbus : public TModbusKomunikator {
 public:
-    using TModbusKomunikator::TModbusKomunikator;
-    std::vector<Delivered> delivered;
-
-protected:
-    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override {
-        TModbusKomunikator::DoRegisters(function, address, words);
-        delivered.push_back({function, address, {words.begin(), words.end()}});
+    explicit RecordingModbus(std::unique_ptr<SerialPort> port)
+        : TModbusKomunikator(std::move(port)) {
+        SetReplyHandler([this](const ModbusReply& reply) {
+            if (reply.Status == ModbusStatus::Ok)
+                delivered.push_back({reply.Function, reply.Address, reply.Words});
+        });
     }
+    std::vector<Delivered> delivered;
 };
 
 class ModbusTest : public ::testing::Test {
@@ -221,6 +224,64 @@ TEST_F(ModbusTest, ANewReadReplacesAnUnansweredOne) {
     port->Deliver(WithModbusCrc(Hex("0103020007")));
     ASSERT_EQ(modbus->delivered.size(), 1u);
     EXPECT_EQ(modbus->delivered[0].address, 2000);
+}
+
+// What the client is handed, and whether the request is still awaited after it,
+// under the read cycle's rules and under rules that end a request at once.
+TEST(ModbusReplyRules, EachClientChoosesHowARequestEnds) {
+    struct Case {
+        const char* name;
+        ModbusReplyRules rules;
+        QByteArray reply;  // to a write of one register
+        std::optional<ModbusStatus> handed;
+        bool stillAwaited;
+    };
+    const ModbusReplyRules endAtOnce{true, false, true};
+    QByteArray corrupt = WithModbusCrc(Hex("010603F20001"));
+    corrupt[7] = char(corrupt[7] ^ 0x01);
+    const QByteArray exception = WithModbusCrc(Hex("018606"));
+    const QByteArray overlong = WithModbusCrc(Hex("010603F20001")) + "!";
+    const Case cases[] = {
+        {"exception, awaited to full length", {}, exception, std::nullopt, true},
+        {"exception, ends at once", endAtOnce, exception, ModbusStatus::Exception, false},
+        {"corrupt, ends the request", {}, corrupt, ModbusStatus::CrcError, false},
+        {"corrupt, a good copy may follow", endAtOnce, corrupt, ModbusStatus::CrcError, true},
+        {"overlong, dropped and still awaited", {}, overlong, ModbusStatus::Overlong, true},
+        {"overlong, fails at once", endAtOnce, overlong, ModbusStatus::Overlong, false},
+        {"the echo", endAtOnce, WithModbusCrc(Hex("010603F20001")), ModbusStatus::Ok, false},
+    };
+    for (const Case& c : cases) {
+        auto owned = std::make_unique<FakeSerialPort>();
+        FakeSerialPort* port = owned.get();
+        TModbusKomunikator modbus(std::move(owned));
+        modbus.SetReplyRules(c.rules);
+        std::optional<ModbusReply> handed;
+        modbus.SetReplyHandler([&](const ModbusReply& reply) { handed = reply; });
+        modbus.Open();
+        modbus.WriteRegister(1010, 1);
+        port->Deliver(c.reply);
+        EXPECT_EQ(handed ? std::optional(handed->Status) : std::nullopt, c.handed) << c.name;
+        EXPECT_EQ(modbus.CurrentState() == TModbusKomunikator::State::Awaiting, c.stillAwaited)
+            << c.name;
+        if (c.handed == ModbusStatus::Exception) {
+            EXPECT_EQ(handed->ExceptionCode, 6) << c.name;
+        }
+    }
+}
+
+TEST(ModbusDeadline, ARequestIsOverdueOnlyOnceItsPatienceHasPassed) {
+    std::chrono::milliseconds now{1000};
+    TModbusKomunikator modbus(std::make_unique<FakeSerialPort>(), [&] { return now; });
+    modbus.Open();
+    modbus.ReadRegisters(0, 1);
+    EXPECT_FALSE(modbus.Overdue());  // no deadline set
+    modbus.SetDeadline(std::chrono::milliseconds(200));
+    now += std::chrono::milliseconds(200);
+    EXPECT_FALSE(modbus.Overdue());
+    now += std::chrono::milliseconds(1);
+    EXPECT_TRUE(modbus.Overdue());
+    modbus.ReadRegisters(0, 1);  // a new request starts without one
+    EXPECT_FALSE(modbus.Overdue());
 }
 
 TEST(ModbusClosedLink, RequestsAreRefusedAndNothingChanges) {

@@ -15,7 +15,10 @@ namespace {
 
 constexpr auto ReadPatience = 2000ms;
 constexpr auto WritePatience = 200ms;
-constexpr int ReceiveBufferBytes = 251;
+// A reply in exception ends its request at once; a corrupt one leaves it open for a
+// good copy until the deadline; bytes past the reply fail it at once.
+constexpr ModbusReplyRules BootLoaderRules{
+    .ExceptionEndsRequest = true, .CorruptReplyEndsRequest = false, .OverlongEndsRequest = true};
 // Registers of the read reply, counted from the first register read.
 constexpr int VersionWord = GatewayMap::Service::SoftwareVersion - GatewayMap::Updater::ReadStart;
 constexpr int BootResultWord = GatewayMap::Service::CommandStatus - GatewayMap::Updater::ReadStart;
@@ -26,18 +29,20 @@ TBootLoaderEngine::Clock SteadyClock() {
     return [clock] { return clock->elapsed(); };
 }
 
-quint16 Register(const QByteArray& reply, int index) {
-    return ModbusRtu::ReplyWord(std::span(reinterpret_cast<const quint8*>(reply.constData()),
-                                          static_cast<size_t>(reply.size())),
-                                index);
+quint16 Register(const ModbusReply& reply, int index) {
+    return index < static_cast<int>(reply.Words.size()) ? reply.Words[static_cast<size_t>(index)]
+                                                        : 0;
 }
 
 }  // namespace
 
 TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clock clock)
-    : port(std::move(serialPort)), now(clock ? std::move(clock) : SteadyClock()) {
+    : now(clock ? std::move(clock) : SteadyClock()),
+      master(std::move(serialPort), [this] { return std::chrono::milliseconds(now()); }) {
+    master.SetReplyRules(BootLoaderRules);
+    master.SetReplyHandler([this](const ModbusReply& reply) { heard = reply; });
     // A device that goes away is a port error: closed, as after six failures.
-    port->SetLineLostHandler([this](const QString&) {
+    master.SetLineLostHandler([this](const QString&) {
         failures = MaxFailures;
         if (OnLineLost) OnLineLost();
         Disconnect();
@@ -49,7 +54,7 @@ TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clo
 
 TBootLoaderEngine::~TBootLoaderEngine() {
     timer.stop();
-    if (port->IsOpen()) port->Close();
+    master.Close();
 }
 
 QString TBootLoaderEngine::StatusText(Status status) {
@@ -108,18 +113,19 @@ void TBootLoaderEngine::Changed() {
 }
 
 void TBootLoaderEngine::Connect() {
-    if (port->IsOpen()) port->Close();  // reopened with the settings of now
-    port->SetPortName(portName);
-    port->SetBaudRateCode(TBaudRateCode::brUser);
-    port->SetUserBaudRate(baudRate);
-    port->SetParity(parity);
-    port->SetDataBits(TDataBits::Eight);
-    port->SetStopBits(stopBits);
-    port->SetFlowControl(TFlowControl::None);
+    master.Close();  // reopened with the settings of now
+    TCommSettings settings;
+    settings.PortName = portName;
+    settings.UserBaudRate = baudRate;
+    settings.Parity = parity;
+    settings.Databits = TDataBits::Eight;
+    settings.Stopbits = stopBits;
+    settings.FlowControl = TFlowControl::None;
+    master.SetSettings(settings);
+    heard.reset();
     try {
-        port->Open();
+        master.Open();
     } catch (...) {
-        awaited = 0;
         shown.Connected = false;
         Changed();
         throw;
@@ -127,7 +133,6 @@ void TBootLoaderEngine::Connect() {
     failures = 0;
     link = LinkState::None;
     step = Step::Read;
-    awaited = 0;
     shown.Connected = true;
     shown.LinkStatus = Status::None;
     shown.VersionLine.clear();
@@ -135,8 +140,8 @@ void TBootLoaderEngine::Connect() {
 }
 
 void TBootLoaderEngine::Disconnect() {
-    if (port->IsOpen()) port->Close();
-    awaited = 0;
+    master.Close();
+    heard.reset();
     shown.Connected = false;
     const bool aborted = shown.Programming;
     if (aborted) ResetProgramming();
@@ -183,7 +188,7 @@ QString TBootLoaderEngine::Elapsed() const {
 }
 
 void TBootLoaderEngine::Tick() {
-    if (!port->IsOpen()) {
+    if (!master.Active()) {
         if (shown.Connected) {
             Disconnect();  // as clearing "Connected" does: programming under way is aborted
         }
@@ -195,8 +200,7 @@ void TBootLoaderEngine::Tick() {
     shown.Connected = true;
     std::optional<Result> result;
     busyReply = false;
-    const int waiting = port->BytesWaiting();
-    Receive(waiting, result);
+    Receive(result);
 
     if (link == LinkState::Valid) shown.LinkStatus = Status::Valid;
     if (link == LinkState::Failed) {
@@ -204,7 +208,7 @@ void TBootLoaderEngine::Tick() {
             // A busy gateway did answer: "Slave busy" says more than "Timeout".
             if (step == Step::Read && !busyReply) shown.LinkStatus = Status::Timeout;
             failures = std::min(failures + 1, MaxFailures);
-            if (failures == MaxFailures) port->Close();
+            if (failures == MaxFailures) master.Close();
         } else {
             failures = 0;
             // The gateway did not take the block: the same one goes again.
@@ -222,60 +226,48 @@ void TBootLoaderEngine::Tick() {
         step = *pendingStep;
         pendingStep.reset();
     }
-    if (!(link == LinkState::Waiting && awaited > 0)) RunStep();
+    if (!(link == LinkState::Waiting && master.ExpectedLength() > 0)) RunStep();
     Changed();
     if (result && OnResult) OnResult(*result);  // the state is settled: a box may open now
 }
 
-// The bytes received against the reply awaited. They are gathered across ticks, so
-// a reply caught in part is judged whole once the rest is in. A corrupt reply keeps
-// the request open until its deadline; more bytes than awaited fail it at once.
-void TBootLoaderEngine::Receive(int waiting, std::optional<Result>& result) {
-    if (waiting > 0) {
-        QByteArray bytes(waiting, Qt::Uninitialized);
-        const int got = port->Read(reinterpret_cast<quint8*>(bytes.data()), waiting);
-        received += bytes.left(std::max(got, 0));
-    }
-    if (awaited == 0) {
-        received.clear();  // nothing asked for: stray bytes go
-        return;
-    }
-    const bool exceptionReply = ModbusRtu::IsException(received);
-    if (received.size() > awaited) {
-        port->DiscardInput();
-        received.clear();
-        awaited = 0;
-        link = LinkState::Failed;
-        return;
-    }
-    if (received.size() < awaited && !exceptionReply) {
-        link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
-        return;
-    }
-    const QByteArray reply = received.left(ReceiveBufferBytes);
-    received.clear();
-    if (!ModbusRtu::CrcMatches(reply)) {
-        // Still awaited: it fails at its deadline unless an answer is judged before.
-        link = now() > deadline ? LinkState::Failed : LinkState::Waiting;
-        return;
-    }
-    awaited = 0;
-    link = LinkState::Valid;
-    ++shown.RepliesHeard;
-    if (exceptionReply || (quint8(reply[1]) & ModbusRtu::ExceptionFlag) != 0) {
-        link = LinkState::Failed;
-        if (quint8(reply[2]) == ModbusRtu::BusyException) {
-            busyReply = true;
-            shown.LinkStatus = Status::Busy;
-            SetInterval(BusyInterval);
+// The reply the master judged since the last tick. A reply caught in part is judged
+// once the rest is in; a corrupt one leaves the request open until its deadline.
+void TBootLoaderEngine::Receive(std::optional<Result>& result) {
+    if (!heard) {
+        // Nothing asked for, or still on its way.
+        if (master.ExpectedLength() > 0) {
+            link = master.Overdue() ? LinkState::Failed : LinkState::Waiting;
         }
         return;
     }
-    Evaluate(reply, result);
+    const ModbusReply reply = std::move(*heard);
+    heard.reset();
+    switch (reply.Status) {
+        case ModbusStatus::Overlong:
+        case ModbusStatus::Missing: link = LinkState::Failed; return;
+        case ModbusStatus::CrcError:
+            link = master.Overdue() ? LinkState::Failed : LinkState::Waiting;
+            return;
+        case ModbusStatus::Exception:
+            link = LinkState::Failed;
+            ++shown.RepliesHeard;
+            if (reply.ExceptionCode == ModbusRtu::BusyException) {
+                busyReply = true;
+                shown.LinkStatus = Status::Busy;
+                SetInterval(BusyInterval);
+            }
+            return;
+        case ModbusStatus::Ok:
+        case ModbusStatus::Refused: break;  // a whole reply with a good CRC: the gateway is there
+    }
+    link = LinkState::Valid;
+    ++shown.RepliesHeard;
+    if (reply.Status == ModbusStatus::Ok) Evaluate(reply, result);
 }
 
-void TBootLoaderEngine::Evaluate(const QByteArray& reply, std::optional<Result>& result) {
-    if (quint8(reply[1]) != ModbusRtu::ReadHoldingRegisters) return;
+void TBootLoaderEngine::Evaluate(const ModbusReply& reply, std::optional<Result>& result) {
+    if (reply.Function != ModbusRtu::ReadHoldingRegisters) return;
     if (readFlag && step == Step::Read) {
         readFlag = false;
         versionText = StringsFormatting::VersionText(Register(reply, VersionWord));
@@ -296,29 +288,29 @@ void TBootLoaderEngine::RunStep() {
     try {
         switch (step) {
             case Step::Read:
-                if (!port->IsOpen()) return;
-                Send(ReadRequest(slave), ReadReplyLength, true);
+                if (!master.Active()) return;
+                Send(ReadRequest());
                 readFlag = true;
                 break;
             case Step::Erase:
-                Send(EraseRequest(slave), WriteReplyLength, false);
+                Send(EraseRequest());
                 pendingStep = Step::EraseWait;
                 break;
             case Step::EraseWait:
                 SetInterval(EraseWaitInterval);
                 step = Step::StartTransfer;
-                awaited = 0;
+                master.SettleUnansweredRequest();
                 break;
             case Step::StartTransfer:
                 shown.ProgressText = QStringLiteral("Loading program \"%1\"...").arg(fileName);
                 position = 0;
                 blockNumber = 0;
                 step = Step::SendBlock;
-                awaited = 0;
+                master.SettleUnansweredRequest();
                 break;
             case Step::SendBlock: SendBlock(); break;
             case Step::Reset:
-                Send(ResetRequest(slave), WriteReplyLength, false);
+                Send(ResetRequest());
                 shown.ProgressText = QStringLiteral("Rebooting...");
                 awaitingResult = true;
                 pendingStep = Step::Read;
@@ -331,7 +323,7 @@ void TBootLoaderEngine::RunStep() {
 }
 
 void TBootLoaderEngine::SendBlock() {
-    Send(BlockRequest(slave, blockNumber, image), WriteReplyLength, false);
+    Send(BlockRequest(blockNumber, image));
     blockAwaited = true;
     position += BlockImageBytes;
     ++blockNumber;
@@ -349,14 +341,15 @@ void TBootLoaderEngine::SendBlock() {
     shown.OpenFileEnabled = true;
 }
 
-void TBootLoaderEngine::Send(const QByteArray& frame, int replyLength, bool read) {
-    port->DiscardInput();
-    port->Write(reinterpret_cast<const quint8*>(frame.constData()), static_cast<int>(frame.size()));
+// Each request waits its patience plus the time it and its reply take on the line.
+void TBootLoaderEngine::Send(const ModbusRtu::Request& request) {
+    heard.reset();
+    master.Send(request);
     link = LinkState::Failed;  // no reply yet
-    awaited = replyLength;
-    received.clear();
     blockAwaited = false;
+    const bool read = request.Function == ModbusRtu::ReadHoldingRegisters;
+    const int replyLength = ModbusRtu::ReplyLength(request.Function, request.Count);
     const auto wire =
-        WireTime(static_cast<int>(frame.size()), replyLength, baudRate, parity, stopBits);
-    deadline = now() + ((read ? ReadPatience : WritePatience) + wire).count();
+        WireTime(ModbusRtu::FrameLength(request), replyLength, baudRate, parity, stopBits);
+    master.SetDeadline((read ? ReadPatience : WritePatience) + wire);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serial_port.h"
+#include "link/modbus_komunikator.h"
 #include "updater/boot_loader_frames.h"
 
 #include <QByteArray>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-// The firmware updater's engine: a timer-driven request and reply loop on a serial
-// port of its own that keeps the link to the boot loader alive and shows the
+// The firmware updater's engine: a timer-driven client of a Modbus master on a
+// serial port of its own that keeps the link to the boot loader alive and shows the
 // firmware version, and on request erases the program memory, sends the image in
 // numbered blocks (again and again until the gateway takes each), restarts the
 // gateway and reports what the boot loader answered. It holds what the window
@@ -64,11 +64,11 @@ public:
     void SetBaudRate(quint32 bitsPerSecond);
     void SetParity(TParity value) { parity = value; }
     void SetStopBits(TStopBits value) { stopBits = value; }
-    void SetSlaveAddress(quint8 address) { slave = address; }
+    void SetSlaveAddress(quint8 address) { master.SetSlaveAddress(address); }
     quint32 BaudRate() const { return baudRate; }
     TParity Parity() const { return parity; }
     TStopBits StopBits() const { return stopBits; }
-    quint8 SlaveAddress() const { return slave; }
+    quint8 SlaveAddress() const { return master.SlaveAddress(); }
     const QString& PortName() const { return portName; }
 
     // The image to program and the name its file is shown by.
@@ -111,23 +111,22 @@ public:
 private:
     enum class LinkState { None, Failed, Valid, Waiting };
 
-    void Receive(int waiting, std::optional<Result>& result);
-    void Evaluate(const QByteArray& reply, std::optional<Result>& result);
+    void Receive(std::optional<Result>& result);
+    void Evaluate(const ModbusReply& reply, std::optional<Result>& result);
     void RunStep();
     void SendBlock();
-    void Send(const QByteArray& frame, int replyLength, bool read);
+    void Send(const ModbusRtu::Request& request);
     void SetInterval(std::chrono::milliseconds value);
     void Changed();
     QString Elapsed() const;
 
-    std::unique_ptr<SerialPort> port;
     Clock now;
+    TModbusKomunikator master;
     QTimer timer;
     QString portName;
     quint32 baudRate = 115200;
     TParity parity = TParity::None;
     TStopBits stopBits = TStopBits::One;
-    quint8 slave = 1;
     std::chrono::milliseconds idleInterval{500};
     std::chrono::milliseconds interval{500};
 
@@ -137,11 +136,9 @@ private:
     Step step = Step::Read;
     std::optional<Step> pendingStep;
     LinkState link = LinkState::None;
-    int awaited = 0;
-    QByteArray received;  // the reply so far
-    qint64 deadline = 0;
-    bool blockAwaited = false;  // the request in flight is a data block
-    bool busyReply = false;     // this tick's reply said the gateway is busy
+    std::optional<ModbusReply> heard;  // since the last tick
+    bool blockAwaited = false;         // the request in flight is a data block
+    bool busyReply = false;            // this tick's reply said the gateway is busy
     int failures = 0;
     bool readFlag = false;
     bool awaitingResult = false;

@@ -10,18 +10,17 @@ namespace BootLoaderFrames {
 
 using namespace GatewayMap;
 
-QByteArray ReadRequest(quint8 slave) {
-    return ModbusRtu::ReadRequest(slave, Updater::ReadStart, Updater::ReadLength);
+ModbusRtu::Request ReadRequest() {
+    return ModbusRtu::Request::Read(Updater::ReadStart, Updater::ReadLength);
 }
 
-QByteArray EraseRequest(quint8 slave) {
-    const quint16 erase = Updater::EraseValue;
-    return ModbusRtu::WriteMultipleRequest(slave, Updater::EraseRegister, std::span(&erase, 1));
+ModbusRtu::Request EraseRequest() {
+    return ModbusRtu::Request::WriteMany(Updater::EraseRegister, {Updater::EraseValue});
 }
 
 // The block's number, the image's length as two words, high word first, then the
 // image's bytes two to a word, the earlier byte high.
-QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image) {
+ModbusRtu::Request BlockRequest(int number, const QByteArray& image) {
     const auto length = static_cast<quint32>(image.size());
     std::vector<quint16> words{static_cast<quint16>(number), static_cast<quint16>(length >> 16),
                                static_cast<quint16>(length & 0xFFFF)};
@@ -30,11 +29,11 @@ QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image) {
     block.append(BlockImageBytes - block.size(), static_cast<char>(0xFF));
     for (qsizetype at = 0; at < block.size(); at += 2)
         words.push_back(static_cast<quint16>(quint8(block[at]) << 8 | quint8(block[at + 1])));
-    return ModbusRtu::WriteMultipleRequest(slave, Updater::BlockRegister, words);
+    return ModbusRtu::Request::WriteMany(Updater::BlockRegister, std::move(words));
 }
 
-QByteArray ResetRequest(quint8 slave) {
-    return ModbusRtu::WriteSingleRequest(slave, Service::Command, CommandRestart);
+ModbusRtu::Request ResetRequest() {
+    return ModbusRtu::Request::WriteOne(Service::Command, CommandRestart);
 }
 
 int BlockCount(qint64 imageLength) { return static_cast<int>(imageLength / BlockImageBytes) + 1; }

@@ -10,8 +10,8 @@
 
 #include <chrono>
 
-// The boot loader exchange on the updater's own port: the four requests, byte for
-// byte, the lengths of their replies, the image's blocks and the boot result texts.
+// The boot loader exchange on the updater's own port: the four requests, the lengths of their
+// replies, the image's blocks and the boot result texts.
 namespace BootLoaderFrames {
 
 inline constexpr int BlockImageBytes = GatewayMap::Updater::BlockImageBytes;
@@ -20,12 +20,13 @@ inline constexpr int ReadReplyLength =
     ModbusRtu::ReplyLength(ModbusRtu::ReadHoldingRegisters, GatewayMap::Updater::ReadLength);
 inline constexpr int WriteReplyLength = ModbusRtu::WriteReplyLength;
 
-QByteArray ReadRequest(quint8 slave);  // the boot loader's registers from the service block's start
-QByteArray EraseRequest(quint8 slave);  // the erase value written to the erase register
+// The boot loader's registers from the service block's start.
+ModbusRtu::Request ReadRequest();
+ModbusRtu::Request EraseRequest();  // the erase value written to the erase register
 // Block n: its number, the whole image's length and the 216 image bytes from 216·n,
 // 0xFF past the image's end.
-QByteArray BlockRequest(quint8 slave, int number, const QByteArray& image);
-QByteArray ResetRequest(quint8 slave);  // the restart command
+ModbusRtu::Request BlockRequest(int number, const QByteArray& image);
+ModbusRtu::Request ResetRequest();  // the restart command
 
 // floor(length / 216) + 1: an image that fills its last block is followed by one of 0xFF.
 int BlockCount(qint64 imageLength);

@@ -22,6 +22,12 @@ int FakeSerialPort::Read(quint8* buffer, int count) {
     return n;
 }
 
+int FakeSerialPort::Peek(quint8* buffer, int count) {
+    const int n = std::min<int>(count, static_cast<int>(input.size()));
+    std::memcpy(buffer, input.constData(), n);
+    return n;
+}
+
 void FakeSerialPort::Write(const quint8* data, int count) {
     if (writeFailure) {
         throw ESerialPortError(*writeFailure);

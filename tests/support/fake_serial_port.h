@@ -51,6 +51,7 @@ public:
 
     int BytesWaiting() const override { return static_cast<int>(input.size()); }
     int Read(quint8* buffer, int count) override;
+    int Peek(quint8* buffer, int count) override;
     void Write(const quint8* data, int count) override;
     void DiscardInput() override;
 

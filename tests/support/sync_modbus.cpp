@@ -11,6 +11,9 @@ SyncModbus::SyncModbus(const QString& port)
     settings.PortName = port;
     settings.UserBaudRate = 115200;
     SetSettings(settings);
+    SetReplyHandler([this](const ModbusReply& reply) {
+        if (reply.Status == ModbusStatus::Ok) answer = reply.Words;
+    });
     Open();
 }
 
@@ -36,9 +39,4 @@ bool SyncModbus::Write(quint16 address, quint16 value) {
 
 bool SyncModbus::WriteMany(quint16 start, std::span<const quint16> words) {
     return Ask([&] { WriteRegisters(start, words); });
-}
-
-void SyncModbus::DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) {
-    TModbusKomunikator::DoRegisters(function, address, words);
-    answer.assign(words.begin(), words.end());
 }
