@@ -1,5 +1,7 @@
 #include "link/port_path.h"
 
+#include "link/network_port_name.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,7 @@
 #include <sys/stat.h>
 
 QString SerialPortPath(const QString& name) {
-    if (name.isEmpty()) return name;
+    if (name.isEmpty() || IsNetworkPortName(name)) return name;
     // A relative path is the current folder's: the serial port would take it as a
     // name under /dev.
     if (name.contains(u'/'))
