@@ -15,7 +15,7 @@
 #include "channels/tx_sensor.h"
 #include "gateway/register_map.h"
 #include "link/link_texts.h"
-#include "link/system_serial_port.h"
+#include "link/named_port.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -89,7 +89,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     BuildStatusBar();
 
     session =
-        std::make_unique<GatewaySession>(ports ? ports() : std::make_unique<SystemSerialPort>());
+        std::make_unique<GatewaySession>(ports ? ports() : std::make_unique<NamedPort>());
     komunikator = &session->Link();
     rxList = &session->RxChannels();
     txList = &session->TxChannels();
@@ -423,7 +423,7 @@ void TMainForm::DisconnectGateway() {
 TForm_Programmer& TMainForm::Updater() {
     if (!updater) {
         updater = new TForm_Programmer(
-            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<SystemSerialPort>(), this);
+            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<NamedPort>(), this);
         if (updaterArguments.size() >= 5)
             updater->ApplyArguments(updaterArguments, SystemSerialPorts());
     }

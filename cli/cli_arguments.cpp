@@ -3,6 +3,7 @@
 #include "gateway/register_map.h"
 #include "gateway/send_options.h"
 #include "gateway/service_settings.h"
+#include "link/network_port_name.h"
 #include "link/port_path.h"
 
 #include <QFileInfo>
@@ -209,6 +210,8 @@ private:
         }
         if (name == QLatin1String("--port")) {
             link.Port = SerialPortPath(value);
+            const QString badName = ParsePortName(value).error;
+            if (!badName.isEmpty()) return Fail(badName);
             return !value.isEmpty() || Fail(QStringLiteral("--port needs a path"));
         }
         if (name == QLatin1String("--parity")) {
@@ -567,7 +570,9 @@ QString UsageText() {
         "Numbers are decimal, or hexadecimal with 0x.\n"
         "\n"
         "Options:\n"
-        "  --port PATH             serial port: /dev/ttyUSB0, /dev/serial/by-id/..., a pty link\n"
+        "  --port PATH             serial port: /dev/ttyUSB0, /dev/serial/by-id/..., a pty link;\n"
+        "                          or a network port: tcp://HOST:PORT (raw bytes),\n"
+        "                          rfc2217://HOST:PORT (telnet, sets the far line's settings)\n"
         "  --baud N                bit rate (default 115200)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --stopbits 1|2          stop bits (default 1)\n"

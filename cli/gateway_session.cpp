@@ -2,7 +2,7 @@
 
 #include "gateway/register_map.h"
 #include "link/link_texts.h"
-#include "link/system_serial_port.h"
+#include "link/named_port.h"
 
 std::unique_ptr<GatewaySession> MakeGatewaySession(const LinkOptions& link, QTextStream& err) {
     const bool offered =
@@ -12,7 +12,7 @@ std::unique_ptr<GatewaySession> MakeGatewaySession(const LinkOptions& link, QTex
         err << "veltrosa-cli: " << link.BaudRate << " Bd is not a speed the gateway offers\n";
         return nullptr;
     }
-    auto session = std::make_unique<GatewaySession>(std::make_unique<SystemSerialPort>());
+    auto session = std::make_unique<GatewaySession>(std::make_unique<NamedPort>());
     TGWYKomunikator* gateway = &session->Link();
     gateway->SetPortName(link.Port);
     gateway->SetBitRate(link.BaudRate);

@@ -1,7 +1,7 @@
 #include "cli/register_session.h"
 
 #include "link/link_texts.h"
-#include "link/system_serial_port.h"
+#include "link/named_port.h"
 
 #include <QTimer>
 
@@ -74,7 +74,7 @@ void RegisterSession::LineLost() {
 }
 
 std::unique_ptr<RegisterSession> OpenRegisterSession(const LinkOptions& options, QTextStream& err) {
-    auto session = std::make_unique<RegisterSession>(std::make_unique<SystemSerialPort>(), options);
+    auto session = std::make_unique<RegisterSession>(std::make_unique<NamedPort>(), options);
     try {
         session->Open();
     } catch (const ESerialPortError& e) {

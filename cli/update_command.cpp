@@ -3,7 +3,7 @@
 #include "cli/exit_codes.h"
 #include "link/link_counters.h"
 #include "link/link_texts.h"
-#include "link/system_serial_port.h"
+#include "link/named_port.h"
 #include "updater/boot_loader_engine.h"
 #include "updater/firmware_image.h"
 
@@ -40,7 +40,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
         err << FirmwareImage::Message(loaded, arguments.File) << Qt::endl;
         return ExitCode::BadFile;
     }
-    TBootLoaderEngine engine(std::make_unique<SystemSerialPort>());
+    TBootLoaderEngine engine(std::make_unique<NamedPort>());
     engine.SetPortName(arguments.Link.Port);
     engine.SetBaudRate(arguments.Link.BaudRate);
     engine.SetParity(arguments.Link.Parity);

@@ -1,5 +1,7 @@
 #include "link/port_return_watch.h"
 
+#include "link/network_port_name.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -21,13 +23,13 @@ PortReturnWatch::PortReturnWatch(ConnectAttempt connectAttempt)
 
 void PortReturnWatch::Start(const QString& portPath) {
     path = portPath;
-    timer.start();
+    timer.start(IsNetworkPortName(path) ? NetworkLookIntervalMs : LookIntervalMs);
 }
 
 void PortReturnWatch::Stop() { timer.stop(); }
 
 void PortReturnWatch::Look() {
-    if (!IsCharacterDevice(path)) return;
+    if (!IsNetworkPortName(path) && !IsCharacterDevice(path)) return;
     // Stopped before the attempt: a connect that loses the line again at once
     // may start the watch anew from inside it.
     timer.stop();

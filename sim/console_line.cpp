@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace gw {
 
@@ -61,6 +62,32 @@ void ConsoleLine::Unplug() {
     close(master);
     close(slave);
     master = slave = -1;
+}
+
+namespace {
+
+long BitRate(speed_t code) {
+    static const std::pair<speed_t, long> rates[] = {
+        {B300, 300},       {B600, 600},       {B1200, 1200},    {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},  {B57600, 57600}, {B115200, 115200},
+        {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto& [c, rate] : rates) {
+        if (c == code) return rate;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ConsoleLine::Settings() const {
+    if (!Plugged()) return {};
+    termios tio{};
+    if (tcgetattr(slave, &tio) != 0) return {};
+    const tcflag_t size = tio.c_cflag & CSIZE;
+    const int dataBits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+    const char parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & PARODD) ? 'O' : 'E';
+    return std::to_string(BitRate(cfgetospeed(&tio))) + ' ' + std::to_string(dataBits) + parity +
+           ((tio.c_cflag & CSTOPB) ? '2' : '1');
 }
 
 std::vector<uint8_t> ConsoleLine::ReadAvailable() {

@@ -25,6 +25,10 @@ public:
     void Unplug();
     void Plug();
 
+    // The settings the console's side of the terminal is set to, as "9600 8N1": bit rate,
+    // data bits, parity (N, O or E) and stop bits. Empty while unplugged.
+    std::string Settings() const;
+
     std::vector<uint8_t> ReadAvailable();
     void Write(const uint8_t* bytes, size_t count);
 

@@ -40,6 +40,7 @@ void Simulator::Run(const volatile bool& stop, std::ostream& out) {
     bool readStdin = true;
     while (!stop && !quit) {
         Clock::time_point now = Clock::now();
+        NoteLineSettings(now);
         model.Advance(now);
         while (auto request = wire.TakeRequest(now))
             Serve(*request, now);
@@ -65,6 +66,13 @@ void Simulator::Run(const volatile bool& stop, std::ostream& out) {
             }
         }
     }
+}
+
+void Simulator::NoteLineSettings(Clock::time_point now) {
+    const std::string settings = line.Settings();
+    if (settings.empty() || settings == lineSettings) return;
+    lineSettings = settings;
+    trace.Line(now, ("line " + settings).c_str());
 }
 
 // Time until the next thing to do, to the microsecond so that paced bytes leave on
@@ -167,6 +175,7 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
         done(true, {});
     } else if (verb == "status") {
         out << "link " << line.LinkPath() << (line.Plugged() ? "" : " (unplugged)") << '\n'
+            << "line " << (line.Plugged() ? line.Settings() : "-") << '\n'
             << "requests served " << requestsServed << '\n'
             << model.Status(now) << faults.Describe() << std::endl;
     } else if (verb == "telegram") {

@@ -45,6 +45,8 @@ private:
     std::string SpoilAndQueue(std::vector<uint8_t> reply, const Request& request);
     void Command(const std::string& text, std::ostream& out, Clock::time_point now);
     timespec Timeout(Clock::time_point now) const;
+    // Traces the console side's settings when a peer (ser2net, say) has set them anew.
+    void NoteLineSettings(Clock::time_point now);
 
     Clock::time_point start;
     ConsoleLine line;
@@ -55,6 +57,7 @@ private:
     Trace trace;
     bool quit = false;
     std::string commandBuffer;
+    std::string lineSettings;  // as last traced
     long requestsServed = 0;
 };
 

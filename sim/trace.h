@@ -4,6 +4,7 @@
 //   <ms> req <function> <start> <count>
 //   <ms> rep <function> <start> <count> <result>
 //   <ms> plug | unplug          (the console's side of the line)
+//   <ms> line <settings>        (that side set anew, as "9600 8N1")
 // result: ok, exc<N>, dropped, corrupted, truncated, extra, delayed or forgotten.
 
 #include "sim/change_stacks.h"

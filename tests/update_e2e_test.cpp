@@ -2,6 +2,7 @@
 // line, at 115200 and at 9600 Bd, also with spoilt replies.
 #include "tests/support/cli_process.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/ser2net_process.h"
 #include "tests/support/sim_process.h"
 
 #include <QFile>
@@ -25,10 +26,10 @@ QString Image(const QTemporaryDir& dir) {
     return file.fileName();
 }
 
-CliRun Update(const SimProcess& sim, const QString& image, const QString& baud) {
+CliRun Update(const QString& port, const QString& image, const QString& baud) {
     QProcess process;
     process.start(QStringLiteral(VELTROSA_CLI_PATH),
-                  {"update", image, "--port", sim.Link(), "--baud", baud});
+                  {"update", image, "--port", port, "--baud", baud});
     process.waitForFinished(240'000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -43,18 +44,18 @@ TEST(UpdateEndToEnd, At115200BdTwiceAndThroughSpoiltReplies) {
     const QString image = Image(dir);
     {
         SimProcess sim({"--empty", "--line-speed", "115200", "--reboot-ms", "500"});
-        CliRun run = Update(sim, image, "115200");
+        CliRun run = Update(sim.Link(), image, "115200");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
                                             "Operation result: 0x1103 (OK - reprogrammed).",
                                             "Actual firmware version is V3.05 (was V2.10)."}));
-        run = Update(sim, image, "115200");
+        run = Update(sim.Link(), image, "115200");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(Result(run)[1], "Operation result: 0x1102 (programs are the same).");
     }
     SimProcess spoilt({"--empty", "--line-speed", "115200", "--reboot-ms", "500", "--seed", "5",
                        "--fault", "corrupt 0.05"});
-    const CliRun run = Update(spoilt, image, "115200");
+    const CliRun run = Update(spoilt.Link(), image, "115200");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Result(run)[1], "Operation result: 0x1103 (OK - reprogrammed).");
 }
@@ -62,11 +63,28 @@ TEST(UpdateEndToEnd, At115200BdTwiceAndThroughSpoiltReplies) {
 TEST(UpdateEndToEnd, At9600Bd) {
     QTemporaryDir dir;
     SimProcess sim({"--empty", "--line-speed", "9600", "--reboot-ms", "500"});
-    const CliRun run = Update(sim, Image(dir), "9600");
+    const CliRun run = Update(sim.Link(), Image(dir), "9600");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
                                         "Operation result: 0x1103 (OK - reprogrammed).",
                                         "Actual firmware version is V3.05 (was V2.10)."}));
+}
+
+// Through ser2net, raw and with RFC 2217: the blocks are padded with 0xFF, which
+// telnet doubles on the way out.
+TEST(UpdateEndToEnd, ThroughSer2NetBothWays) {
+    QTemporaryDir dir;
+    const QString image = Image(dir);
+    SimProcess sim({"--empty", "--line-speed", "115200", "--reboot-ms", "500"});
+    Ser2NetProcess server(sim.Link());
+    CliRun run = Update(server.TelnetPort(), image, "115200");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
+                                        "Operation result: 0x1103 (OK - reprogrammed).",
+                                        "Actual firmware version is V3.05 (was V2.10)."}));
+    run = Update(server.RawPort(), image, "115200");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run)[1], "Operation result: 0x1102 (programs are the same).");
 }
 
 }  // namespace

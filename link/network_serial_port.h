@@ -1,0 +1,72 @@
+#pragma once
+
+#include "link/network_port_name.h"
+#include "link/serial_port.h"
+#include "link/telnet_codec.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
+
+// A gateway's line across the network: raw bytes over TCP (tcp:// and modbus+tcp://,
+// whose framing is the master's), or telnet with COM port control (rfc2217://), which
+// also sets the bit rate, data bits, parity and stop bits at the far end, at the open
+// and at every change, and checks the server's answers. Opening waits in a local event
+// loop, so a window keeps drawing, for at most ConnectPatience. A connection that goes
+// (server gone, reset, keep-alives unanswered) is a lost line, as a vanished device is.
+class NetworkSerialPort final : public SerialPort {
+public:
+    static constexpr std::chrono::milliseconds ConnectPatience{5000};
+
+    NetworkSerialPort();
+    ~NetworkSerialPort() override;
+
+    void SetPortName(const QString& name) override { portName = name; }
+    void SetBaudRateCode(TBaudRateCode code) override;
+    void SetUserBaudRate(quint32 bitsPerSecond) override;
+    void SetParity(TParity value) override;
+    void SetDataBits(TDataBits bits) override;
+    void SetStopBits(TStopBits bits) override;
+    void SetFlowControl(TFlowControl) override {}  // the far end's own affair
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override { return opened; }
+
+    int BytesWaiting() const override { return static_cast<int>(received.size()); }
+    int Read(quint8* buffer, int count) override;
+    int Peek(quint8* buffer, int count) override;
+    void Write(const quint8* data, int count) override;
+    void DiscardInput() override;
+
+private:
+    void ConnectTo(const NetworkPortAddress& address);
+    void NegotiateLine();
+    // Waits in a local event loop until done() holds, the socket drops, or the time is up.
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience);
+    void Absorb();
+    void RaiseIfWaiting();
+    void ConnectionLost(const QString& reason);
+    void LineSettingsChanged();
+    void CheckAnsweredLine();
+    TelnetCodec::LineSettings AskedLine() const;
+    QString Where() const;
+    [[noreturn]] void FailOpen(const QString& reason);
+
+    QTcpSocket socket;
+    QTimer repeatTimer;
+    QString portName;
+    NetworkPortAddress address;
+    bool telnet = false;
+    bool opened = false;
+    bool lineCheckPending = false;
+    bool lineLostRaised = false;
+    TelnetCodec codec;
+    QByteArray received;  // data not yet read, telnet commands taken out
+    TBaudRateCode baudRateCode = TBaudRateCode::brUser;
+    quint32 userBaudRate = 0;
+    TParity parity = TParity::None;
+    TDataBits dataBits = TDataBits::Eight;
+    TStopBits stopBits = TStopBits::One;
+};
