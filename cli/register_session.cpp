@@ -40,7 +40,7 @@ bool RegisterSession::TryOnce(const ModbusRtu::Request& request) {
     timeout.setSingleShot(true);
     timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(options.Timeout);
+    timeout.start(options.Timeout + master.ReplyAllowance());
     if (!judged && !lineLost) {
         loop.exec();
     }

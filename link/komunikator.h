@@ -67,6 +67,8 @@ public:
     // What stamps the frames, in ms since the epoch; tests set their own.
     void SetTrafficClock(std::function<qint64()> clock) { trafficClock = std::move(clock); }
     const TPocitadloCounts& Counts() const { return counters.Counts(); }
+    // How much later than on a local line a reply may come, as the port tells.
+    std::chrono::milliseconds ReplyAllowance() const { return port->ReplyAllowance(); }
     quint16 ExpectedLength() const { return expectedLength; }
 
 protected:

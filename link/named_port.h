@@ -29,6 +29,7 @@ public:
     int Peek(quint8* buffer, int count) override { return port->Peek(buffer, count); }
     void Write(const quint8* data, int count) override { port->Write(data, count); }
     void DiscardInput() override { port->DiscardInput(); }
+    std::chrono::milliseconds ReplyAllowance() const override { return port->ReplyAllowance(); }
 
 private:
     // A port of the kind the name asks for, with every setting given so far.

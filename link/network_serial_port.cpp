@@ -2,6 +2,7 @@
 
 #include "link/link_log.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <cstring>
@@ -130,10 +131,14 @@ void NetworkSerialPort::Open() {
 
 void NetworkSerialPort::ConnectTo(const NetworkPortAddress& target) {
     socket.abort();
+    // The connect's time, name lookup included, stands for the network's round trip.
+    QElapsedTimer handshake;
+    handshake.start();
     socket.connectToHost(target.host, target.port);
     const bool connected = WaitFor(
         [this] { return socket.state() == QAbstractSocket::ConnectedState; }, ConnectPatience);
     if (connected) {
+        allowance = std::chrono::milliseconds(50 + 2 * handshake.elapsed());
         SetKeepAlive(socket);
         return;
     }

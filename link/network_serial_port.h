@@ -39,6 +39,8 @@ public:
     int Peek(quint8* buffer, int count) override;
     void Write(const quint8* data, int count) override;
     void DiscardInput() override;
+    // Twice the connection's round trip, as the connect measured it, and 50 ms more.
+    std::chrono::milliseconds ReplyAllowance() const override { return allowance; }
 
 private:
     void ConnectTo(const NetworkPortAddress& address);
@@ -62,6 +64,7 @@ private:
     bool opened = false;
     bool lineCheckPending = false;
     bool lineLostRaised = false;
+    std::chrono::milliseconds allowance{0};
     TelnetCodec codec;
     QByteArray received;  // data not yet read, telnet commands taken out
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -53,6 +54,9 @@ public:
     // Raises ESerialPortError when the bytes cannot be taken.
     virtual void Write(const quint8* data, int count) = 0;
     virtual void DiscardInput() = 0;
+
+    // How much later than on a local line a reply may come: a network's round trips.
+    virtual std::chrono::milliseconds ReplyAllowance() const { return {}; }
 
     void SetDataArrivalHandler(DataArrivalHandler handler) { onDataArrival = std::move(handler); }
     // Raised when the device behind an open port goes away (a USB adapter pulled out).

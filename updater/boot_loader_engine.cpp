@@ -91,7 +91,7 @@ void TBootLoaderEngine::SetBaudRate(quint32 bitsPerSecond) {
 std::chrono::milliseconds TBootLoaderEngine::Patience(bool read) const {
     const auto wire = read ? WireTime(8, ReadReplyLength, baudRate, parity, stopBits)
                            : WireTime(231, WriteReplyLength, baudRate, parity, stopBits);
-    return (read ? ReadPatience : WritePatience) + wire;
+    return (read ? ReadPatience : WritePatience) + wire + master.ReplyAllowance();
 }
 
 void TBootLoaderEngine::SetImage(const QByteArray& bytes, const QString& name) {
@@ -351,5 +351,5 @@ void TBootLoaderEngine::Send(const ModbusRtu::Request& request) {
     const int replyLength = ModbusRtu::ReplyLength(request.Function, request.Count);
     const auto wire =
         WireTime(ModbusRtu::FrameLength(request), replyLength, baudRate, parity, stopBits);
-    master.SetDeadline((read ? ReadPatience : WritePatience) + wire);
+    master.SetDeadline((read ? ReadPatience : WritePatience) + wire + master.ReplyAllowance());
 }

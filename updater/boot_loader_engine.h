@@ -92,7 +92,8 @@ public:
     std::chrono::milliseconds Interval() const { return interval; }
     std::chrono::milliseconds IdleInterval() const { return idleInterval; }
     // How long a read, or a data block, waits for its reply: 2000 ms for a read,
-    // 200 ms for a write, each plus the time request and reply take on the line.
+    // 200 ms for a write, each plus the time request and reply take on the line and
+    // the port's allowance for a network.
     std::chrono::milliseconds Patience(bool read) const;
     Step CurrentStep() const { return step; }
     int BlockNumber() const { return blockNumber; }
