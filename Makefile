@@ -52,6 +52,7 @@ bench: build
 	@$(BUILD_DIR)/bench/trend_plot_bench
 	@$(BUILD_DIR)/bench/update_bench
 	@bench/reconnect_time.sh $(BUILD_DIR) 5
+	@bench/network_read.sh $(BUILD_DIR) 20
 
 package: build
 	@scripts/install-deps --package

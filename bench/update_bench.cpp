@@ -3,10 +3,13 @@
 //    line paced at 115200 Bd, against the pacing bound blocks x 35 ms + 1000 ms
 //    (at most 1.03 times), and at 9600 Bd against the wire-time bound blocks x
 //    (request + reply time on the line) (at most 1.15 times);
+//  - the same at 115200 Bd through ser2net with RFC 2217 on loopback, against the same
+//    pacing bound (at most 1.05 times);
 //  - the hex view of a 10 MB image: the time until it is shown, and the longest stall.
 //   update_bench [KIB] [--skip-9600]
 
 #include "app/updater/programmer_window.h"
+#include "link/named_port.h"
 #include "link/system_serial_port.h"
 #include "updater/boot_loader_engine.h"
 
@@ -15,7 +18,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,15 +33,45 @@ void Verdict(const char* what, double seconds, double bound, double factor) {
                 seconds, bound, ratio, factor, ratio <= factor ? "met" : "MISSED");
 }
 
+quint16 FreeLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// ser2net serving the simulator's line with RFC 2217; answers the port's name.
+QString ServeWithSer2Net(const QTemporaryDir& work, QProcess& server) {
+    const quint16 port = FreeLoopbackPort();
+    QFile config(work.filePath("ser2net.yaml"));
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral("connection: &gw\n"
+                                "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
+                                "  connector: serialdev,%2,115200n81,local\n")
+                     .arg(port)
+                     .arg(work.filePath("gw"))
+                     .toUtf8());
+    config.close();
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral("ser2net"), {"-c", config.fileName(), "-n", "-d", "-P",
+                                             work.filePath("ser2net.pid")});
+    server.waitForStarted();
+    QThread::msleep(500);
+    return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
+}
+
 // Seconds from the start of programming until the last block is out.
-double Programme(const QTemporaryDir& work, const QByteArray& image, quint32 baud) {
+double Programme(const QTemporaryDir& work, const QByteArray& image, quint32 baud,
+                 bool throughSer2Net = false) {
     QProcess sim;
     sim.start(QStringLiteral(VELTROSA_GWSIM_PATH),
               {"--empty", "--link", work.filePath("gw"), "--line-speed", QString::number(baud),
                "--reboot-ms", "300"});
     sim.waitForReadyRead(5000);
-    TBootLoaderEngine engine(std::make_unique<SystemSerialPort>());
-    engine.SetPortName(work.filePath("gw"));
+    QProcess server;
+    const QString port = throughSer2Net ? ServeWithSer2Net(work, server) : work.filePath("gw");
+    TBootLoaderEngine engine(std::make_unique<NamedPort>());
+    engine.SetPortName(port);
     engine.SetBaudRate(baud);
     engine.SetImage(image, QStringLiteral("bench.bin"));
     engine.Connect();
@@ -57,6 +92,8 @@ double Programme(const QTemporaryDir& work, const QByteArray& image, quint32 bau
     QCoreApplication::exec();
     engine.StopTimer();
     engine.Disconnect();
+    server.terminate();
+    server.waitForFinished();
     sim.terminate();
     sim.waitForFinished();
     return seconds;
@@ -116,6 +153,8 @@ int main(int argc, char* argv[]) {
 
     const double fast = Programme(work, image, 115200);
     Verdict("image programmed at 115200 Bd", fast, blocks * 0.035 + 1.0, 1.03);
+    const double network = Programme(work, image, 115200, true);
+    Verdict("the same through ser2net (rfc2217)", network, blocks * 0.035 + 1.0, 1.05);
     if (!skipSlow) {
         const double wire =
             BootLoaderFrames::WireTime(231, 8, 9600, TParity::None, TStopBits::One).count() /
