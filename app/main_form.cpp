@@ -4,6 +4,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
+#include "app/main_window_settings.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
@@ -123,7 +124,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
 
     SetConnectedState(false);
     Lb_CommStatus->clear();
-    ReadSettings();
+    StoredSettings().Read(placedState);
     if (!commandLinePort.isEmpty())
         dlgCommunicationSettings->Frame_Komunikace1->ChoosePort(commandLinePort);
 }
@@ -131,7 +132,11 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
 TMainForm::~TMainForm() {
     session->disconnect(this);
     session.reset();  // closes the port
-    WriteSettings();
+    StoredSettings().Write();
+}
+
+MainWindowSettings TMainForm::StoredSettings() {
+    return MainWindowSettings(*this, *PageControl1, *dlgCommunicationSettings->Frame_Komunikace1);
 }
 
 void TMainForm::PlaceWindow() {

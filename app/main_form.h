@@ -17,7 +17,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -25,6 +24,7 @@
 #include <memory>
 
 class ConfigurationFiles;
+class MainWindowSettings;
 class THelpOpener;
 class TForm_Programmer;
 class TdlgAboutKelvora;
@@ -63,8 +63,6 @@ public:
     void JobProgress(const TMessage& job, int percent);
     void RxChannelChanged(TCustomSensor& record);
     void TxChannelChanged(TCustomSensor& record);
-    void ReadSettings();
-    void WriteSettings();
 
     // Shows the window as the stored or the starting placement says.
     void ShowPlaced();
@@ -130,8 +128,7 @@ private:
     bool ReconnectReturnedPort();
     void StopWaitingForPort();
     void ShowWaitingForPort();
-    void ReadMainSettings(QSettings& settings, bool& stop);
-    void ReadCommSettings(QSettings& settings, bool& stop);
+    MainWindowSettings StoredSettings();
     void RunUserAction(const std::function<void()>& action);
     void BuildFileActions();
     void SaveLogClicked();

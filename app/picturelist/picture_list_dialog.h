@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class PictureListSettings;
 class TPictureListModel;
 class TPictureListFilter;
 
@@ -66,8 +67,7 @@ private:
     std::optional<QModelIndex> SelectedRow() const;
     void SelectFirstVisibleRow();
     void FocusGridWhenShowing();
-    void ReadSettings();
-    void WriteSettings();
+    PictureListSettings StoredSettings();
 
     bool placed = false;  // shown, or put where a former run left it
     TPictureListModel* model;

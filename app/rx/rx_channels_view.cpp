@@ -2,18 +2,23 @@
 
 #include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
+#include "app/config/channel_file_commands.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
+#include "app/rx/rx_channel_edits.h"
+#include "app/rx/rx_page_settings.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
+#include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
 #include "gateway/gateway_session.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_codec.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -68,10 +73,10 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     newDevice.OnTelegram = [this](TCustomSensor&) { LearnedDeviceReceived(); };
     ClearConfigurePanel();
     FillRorgs();
-    LoadWindowSettings();
+    RxPageSettings::Read(*Splitter);
 }
 
-TdlgRxChannels::~TdlgRxChannels() { SaveWindowSettings(); }
+TdlgRxChannels::~TdlgRxChannels() { RxPageSettings::Write(*this, *Splitter); }
 
 QWidget* TdlgRxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -79,7 +84,7 @@ QWidget* TdlgRxChannels::BuildTable() {
     Model->TypeIcon = DeviceTypeIcon;
     Model->SignalIcon = ::SignalIcon;
     Model->CellEdited = [this](int row, int column, const QString& text) {
-        return CellEdited(row, column, text);
+        return edits->CellEdited(row, column, text);
     };
     grid_RxChannels = new QTableView(side);
     grid_RxChannels->setTabKeyNavigation(false);  // Tab leaves the table
@@ -90,6 +95,8 @@ QWidget* TdlgRxChannels::BuildTable() {
         {{RxChannelsModel::colIDNum, tr("ID Number")}, {RxChannelsModel::colDevType, tr("Type")}},
         grid_RxChannels);
     grid_RxChannels->setItemDelegate(cellDelegate);
+    edits = std::make_unique<RxChannelEdits>(grid_RxChannels, cellDelegate, Model);
+    edits->Tell = [this](const QString& message) { ShowMessage(message); };
     grid_RxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_RxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_RxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -267,6 +274,7 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
 
 void TdlgRxChannels::Bind(GatewaySession* gateway, TdlgPicturelist* pictures) {
     session = gateway;
+    edits->Bind(gateway);
     komunikator = &gateway->Link();
     rxList = &gateway->RxChannels();
     pictureList = pictures;
@@ -562,4 +570,93 @@ bool TdlgRxChannels::eventFilter(QObject* watched, QEvent* event) {
     if (hex || editing) return false;
     QApplication::beep();
     return true;
+}
+
+void TdlgRxChannels::Save() {
+    const int n = selectedIndex;
+    if (n < 0 || !ValidateNewId()) return;
+    try {
+        newDevice.SetIDNumber(MskEdt_NewID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        const TSupportedProfiles& catalogue = SupportedProfilesRx();
+        const int r = CB_RORG->currentIndex();
+        const int f = CB_FUNC->currentIndex();
+        const int t = CB_TYPE->currentIndex();
+        newDevice.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
+        newDevice.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
+        newDevice.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("   EEP is not selected.   "));
+        return;
+    }
+    newDevice.Description = MskEdt_Description->text();
+    const bool teachIn = nxRB_TeachIn->isChecked();
+    if (!teachIn) {
+        newDevice.SetSignal(0);
+        newDevice.Free = false;
+    }
+    edits->Save(n, newDevice, teachIn);
+}
+
+bool TdlgRxChannels::ValidateNewId() {
+    const QString shown = MskEdt_NewID->displayText();
+    const qsizetype missing = shown.indexOf(u'_');
+    if (missing >= 0) {
+        MskEdt_NewID->setFocus();
+        MskEdt_NewID->setSelection(static_cast<int>(missing), 1);
+        ShowMessage(QStringLiteral("   Missing character.   "));
+        return false;
+    }
+    if (shown == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QStringLiteral("   Invalid ID number.   "));
+        MskEdt_NewID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TdlgRxChannels::Remove() {
+    if (selectedIndex >= 0) edits->Remove(selectedIndex);
+}
+
+void TdlgRxChannels::BuildContextMenu() {
+    PopupMenu1 = new ChannelContextMenu(QStringLiteral("Rx"), grid_RxChannels, this);
+    MenuCopy = PopupMenu1->Copy;
+    MenuExtract = PopupMenu1->Extract;
+    MenuPaste = PopupMenu1->Paste;
+    MenuRemove = PopupMenu1->Remove;
+    MenuLoadDescriptions = PopupMenu1->LoadDescriptions;
+    MenuLoadChannels = PopupMenu1->LoadChannels;
+    MenuSaveChannels = PopupMenu1->SaveChannels;
+    MenuPlotValues = new QAction(tr("Plot values..."), PopupMenu1);
+    MenuPlotValues->setStatusTip(tr("Plots the channel's values over time in a window of its own"));
+    PopupMenu1->insertAction(PopupMenu1->LoadDescriptions, MenuPlotValues);
+    PopupMenu1->insertSeparator(PopupMenu1->LoadDescriptions);
+    connect(MenuPlotValues, &QAction::triggered, this, [this] {
+        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
+        emit PlotValuesRequested(selectedIndex);
+    });
+    connect(MenuRemove, &QAction::triggered, this, [this] {
+        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
+        Remove();
+        if (session) session->SetModified(true);
+    });
+}
+
+void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
+    MenuPlotValues->setEnabled(selectedIndex >= 0 && !Record(selectedIndex).Free);
+    PopupMenu1->PopupAt(position, selectedIndex >= 0,
+                        selectedIndex >= 0 && !Record(selectedIndex).Free,
+                        !QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
+    AttachChannelFileCommands(
+        PopupMenu1, grid_RxChannels, RxChannelsModel::colDescription, files,
+        ConfigurationFile::Kind::Rx, [this] { return selectedIndex; },
+        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }

@@ -26,6 +26,7 @@ class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
 class ChannelPanelTarget;
+class RxChannelEdits;
 class TdlgPicturelist;
 
 // The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
@@ -120,15 +121,10 @@ private:
     void Save();
     bool ValidateNewId();
     void Remove();
-    bool CellEdited(int row, int column, const QString& text);
-    bool ApplyId(TRxEnOcSensor& record, const QString& text);
-    bool ApplyType(TRxEnOcSensor& record, const QString& text);
     void ContextMenuRequested(const QPoint& position);
     QString PictureFilterText(bool skipUnsent) const;
     bool LinkOpen() const;
     TRxEnOcSensor& Record(int index) const;
-    void LoadWindowSettings();
-    void SaveWindowSettings() const;
 
     TGWYKomunikator* komunikator = nullptr;
     TSensorList* rxList = nullptr;
@@ -138,5 +134,6 @@ private:
     TNewRxEnOcSensor newDevice{-1};
     int selectedIndex = -1;
     std::unique_ptr<ChannelPanelTarget> target;
+    std::unique_ptr<RxChannelEdits> edits;
     QString shownRecord;  // what the panel shows of the selected record, to see it change
 };

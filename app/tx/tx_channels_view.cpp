@@ -2,9 +2,11 @@
 
 #include "app/channel_panel_target.h"
 #include "app/choice_lists.h"
+#include "app/config/channel_file_commands.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/table_cells.h"
+#include "app/tx/tx_channel_edits.h"
 #include "app/tx/tx_send_cells.h"
 #include "app/view_title.h"
 #include "channels/panel_messages.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -103,7 +106,7 @@ QWidget* TdlgTxChannels::BuildTable() {
     Model->TypeIcon = DeviceTypeIcon;
     Model->SendIcon = [](int picture) { return QIcon(TxSendButton(picture)); };
     Model->CellEdited = [this](int row, int column, const QString& text) {
-        return CellEdited(row, column, text);
+        return edits->CellEdited(row, column, text);
     };
     grid_TxChannels = new QTableView(side);
     grid_TxChannels->setTabKeyNavigation(false);  // Tab leaves the table
@@ -115,6 +118,8 @@ QWidget* TdlgTxChannels::BuildTable() {
                                            {TxChannelsModel::colDevType, tr("Type")}},
                                           grid_TxChannels);
     grid_TxChannels->setItemDelegate(cellDelegate);
+    edits = std::make_unique<TxChannelEdits>(grid_TxChannels, cellDelegate, Model);
+    edits->Tell = [this](const QString& message) { ShowMessage(message); };
     grid_TxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_TxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_TxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -306,6 +311,7 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
 
 void TdlgTxChannels::Bind(GatewaySession* gateway) {
     session = gateway;
+    edits->Bind(gateway);
     sendCells->Bind(gateway);
     komunikator = &gateway->Link();
     txList = &gateway->TxChannels();
@@ -640,4 +646,85 @@ bool TdlgTxChannels::eventFilter(QObject* watched, QEvent* event) {
     if (KeyAllowed(box, static_cast<QKeyEvent*>(event), hexadecimal)) return false;
     QApplication::beep();
     return true;
+}
+
+// ---------------------------------------------------------------- saving and removing
+
+void TdlgTxChannels::Save() {
+    const int n = selectedIndex;
+    if (n < 0 || !ValidateIds()) return;
+    try {
+        scratch.SetIDNumber(MskEdt_NewID->text());
+        scratch.SetDestinationID(MskEdt_DestID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!ValuesValid(true, true)) return;
+    try {
+        const TSupportedProfiles& catalogue = SupportedProfilesTx();
+        const int r = CB_RORG->currentIndex();
+        const int f = CB_FUNC->currentIndex();
+        const int t = CB_TYPE->currentIndex();
+        scratch.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
+        scratch.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
+        scratch.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    } catch (const std::exception&) {
+        ShowMessage(QString::fromLatin1(PanelMessages::EepNotSelected));
+        return;
+    }
+    scratch.Description = MskEdt_Description->text();
+    edits->Save(n, scratch);
+}
+
+bool TdlgTxChannels::ShowMissingCharacter(QLineEdit* box) {
+    const qsizetype missing = box->displayText().indexOf(u'_');
+    if (missing < 0) return false;
+    box->setFocus();
+    box->setSelection(static_cast<int>(missing), 1);
+    ShowMessage(QString::fromLatin1(PanelMessages::MissingCharacter));
+    return true;
+}
+
+bool TdlgTxChannels::ValidateIds() {
+    if (ShowMissingCharacter(MskEdt_NewID) || ShowMissingCharacter(MskEdt_DestID)) return false;
+    if (nxRB_Manually->isChecked()) {
+        try {
+            // The user sees the corrected ID and saves again.
+            if (const auto corrected = TxChannelChecks::CorrectedBaseId(MskEdt_NewID->text())) {
+                MskEdt_NewID->setText(*corrected);
+                ShowMessage(QString::fromLatin1(PanelMessages::InvalidBaseId));
+                MskEdt_NewID->setFocus();
+                return false;
+            }
+        } catch (const EConvertError& e) {
+            ShowMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    if (MskEdt_DestID->text() == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QString::fromLatin1(PanelMessages::InvalidIdNumber));
+        MskEdt_DestID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TdlgTxChannels::Remove() {
+    if (selectedIndex >= 0) edits->Remove(selectedIndex);
+}
+
+// ---------------------------------------------------------------- context menu
+
+void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
+    PopupMenu1->PopupAt(position, selectedIndex >= 0,
+                        selectedIndex >= 0 && !Record(selectedIndex).Free,
+                        !QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
+    AttachChannelFileCommands(
+        PopupMenu1, grid_TxChannels, TxChannelsModel::colDescription, files,
+        ConfigurationFile::Kind::Tx, [this] { return selectedIndex; },
+        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
 }

@@ -25,6 +25,7 @@ class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
 class ChannelPanelTarget;
+class TxChannelEdits;
 class TxSendCells;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
@@ -122,9 +123,6 @@ private:
     bool ValidateIds();
     bool ShowMissingCharacter(QLineEdit* box);
     void Remove();
-    bool CellEdited(int row, int column, const QString& text);
-    bool ApplyId(TTxEnOcSensor& record, int column, const QString& text);
-    bool ApplyType(TTxEnOcSensor& record, const QString& text);
     void ContextMenuRequested(const QPoint& position);
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
@@ -139,6 +137,7 @@ private:
     TTxEnOcSensor scratch{-1};
     int selectedIndex = -1;
     std::unique_ptr<ChannelPanelTarget> target;
+    std::unique_ptr<TxChannelEdits> edits;
     TxSendCells* sendCells = nullptr;
     QString chipText;     // the sender ID box's text in chip-ID mode
     QString baseText;     // and in base-ID mode
