@@ -1,12 +1,12 @@
 #include "app/rx/rx_channels_view.h"
 
-#include "app/channel_panel_target.h"
-#include "app/choice_lists.h"
-#include "app/config/channel_file_commands.h"
+#include "app/channel_context_menu.h"
+#include "app/channel_edits.h"
+#include "app/channel_page.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
-#include "app/rx/rx_channel_edits.h"
+#include "app/profile_choice.h"
 #include "app/rx/rx_page_settings.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
@@ -18,7 +18,6 @@
 #include "gateway/register_codec.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,14 +40,12 @@ QLabel* Named(QLabel* label, const QString& name, const QString& description = {
     return label;
 }
 
-QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* parent) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setAccessibleName(accessible);
-    list->setMaxVisibleItems(24);
-    // Wide enough for most titles whole; the rest shows in the tooltip.
-    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
-    return list;
+// Everything of a record that its panel shows; a telegram's values are not part of it.
+QString PanelContents(const TRxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    return QStringList{record.IDNumber, record.Description, QString::number(record.GetRorg()),
+                       QString::number(record.GetFunc()), QString::number(record.GetType())}
+        .join(QChar(0));
 }
 
 }  // namespace
@@ -62,8 +59,15 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove, grid_RxChannels);
+    channels = new ChannelPage(
+        QStringLiteral("Rx"), grid_RxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, newDevice,
+        this);
+    channels->Contents = PanelContents;
+    channels->ShowFields = [this](const TRxEnOcSensor& record) { ShowFields(record); };
+    channels->ClearFields = [this] { ClearChannelFields(); };
+    connect(channels, &ChannelPage::RemoveRequested, this,
+            [this](int index) { edits->Remove(index); });
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +76,8 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
 
     newDevice.OnTelegram = [this](TCustomSensor&) { LearnedDeviceReceived(); };
     ClearConfigurePanel();
-    FillRorgs();
+    profile->Fill();
+    UpdateDeviceTypePicture();
     RxPageSettings::Read(*Splitter);
 }
 
@@ -87,7 +92,6 @@ QWidget* TdlgRxChannels::BuildTable() {
         return edits->CellEdited(row, column, text);
     };
     grid_RxChannels = new QTableView(side);
-    grid_RxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
     grid_RxChannels->setAccessibleName(tr("Rx Channels Overview"));
     grid_RxChannels->setModel(Model);
@@ -95,24 +99,15 @@ QWidget* TdlgRxChannels::BuildTable() {
         {{RxChannelsModel::colIDNum, tr("ID Number")}, {RxChannelsModel::colDevType, tr("Type")}},
         grid_RxChannels);
     grid_RxChannels->setItemDelegate(cellDelegate);
-    edits = std::make_unique<RxChannelEdits>(grid_RxChannels, cellDelegate, Model);
+    edits = std::make_unique<ChannelEdits>(
+        GatewaySession::Direction::Rx,
+        ChannelEdits::Columns{RxChannelsModel::colDescription, RxChannelsModel::colIDNum, -1,
+                              RxChannelsModel::colDevType},
+        grid_RxChannels, cellDelegate);
     edits->Tell = [this](const QString& message) { ShowMessage(message); };
-    grid_RxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_RxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_RxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                     QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed);
-    grid_RxChannels->setContextMenuPolicy(Qt::CustomContextMenu);
+    ChannelPage::SetUpTable(grid_RxChannels);
     grid_RxChannels->setIconSize(QSize(23, 29));
-    grid_RxChannels->verticalHeader()->hide();
-    grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
     SizeColumns();
-    // The selection names the target, however it changed: a click, a key, a screen
-    // reader. The current cell alone (the focus frame) names nothing.
-    connect(grid_RxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TdlgRxChannels::SelectionChanged);
-    connect(grid_RxChannels, &QWidget::customContextMenuRequested, this,
-            &TdlgRxChannels::ContextMenuRequested);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeViewTitle(tr("Rx Channels Overview"), side));
@@ -216,12 +211,11 @@ QWidget* TdlgRxChannels::BuildAssignSection() {
         Named(new QLabel(GpB_SetDeviceType), QStringLiteral("Img_ManufID"), tr("Manufacturer"));
     Img_ManufID->setCursor(Qt::WhatsThisCursor);
     Img_ManufID->setFixedSize(100, 48);
-    CB_RORG = ProfileList(QStringLiteral("CB_RORG"), QStringLiteral("RORG"), GpB_SetDeviceType);
-    CB_FUNC = ProfileList(QStringLiteral("CB_FUNC"), QStringLiteral("FUNC"), GpB_SetDeviceType);
-    CB_TYPE = ProfileList(QStringLiteral("CB_TYPE"), QStringLiteral("TYPE"), GpB_SetDeviceType);
-    connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::RorgChosen);
-    connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::FuncChosen);
-    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, [this] { ProfileChoiceShown(); });
+    profile = new ProfileChoice(SupportedProfilesRx(), GpB_SetDeviceType);
+    CB_RORG = profile->Rorg();
+    CB_FUNC = profile->Func();
+    CB_TYPE = profile->Type();
+    connect(profile, &ProfileChoice::Chosen, this, &TdlgRxChannels::UpdateDeviceTypePicture);
     connect(iBtn_PictureList, &QPushButton::clicked, this, &TdlgRxChannels::UsePictureList);
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(Img_NewDevType);
@@ -275,16 +269,12 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
 void TdlgRxChannels::Bind(GatewaySession* gateway, TdlgPicturelist* pictures) {
     session = gateway;
     edits->Bind(gateway);
-    komunikator = &gateway->Link();
     rxList = &gateway->RxChannels();
+    channels->Bind(gateway, rxList);
     pictureList = pictures;
 }
 
-bool TdlgRxChannels::LinkOpen() const { return komunikator && komunikator->Active(); }
-
-TRxEnOcSensor& TdlgRxChannels::Record(int index) const {
-    return *rxList->Get<TRxEnOcSensor>(index);
-}
+int TdlgRxChannels::SelectedIndex() const { return channels->SelectedIndex(); }
 
 void TdlgRxChannels::ClearConfigurePanel() {
     MskEdt_NewID->clear();
@@ -300,115 +290,29 @@ void TdlgRxChannels::ClearConfigurePanel() {
     Img_ManufID->hide();
 }
 
-void TdlgRxChannels::FillRorgs() {
-    QStringList entries;
-    SupportedProfilesRx().ListRorgs(entries);
-    ChoiceLists::Fill(CB_RORG, entries);
-    RorgChosen(CB_RORG->currentIndex());
-}
-
-void TdlgRxChannels::RorgChosen(int position) {
-    QStringList entries;
-    SupportedProfilesRx().ListFuncs(position, entries);
-    ChoiceLists::Fill(CB_FUNC, entries);
-    FuncChosen(CB_FUNC->currentIndex());
-}
-
-void TdlgRxChannels::FuncChosen(int position) {
-    QStringList entries;
-    // The catalogue lists the TYPEs of its current RORG: make it the one chosen here.
-    SupportedProfilesRx().ListFuncs(CB_RORG->currentIndex(), entries);
-    entries.clear();
-    SupportedProfilesRx().ListTypes(position, entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    ProfileChoiceShown();
-}
-
-// Whatever changed the choice, the picture and the whole texts follow it.
-void TdlgRxChannels::ProfileChoiceShown() {
-    UpdateDeviceTypePicture();
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
-        ChoiceLists::ShowWholeChoice(list);
-}
-
+// Without a picture of its own, a TYPE shows its RORG's.
 void TdlgRxChannels::UpdateDeviceTypePicture() {
-    const TSupportedProfiles& catalogue = SupportedProfilesRx();
-    int ico = catalogue.TypeIco(CB_RORG->currentIndex(), CB_FUNC->currentIndex(),
-                                CB_TYPE->currentIndex());
-    if (ico < 0) ico = catalogue.RorgIco(CB_RORG->currentIndex());
+    const int ico = profile->PictureIndex(true);
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(46, 58) : QPixmap());
 }
 
-// Positions of the codes in the three lists; a code not in the catalogue leaves its list
-// empty. The lists are filled here once, not again by their own change signals.
-void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
-    const TSupportedProfiles& catalogue = SupportedProfilesRx();
-    const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-    CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-    RorgChosen(CB_RORG->currentIndex());
-    CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-    FuncChosen(CB_FUNC->currentIndex());
-    CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
-    ProfileChoiceShown();
+// A load, a paste, a typed cell, a remove or the first full read freed the selected
+// channel: it has no description, and an ID typed by hand went with it.
+void TdlgRxChannels::ClearChannelFields() {
+    MskEdt_Description->clear();
+    if (!nxRB_TeachIn->isChecked()) MskEdt_NewID->clear();
 }
 
-void TdlgRxChannels::SelectionChanged() {
-    const int row = SelectedRow(grid_RxChannels);
-    if (row < 0) {
-        NothingSelected();
-    } else {
-        RowSelected(row);
-    }
-}
-
-void TdlgRxChannels::RowSelected(int row) {
-    selectedIndex = Record(row).Index;
-    newDevice.Index = Record(row).Index;
-    newDevice.Channel = Record(row).Channel;
-    ShowChannel(Record(row));
-    target->Enable();
-}
-
-// No selection, no target: the panel names no channel and neither button acts.
-void TdlgRxChannels::NothingSelected() {
-    selectedIndex = -1;
-    newDevice.Index = -1;
-    newDevice.Channel = -1;
-    target->ShowNone();
-}
-
-namespace {
-
-// Everything of a record that its panel shows; a telegram's values are not part of it.
-QString PanelContents(const TRxEnOcSensor& record) {
-    if (record.Free) return QStringLiteral("free");
-    return QStringList{record.IDNumber, record.Description, QString::number(record.GetRorg()),
-                       QString::number(record.GetFunc()), QString::number(record.GetType())}
-        .join(QChar(0));
-}
-
-}  // namespace
-
-// A load, a paste, a typed cell, a remove or the first full read changed the selected
-// channel: the panel shows it as it now is, so that Save cannot write the old
-// contents back.
-void TdlgRxChannels::ShowSelectedAgainIfChanged(const TRxEnOcSensor& record) {
-    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
-    if (record.Free) {
-        MskEdt_Description->clear();
-        if (!nxRB_TeachIn->isChecked()) MskEdt_NewID->clear();
-    }
-    ShowChannel(record);
-}
-
-void TdlgRxChannels::ShowChannel(const TRxEnOcSensor& record) {
-    target->Show(record.Channel, LinkOpen());
-    shownRecord = PanelContents(record);
-    if (record.Free) return;
+void TdlgRxChannels::ShowFields(const TRxEnOcSensor& record) {
     MskEdt_Description->setText(record.Description);
     if (nxRB_TeachIn->isChecked()) return;
     MskEdt_NewID->setText(record.IDNumber);
     SelectProfile(record.GetRorg(), record.GetFunc(), record.GetType());
+}
+
+void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
+    profile->Select(rorg, func, type);
+    UpdateDeviceTypePicture();
 }
 
 void TdlgRxChannels::SetAssignMode(bool teachIn) {
@@ -428,7 +332,7 @@ void TdlgRxChannels::SetAssignMode(bool teachIn) {
     CB_FUNC->setEnabled(true);
     CB_TYPE->setEnabled(true);
     MskEdt_NewID->setFocus();
-    if (selectedIndex >= 0) ShowChannel(Record(selectedIndex));
+    if (SelectedIndex() >= 0) channels->Show(channels->Record(SelectedIndex()));
 }
 
 void TdlgRxChannels::ShowLearnedDevice() {
@@ -447,12 +351,8 @@ void TdlgRxChannels::ShowLearnedDevice() {
     if (profileSent || rorg == RorgOneByte) {
         SelectProfile(rorg, newDevice.GetFunc(), newDevice.GetType());
     } else {
-        const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-        CB_RORG->setCurrentIndex(SupportedProfilesRx().RorgIndex(rorg));
-        RorgChosen(CB_RORG->currentIndex());
-        CB_FUNC->setCurrentIndex(-1);
-        CB_TYPE->setCurrentIndex(-1);
-        ProfileChoiceShown();
+        profile->SelectRorg(rorg);
+        UpdateDeviceTypePicture();
     }
     CB_RORG->setEnabled(false);
     CB_FUNC->setEnabled(!profileSent && rorg != RorgOneByte);
@@ -547,8 +447,8 @@ void TdlgRxChannels::ResetForDisconnect() {
 void TdlgRxChannels::UpdateChannelRow(const TCustomSensor& record) {
     const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
     if (!rx) return;
-    Model->UpdateRow(*rx, LinkOpen());
-    ShowSelectedAgainIfChanged(*rx);
+    Model->UpdateRow(*rx, channels->LinkOpen());
+    channels->ShowAgainIfChanged(*rx);
 }
 
 // Keys of the ID box: hexadecimal digits, Backspace, copy and paste; anything else beeps.
@@ -573,7 +473,7 @@ bool TdlgRxChannels::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TdlgRxChannels::Save() {
-    const int n = selectedIndex;
+    const int n = SelectedIndex();
     if (n < 0 || !ValidateNewId()) return;
     try {
         newDevice.SetIDNumber(MskEdt_NewID->text());
@@ -582,13 +482,7 @@ void TdlgRxChannels::Save() {
         return;
     }
     try {
-        const TSupportedProfiles& catalogue = SupportedProfilesRx();
-        const int r = CB_RORG->currentIndex();
-        const int f = CB_FUNC->currentIndex();
-        const int t = CB_TYPE->currentIndex();
-        newDevice.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
-        newDevice.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
-        newDevice.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+        profile->WriteTo(newDevice);
     } catch (const std::exception&) {
         ShowMessage(QStringLiteral("   EEP is not selected.   "));
         return;
@@ -599,7 +493,7 @@ void TdlgRxChannels::Save() {
         newDevice.SetSignal(0);
         newDevice.Free = false;
     }
-    edits->Save(n, newDevice, teachIn);
+    edits->SaveDevice(n, newDevice, teachIn);
 }
 
 bool TdlgRxChannels::ValidateNewId() {
@@ -620,43 +514,27 @@ bool TdlgRxChannels::ValidateNewId() {
 }
 
 void TdlgRxChannels::Remove() {
-    if (selectedIndex >= 0) edits->Remove(selectedIndex);
+    if (SelectedIndex() >= 0) edits->Remove(SelectedIndex());
 }
 
 void TdlgRxChannels::BuildContextMenu() {
-    PopupMenu1 = new ChannelContextMenu(QStringLiteral("Rx"), grid_RxChannels, this);
-    MenuCopy = PopupMenu1->Copy;
-    MenuExtract = PopupMenu1->Extract;
-    MenuPaste = PopupMenu1->Paste;
-    MenuRemove = PopupMenu1->Remove;
-    MenuLoadDescriptions = PopupMenu1->LoadDescriptions;
-    MenuLoadChannels = PopupMenu1->LoadChannels;
-    MenuSaveChannels = PopupMenu1->SaveChannels;
-    MenuPlotValues = new QAction(tr("Plot values..."), PopupMenu1);
+    ChannelContextMenu* menu = channels->Menu();
+    PopupMenu1 = menu;
+    MenuCopy = menu->Copy;
+    MenuExtract = menu->Extract;
+    MenuPaste = menu->Paste;
+    MenuRemove = menu->Remove;
+    MenuLoadDescriptions = menu->LoadDescriptions;
+    MenuLoadChannels = menu->LoadChannels;
+    MenuSaveChannels = menu->SaveChannels;
+    MenuPlotValues = new QAction(tr("Plot values..."), menu);
     MenuPlotValues->setStatusTip(tr("Plots the channel's values over time in a window of its own"));
-    PopupMenu1->insertAction(PopupMenu1->LoadDescriptions, MenuPlotValues);
-    PopupMenu1->insertSeparator(PopupMenu1->LoadDescriptions);
+    channels->AddChannelCommand(MenuPlotValues);
     connect(MenuPlotValues, &QAction::triggered, this, [this] {
-        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
-        emit PlotValuesRequested(selectedIndex);
+        if (channels->AssignedSelected()) emit PlotValuesRequested(SelectedIndex());
     });
-    connect(MenuRemove, &QAction::triggered, this, [this] {
-        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
-        Remove();
-        if (session) session->SetModified(true);
-    });
-}
-
-void TdlgRxChannels::ContextMenuRequested(const QPoint& position) {
-    MenuPlotValues->setEnabled(selectedIndex >= 0 && !Record(selectedIndex).Free);
-    PopupMenu1->PopupAt(position, selectedIndex >= 0,
-                        selectedIndex >= 0 && !Record(selectedIndex).Free,
-                        !QGuiApplication::clipboard()->text().isEmpty());
 }
 
 void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
-    AttachChannelFileCommands(
-        PopupMenu1, grid_RxChannels, RxChannelsModel::colDescription, files,
-        ConfigurationFile::Kind::Rx, [this] { return selectedIndex; },
-        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
+    channels->AttachFiles(files, ConfigurationFile::Kind::Rx, RxChannelsModel::colDescription);
 }

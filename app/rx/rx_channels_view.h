@@ -22,11 +22,11 @@
 #include <span>
 
 class GatewaySession;
-class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
-class ChannelPanelTarget;
-class RxChannelEdits;
+class ChannelPage;
+class ProfileChoice;
+class ChannelEdits;
 class TdlgPicturelist;
 
 // The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
@@ -46,12 +46,11 @@ public:
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
-    void ShowChannel(const TRxEnOcSensor& record);
 
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 
-    int SelectedIndex() const { return selectedIndex; }
+    int SelectedIndex() const;
     TNewRxEnOcSensor& NewDevice() { return newDevice; }
 
     QTableView* grid_RxChannels;
@@ -103,37 +102,26 @@ private:
     QWidget* BuildRemoveSection();
     void BuildContextMenu();
     void ClearConfigurePanel();
-    void ShowSelectedAgainIfChanged(const TRxEnOcSensor& record);
-    void FillRorgs();
-    void RorgChosen(int position);
-    void FuncChosen(int position);
-    void ProfileChoiceShown();
+    void ClearChannelFields();
+    void ShowFields(const TRxEnOcSensor& record);
     void UpdateDeviceTypePicture();
     void SelectProfile(quint8 rorg, quint8 func, quint8 type);
     void SetAssignMode(bool teachIn);
     void ShowLearnedDevice();
     void LearnedDeviceReceived();
     void ShowManufacturer();
-    void SelectionChanged();
-    void RowSelected(int row);
-    void NothingSelected();
     void UsePictureList();
     void Save();
     bool ValidateNewId();
     void Remove();
-    void ContextMenuRequested(const QPoint& position);
     QString PictureFilterText(bool skipUnsent) const;
-    bool LinkOpen() const;
-    TRxEnOcSensor& Record(int index) const;
 
-    TGWYKomunikator* komunikator = nullptr;
     TSensorList* rxList = nullptr;
     GatewaySession* session = nullptr;
     TdlgPicturelist* pictureList = nullptr;
     CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};
-    int selectedIndex = -1;
-    std::unique_ptr<ChannelPanelTarget> target;
-    std::unique_ptr<RxChannelEdits> edits;
-    QString shownRecord;  // what the panel shows of the selected record, to see it change
+    ChannelPage* channels;
+    ProfileChoice* profile;
+    std::unique_ptr<ChannelEdits> edits;
 };

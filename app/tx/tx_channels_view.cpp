@@ -1,12 +1,12 @@
 #include "app/tx/tx_channels_view.h"
 
-#include "app/channel_panel_target.h"
-#include "app/choice_lists.h"
-#include "app/config/channel_file_commands.h"
+#include "app/channel_context_menu.h"
+#include "app/channel_edits.h"
+#include "app/channel_page.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
+#include "app/profile_choice.h"
 #include "app/table_cells.h"
-#include "app/tx/tx_channel_edits.h"
 #include "app/tx/tx_send_cells.h"
 #include "app/view_title.h"
 #include "channels/panel_messages.h"
@@ -22,7 +22,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -49,15 +48,6 @@ QLabel* Named(QLabel* label, const QString& name, const QString& description = {
     return label;
 }
 
-QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* parent) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setAccessibleName(accessible);
-    list->setMaxVisibleItems(24);
-    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
-    return list;
-}
-
 QLineEdit* IdBox(const QString& name, const QString& accessible, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -68,6 +58,20 @@ QLineEdit* IdBox(const QString& name, const QString& accessible, QWidget* parent
 void Hint(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
+}
+
+// Everything of a record that its panel shows.
+QString PanelContents(const TTxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    QStringList parts{record.IDNumber,
+                      record.DestinationID,
+                      record.Description,
+                      QString::number(record.GetRorg()),
+                      QString::number(record.GetFunc()),
+                      QString::number(record.GetType())};
+    for (int i = 0; i < 7; ++i)
+        parts << QString::number(record.GetTxValue(i));
+    return parts.join(QChar(0));
 }
 
 }  // namespace
@@ -81,20 +85,29 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove, grid_TxChannels);
+    channels = new ChannelPage(
+        QStringLiteral("Tx"), grid_TxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, scratch,
+        this);
+    // The page's channels are Tx records.
+    channels->Contents = [](const TRxEnOcSensor& record) {
+        return PanelContents(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ShowFields = [this](const TRxEnOcSensor& record) {
+        ShowFields(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ClearFields = [this] { ClearChannelFields(); };
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
-    PopupMenu1 = new ChannelContextMenu(QStringLiteral("Tx"), grid_TxChannels, this);
-    connect(PopupMenu1->Remove, &QAction::triggered, this, [this] {
-        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
-        Remove();
-    });
+    PopupMenu1 = channels->Menu();
+    connect(channels, &ChannelPage::RemoveRequested, this,
+            [this](int index) { edits->Remove(index); });
 
     ClearConfigurePanel();
-    FillRorgs();
+    profile->Fill();
+    ShowProfile();
     BuildSendOptions();
 }
 
@@ -109,7 +122,6 @@ QWidget* TdlgTxChannels::BuildTable() {
         return edits->CellEdited(row, column, text);
     };
     grid_TxChannels = new QTableView(side);
-    grid_TxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_TxChannels->setObjectName(QStringLiteral("grid_TxChannels"));
     grid_TxChannels->setAccessibleName(tr("Tx Channels"));
     grid_TxChannels->setModel(Model);
@@ -118,25 +130,17 @@ QWidget* TdlgTxChannels::BuildTable() {
                                            {TxChannelsModel::colDevType, tr("Type")}},
                                           grid_TxChannels);
     grid_TxChannels->setItemDelegate(cellDelegate);
-    edits = std::make_unique<TxChannelEdits>(grid_TxChannels, cellDelegate, Model);
+    edits = std::make_unique<ChannelEdits>(
+        GatewaySession::Direction::Tx,
+        ChannelEdits::Columns{TxChannelsModel::colDescription, TxChannelsModel::colIDNum,
+                              TxChannelsModel::colDestID, TxChannelsModel::colDevType},
+        grid_TxChannels, cellDelegate);
     edits->Tell = [this](const QString& message) { ShowMessage(message); };
-    grid_TxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_TxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_TxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                     QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed);
-    grid_TxChannels->setContextMenuPolicy(Qt::CustomContextMenu);
+    ChannelPage::SetUpTable(grid_TxChannels);
     grid_TxChannels->setIconSize(TxSendButtonSize);
-    grid_TxChannels->verticalHeader()->hide();
-    grid_TxChannels->verticalHeader()->setDefaultSectionSize(33);
     grid_TxChannels->viewport()->installEventFilter(this);
     grid_TxChannels->installEventFilter(this);
     SizeColumns();
-    // The selection names the target, however it changed.
-    connect(grid_TxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TdlgTxChannels::SelectionChanged);
-    connect(grid_TxChannels, &QWidget::customContextMenuRequested, this,
-            &TdlgTxChannels::ContextMenuRequested);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeViewTitle(tr("Tx Channels"), side));
@@ -246,12 +250,14 @@ QWidget* TdlgTxChannels::BuildTypeSection(QWidget* parent) {
     Img_NewDevType = Named(new QLabel(GpB_SetDeviceType), QStringLiteral("Img_NewDevType"),
                            tr("Device picture"));
     Img_NewDevType->setFixedSize(DeviceTypeIconSize * 2);
-    CB_RORG = ProfileList(QStringLiteral("CB_RORG"), QStringLiteral("RORG"), GpB_SetDeviceType);
-    CB_FUNC = ProfileList(QStringLiteral("CB_FUNC"), QStringLiteral("FUNC"), GpB_SetDeviceType);
-    CB_TYPE = ProfileList(QStringLiteral("CB_TYPE"), QStringLiteral("TYPE"), GpB_SetDeviceType);
-    connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::RorgChosen);
-    connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::FuncChosen);
-    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::TypeChosen);
+    profile = new ProfileChoice(SupportedProfilesTx(), GpB_SetDeviceType);
+    CB_RORG = profile->Rorg();
+    CB_FUNC = profile->Func();
+    CB_TYPE = profile->Type();
+    connect(profile, &ProfileChoice::Chosen, this, [this] {
+        ShowProfile();
+        UpdateValuesInterpretation();
+    });
     Label3 =
         Named(new QLabel(QStringLiteral("FUNC: "), GpB_SetDeviceType), QStringLiteral("Label3"));
     Label4 =
@@ -313,15 +319,11 @@ void TdlgTxChannels::Bind(GatewaySession* gateway) {
     session = gateway;
     edits->Bind(gateway);
     sendCells->Bind(gateway);
-    komunikator = &gateway->Link();
     txList = &gateway->TxChannels();
+    channels->Bind(gateway, txList);
 }
 
-bool TdlgTxChannels::LinkOpen() const { return komunikator && komunikator->Active(); }
-
-TTxEnOcSensor& TdlgTxChannels::Record(int index) const {
-    return *txList->Get<TTxEnOcSensor>(index);
-}
+int TdlgTxChannels::SelectedIndex() const { return channels->SelectedIndex(); }
 
 void TdlgTxChannels::ClearConfigurePanel() {
     ClearChannelFields();
@@ -347,47 +349,6 @@ void TdlgTxChannels::ClearChannelFields() {
 
 // ---------------------------------------------------------------- profile choice
 
-void TdlgTxChannels::FillRorgs() {
-    QStringList entries;
-    SupportedProfilesTx().ListRorgs(entries);
-    ChoiceLists::Fill(CB_RORG, entries);
-    FillFuncsAndTypes();
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
-}
-
-// The FUNCs of the chosen RORG and the TYPEs of its first FUNC, each list on its first.
-void TdlgTxChannels::FillFuncsAndTypes() {
-    QStringList entries;
-    SupportedProfilesTx().ListFuncs(CB_RORG->currentIndex(), entries);
-    ChoiceLists::Fill(CB_FUNC, entries);
-    entries.clear();
-    SupportedProfilesTx().ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-}
-
-void TdlgTxChannels::RorgChosen() {
-    FillFuncsAndTypes();
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
-void TdlgTxChannels::FuncChosen() {
-    QStringList entries;
-    SupportedProfilesTx().ListFuncs(CB_RORG->currentIndex(), entries);  // the RORG it belongs to
-    entries.clear();
-    SupportedProfilesTx().ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
-void TdlgTxChannels::TypeChosen() {
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
 // MSC and UTE telegrams have no FUNC and TYPE worth the name: their captions go.
 void TdlgTxChannels::ShowFuncTypeCaptions() {
     const bool shown = CB_RORG->currentIndex() < FirstRorgWithoutFuncAndType;
@@ -395,28 +356,17 @@ void TdlgTxChannels::ShowFuncTypeCaptions() {
     Label4->setVisible(shown);
 }
 
-void TdlgTxChannels::UpdateDeviceTypePicture() {
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
-        ChoiceLists::ShowWholeChoice(list);
-    const int ico = SupportedProfilesTx().TypeIco(CB_RORG->currentIndex(), CB_FUNC->currentIndex(),
-                                                  CB_TYPE->currentIndex());
+// The captions and the picture follow the chosen profile.
+void TdlgTxChannels::ShowProfile() {
+    ShowFuncTypeCaptions();
+    const int ico = profile->PictureIndex(false);
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(Img_NewDevType->size())
                                        : QPixmap());
 }
 
-// Positions of the codes; a code the catalogue does not list leaves its list empty.
 void TdlgTxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
-    TSupportedProfiles& catalogue = SupportedProfilesTx();
-    const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-    CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-    FillFuncsAndTypes();
-    CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-    QStringList entries;
-    catalogue.ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
+    profile->Select(rorg, func, type);
+    ShowProfile();
 }
 
 // ---------------------------------------------------------------- values
@@ -446,17 +396,11 @@ void TdlgTxChannels::ValuesChanged() {
 // nothing to read them by, and the label stays empty.
 void TdlgTxChannels::UpdateValuesInterpretation() {
     if (!ValuesValid(true, true)) return;
-    const TSupportedProfiles& catalogue = SupportedProfilesTx();
-    const int r = CB_RORG->currentIndex();
-    const int f = CB_FUNC->currentIndex();
-    const int t = CB_TYPE->currentIndex();
-    if (r < 0 || f < 0 || t < 0) {
+    if (!profile->Complete()) {
         Lb_ValuesInterpretation->clear();
         return;
     }
-    scratch.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
-    scratch.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
-    scratch.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    profile->WriteTo(scratch);
     Lb_ValuesInterpretation->setText(StringsFormatting::JoinFilled(scratch.ValueTexts));
 }
 
@@ -497,7 +441,7 @@ void TdlgTxChannels::UpdateChannelRow(TCustomSensor& record) {
     if (!tx) return;
     Model->UpdateRow(*tx);
     if (!tx->Free && tx->TakeSentFlag()) FlashSent(tx->Index);
-    ShowSelectedAgainIfChanged(*tx);
+    channels->ShowAgainIfChanged(*tx);
 }
 
 // The gateway reported the telegram sent: the button lights up for a moment.
@@ -523,62 +467,7 @@ void TdlgTxChannels::ResetForDisconnect() {
     grid_TxChannels->viewport()->update();
 }
 
-void TdlgTxChannels::SelectionChanged() {
-    const int row = SelectedRow(grid_TxChannels);
-    if (row < 0) {
-        NothingSelected();
-    } else {
-        RowSelected(row);
-    }
-}
-
-void TdlgTxChannels::RowSelected(int row) {
-    selectedIndex = Record(row).Index;
-    scratch.Index = Record(row).Index;
-    scratch.Channel = Record(row).Channel;
-    ShowChannel(Record(row));
-    target->Enable();
-}
-
-// No selection, no target: the panel names no channel and neither button acts.
-void TdlgTxChannels::NothingSelected() {
-    selectedIndex = -1;
-    scratch.Index = -1;
-    scratch.Channel = -1;
-    target->ShowNone();
-}
-
-namespace {
-
-// Everything of a record that its panel shows.
-QString PanelContents(const TTxEnOcSensor& record) {
-    if (record.Free) return QStringLiteral("free");
-    QStringList parts{record.IDNumber,
-                      record.DestinationID,
-                      record.Description,
-                      QString::number(record.GetRorg()),
-                      QString::number(record.GetFunc()),
-                      QString::number(record.GetType())};
-    for (int i = 0; i < 7; ++i)
-        parts << QString::number(record.GetTxValue(i));
-    return parts.join(QChar(0));
-}
-
-}  // namespace
-
-// A load, a paste, a typed cell, a remove or the gateway's own report changed the
-// selected channel: the panel shows it as it now is, so that Save cannot write the
-// old contents back.
-void TdlgTxChannels::ShowSelectedAgainIfChanged(const TTxEnOcSensor& record) {
-    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
-    if (record.Free) ClearChannelFields();
-    ShowChannel(record);
-}
-
-void TdlgTxChannels::ShowChannel(const TTxEnOcSensor& record) {
-    target->Show(record.Channel, LinkOpen());
-    shownRecord = PanelContents(record);
-    if (record.Free) return;
+void TdlgTxChannels::ShowFields(const TTxEnOcSensor& record) {
     MskEdt_Description->setText(record.Description);
     const bool baseId = TxChannelChecks::IsBaseIdForm(record.IDNumber);
     if (baseId) {
@@ -651,7 +540,7 @@ bool TdlgTxChannels::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- saving and removing
 
 void TdlgTxChannels::Save() {
-    const int n = selectedIndex;
+    const int n = SelectedIndex();
     if (n < 0 || !ValidateIds()) return;
     try {
         scratch.SetIDNumber(MskEdt_NewID->text());
@@ -662,19 +551,13 @@ void TdlgTxChannels::Save() {
     }
     if (!ValuesValid(true, true)) return;
     try {
-        const TSupportedProfiles& catalogue = SupportedProfilesTx();
-        const int r = CB_RORG->currentIndex();
-        const int f = CB_FUNC->currentIndex();
-        const int t = CB_TYPE->currentIndex();
-        scratch.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
-        scratch.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
-        scratch.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+        profile->WriteTo(scratch);
     } catch (const std::exception&) {
         ShowMessage(QString::fromLatin1(PanelMessages::EepNotSelected));
         return;
     }
     scratch.Description = MskEdt_Description->text();
-    edits->Save(n, scratch);
+    edits->SaveTelegram(n, scratch);
 }
 
 bool TdlgTxChannels::ShowMissingCharacter(QLineEdit* box) {
@@ -711,20 +594,11 @@ bool TdlgTxChannels::ValidateIds() {
 }
 
 void TdlgTxChannels::Remove() {
-    if (selectedIndex >= 0) edits->Remove(selectedIndex);
+    if (SelectedIndex() >= 0) edits->Remove(SelectedIndex());
 }
 
 // ---------------------------------------------------------------- context menu
 
-void TdlgTxChannels::ContextMenuRequested(const QPoint& position) {
-    PopupMenu1->PopupAt(position, selectedIndex >= 0,
-                        selectedIndex >= 0 && !Record(selectedIndex).Free,
-                        !QGuiApplication::clipboard()->text().isEmpty());
-}
-
 void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
-    AttachChannelFileCommands(
-        PopupMenu1, grid_TxChannels, TxChannelsModel::colDescription, files,
-        ConfigurationFile::Kind::Tx, [this] { return selectedIndex; },
-        [this] { return selectedIndex >= 0 && !Record(selectedIndex).Free; });
+    channels->AttachFiles(files, ConfigurationFile::Kind::Tx, TxChannelsModel::colDescription);
 }

@@ -21,11 +21,11 @@
 #include <span>
 
 class GatewaySession;
-class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
-class ChannelPanelTarget;
-class TxChannelEdits;
+class ChannelPage;
+class ProfileChoice;
+class ChannelEdits;
 class TxSendCells;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
@@ -46,7 +46,6 @@ public:
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
-    void ShowChannel(const TTxEnOcSensor& record);
 
     // A click in the learn, send-option or SEND cell of a row, as the mouse gives it.
     void CellClicked(int row, int column);
@@ -56,7 +55,7 @@ public:
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 
-    int SelectedIndex() const { return selectedIndex; }
+    int SelectedIndex() const;
     int SendOptionRow() const;
     const QString& ChipIdText() const { return chipId; }
     TTxEnOcSensor& Scratch() { return scratch; }
@@ -102,45 +101,32 @@ private:
     void BuildSendOptions();
     void ClearConfigurePanel();
     void ClearChannelFields();
-    void ShowSelectedAgainIfChanged(const TTxEnOcSensor& record);
-    void FillRorgs();
-    void RorgChosen();
-    void FuncChosen();
-    void TypeChosen();
-    void FillFuncsAndTypes();
+    void ShowFields(const TTxEnOcSensor& record);
     void ShowFuncTypeCaptions();
-    void UpdateDeviceTypePicture();
+    void ShowProfile();
     void SelectProfile(quint8 rorg, quint8 func, quint8 type);
     void SetSenderIdMode(bool chip);
     void ShowSenderHint();
     void ValuesChanged();
     bool ValuesValid(bool emptyIsInvalid, bool store);
     void UpdateValuesInterpretation();
-    void SelectionChanged();
-    void RowSelected(int row);
-    void NothingSelected();
     void Save();
     bool ValidateIds();
     bool ShowMissingCharacter(QLineEdit* box);
     void Remove();
-    void ContextMenuRequested(const QPoint& position);
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
     bool CellKeyPressed(const QKeyEvent* key);
-    bool LinkOpen() const;
-    TTxEnOcSensor& Record(int index) const;
 
-    TGWYKomunikator* komunikator = nullptr;
     TSensorList* txList = nullptr;
     GatewaySession* session = nullptr;
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};
-    int selectedIndex = -1;
-    std::unique_ptr<ChannelPanelTarget> target;
-    std::unique_ptr<TxChannelEdits> edits;
+    ChannelPage* channels;
+    ProfileChoice* profile;
+    std::unique_ptr<ChannelEdits> edits;
     TxSendCells* sendCells = nullptr;
-    QString chipText;     // the sender ID box's text in chip-ID mode
-    QString baseText;     // and in base-ID mode
-    QString chipId;       // the gateway's transceiver ID
-    QString shownRecord;  // what the panel shows of the selected record, to see it change
+    QString chipText;  // the sender ID box's text in chip-ID mode
+    QString baseText;  // and in base-ID mode
+    QString chipId;    // the gateway's transceiver ID
 };
