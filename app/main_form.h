@@ -82,24 +82,6 @@ public:
     TSensorList& TxList() { return *txList; }
     TrendPlots& Plots() { return *plots; }
 
-    QToolButton* iSpdBtn_Connect;
-    QToolButton* iSpdBtn_Disconnect;
-    QLabel* Lb_CommStatus;
-    QTabWidget* PageControl1;
-    QLabel* HintPanel;         // status bar panel 0: the long hint
-    QLabel* ProgressPanel;     // status bar panel 1: the progress text
-    QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
-    TdlgCommunicationSettings* dlgCommunicationSettings;
-    TdlgRxChannels* dlgRxChannels;
-    TdlgRxChannelsRAW* dlgRxChannelsRAW;
-    TdlgTxChannels* dlgTxChannels;
-    TdlgTelegramLog* dlgTelegramLog;
-    TdlgGWYSettings* dlgGWYSettings;
-    TdlgBusTraffic* dlgBusTraffic;
-    TdlgPicturelist* dlgPicturelist;
-    QAction* MenuConnect;
-    QAction* MenuDisconnect;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -132,6 +114,24 @@ private:
     void RunUserAction(const std::function<void()>& action);
     void BuildFileActions();
     void SaveLogClicked();
+
+    QToolButton* iSpdBtn_Connect;
+    QToolButton* iSpdBtn_Disconnect;
+    QLabel* Lb_CommStatus;
+    QTabWidget* PageControl1;
+    QLabel* HintPanel;         // status bar panel 0: the long hint
+    QLabel* ProgressPanel;     // status bar panel 1: the progress text
+    QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
+    TdlgCommunicationSettings* dlgCommunicationSettings;
+    TdlgRxChannels* dlgRxChannels;
+    TdlgRxChannelsRAW* dlgRxChannelsRAW;
+    TdlgTxChannels* dlgTxChannels;
+    TdlgTelegramLog* dlgTelegramLog;
+    TdlgGWYSettings* dlgGWYSettings;
+    TdlgBusTraffic* dlgBusTraffic;
+    TdlgPicturelist* dlgPicturelist;
+    QAction* MenuConnect;
+    QAction* MenuDisconnect;
 
     TDataModule1& dataModule;
     std::unique_ptr<GatewaySession> session;

@@ -3,6 +3,7 @@
 #include "app/config/configuration_files.h"
 #include "app/config/load_config_dialog.h"
 #include "files/configuration_file.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
@@ -111,7 +112,9 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
     tx = false;
     files->LoadConfigurationFromFile(Path("site.xml"));
     EXPECT_TRUE(form->RxList().GetSensor(9)->Free);  // not in the file's channels
-    EXPECT_EQ(form->dlgRxChannels->Model->Text(3, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(
+        Child<TdlgRxChannels>(*form, "dlgRxChannels").Model->Text(3, RxChannelsModel::colIDNum),
+        "01-8A-2B-3C");
     EXPECT_EQ(form->TxList().GetSensor(5)->Description, "changed");
     EXPECT_TRUE(reports.back().startsWith(
         "File name:\tsite.xml\nApplication:\tVeltrosa\nVersion:\t\tV2.2.0"));
@@ -203,7 +206,9 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
     EXPECT_EQ(pasted->IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(pasted->DeviceType, "A5-02-05");
     EXPECT_EQ(pasted->Description, "Office");
-    EXPECT_EQ(form->dlgRxChannels->Model->Text(17, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(
+        Child<TdlgRxChannels>(*form, "dlgRxChannels").Model->Text(17, RxChannelsModel::colIDNum),
+        "01-8A-2B-3C");
     EXPECT_TRUE(form->Gateway().Modified());
 
     // Unusable clipboard content, or values the gateway would refuse: nothing happens.
@@ -220,7 +225,7 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
 }
 
 TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     std::vector<QString> warnings;
     log->ShowWarning = [&](const QString& message) { warnings.push_back(message); };
     std::vector<QString> errors2;
@@ -268,7 +273,7 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
 
 // The header's sort indicator goes as soon as the rows are no longer in its order.
 TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
     sender->DoTelegram();
     sender->DoTelegram();
@@ -285,7 +290,7 @@ TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
 }
 
 TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     QStringList errors;
     log->ShowError = [&](const QString& message) { errors << message; };
     QString chosen = Path("no/such/folder/rec.csv");
@@ -399,8 +404,8 @@ TEST_F(FilesTest, ThePanelShowsTheSelectedChannelAfterEveryChange) {
         const char* newId;
         const char* oldDescription;
     };
-    auto* rxView = form->dlgRxChannels;
-    auto* txView = form->dlgTxChannels;
+    auto* rxView = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
+    auto* txView = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
     const View views[] = {
         {Kind::Rx, 3, rxView->grid_RxChannels, rxView->MskEdt_NewID, rxView->MskEdt_Description,
          rxView->iBtn_SaveNew, rxView->iBtn_Remove, RxChannelsModel::colIDNum, "01-8A-2B-3C",

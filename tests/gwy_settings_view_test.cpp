@@ -1,5 +1,6 @@
 // The gateway settings view: its listings, its change marks and what Save writes.
 #include "gateway/service_listings.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -59,7 +60,7 @@ class SettingsViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgGWYSettings;
+        view = &Child<TdlgGWYSettings>(*form, "dlgGWYSettings");
         view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
     }
     void Connect() { module.Act_Connect->trigger(); }
@@ -254,7 +255,7 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
 TEST_F(SettingsViewTest, ButtonsThatDisableThemselvesLeaveTheFocusOnThePage) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    form->PageControl1->setCurrentWidget(view->parentWidget());
+    Child<QTabWidget>(*form, "PageControl1").setCurrentWidget(view->parentWidget());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -4,6 +4,7 @@
 #include "app/recent_folders.h"
 #include "channels/rx_sensor.h"
 #include "gateway/register_codec.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -61,7 +62,7 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
 
     module.Act_Connect->trigger();
     EXPECT_TRUE(form->Komunikator().Active());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected");
     EXPECT_TRUE(frame->ChB_Connect->isChecked());
     EXPECT_FALSE(frame->AfPortComboBox1->isEnabled());
     EXPECT_FALSE(module.Act_Connect->isEnabled());
@@ -69,18 +70,20 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     EXPECT_FALSE(frame->SpeedButton_ReScan->isEnabled());
 
     TickAndAnswer();  // the service block comes first
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected - answer OK");
-    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(0, 128, 0));
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected - answer OK");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(0, 128, 0));
     EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Tx->text(), "Tx = 1");
     EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Rx->text(), "Rx = 1");
-    EXPECT_EQ(form->ProgressPanel->text(), "Service data updated.");
-    EXPECT_EQ(form->dlgCommunicationSettings->Lb_ProgressInfo->text(), "Service data updated.");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Service data updated.");
+    EXPECT_EQ(
+        Child<TdlgCommunicationSettings>(*form, "dlgCommunicationSettings").Lb_ProgressInfo->text(),
+        "Service data updated.");
 
     frame->ChB_Connect->click();  // the box disconnects as the menu does
     EXPECT_FALSE(form->Komunikator().Active());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected");
-    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(Qt::red));
-    EXPECT_EQ(form->ProgressPanel->text(), "");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(Qt::red));
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "");
     EXPECT_TRUE(frame->AfPortComboBox1->isEnabled());
     EXPECT_TRUE(frame->SpeedButton_ReScan->isEnabled());
     EXPECT_TRUE(errors.empty());
@@ -115,7 +118,7 @@ TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     EXPECT_EQ(errors[1].second, "Permission denied");
     EXPECT_FALSE(frame->ChB_Connect->isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected - communication error");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected - communication error");
 }
 
 TEST_F(MainWindowTest, UnsavedChangesQuestion) {
@@ -156,7 +159,7 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
     frame->ChooseAddress(4);
     frame->ChooseParity(2);
     frame->ChooseStopbits(1);
-    form->PageControl1->setCurrentIndex(1);
+    Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
     Close();
     {
         QSettings settings;
@@ -173,7 +176,7 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::Even);
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::Two);
     EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 1);
     EXPECT_TRUE(frame->ChB_Reconnect->isChecked());  // on unless cleared
     frame->ChB_Reconnect->setChecked(false);
     Close();
@@ -212,7 +215,7 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     Unplug();
     EXPECT_FALSE(Connected());
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());  // it ends the wait
-    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
     QTest::qWait(3 * PortReturnWatch::LookIntervalMs);  // still away: nothing happens
     EXPECT_FALSE(Connected());
@@ -231,9 +234,9 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     EXPECT_TRUE(errors.empty());                             // no question, no further box
     EXPECT_FALSE(LostNotice());                              // the loss is over
     EXPECT_TRUE(QRegularExpression("^Reconnected at \\d\\d:\\d\\d:\\d\\d after \\d+ s$")
-                    .match(form->LinkHistoryPanel->text())
+                    .match(Child<QLabel>(*form, "StatusBar1_LinkHistory").text())
                     .hasMatch())
-        << form->LinkHistoryPanel->text().toStdString();
+        << Child<QLabel>(*form, "StatusBar1_LinkHistory").text().toStdString();
     TickAndAnswer();  // the first full read, as at any connect
     EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
 }
@@ -247,20 +250,20 @@ TEST_F(PortReturnTest, AReconnectKeepsTheLogAndTheChannels) {
     office->Free = false;
     for (int i = 0; i < 5; ++i)
         office->DoTelegram();
-    auto* log = form->dlgTelegramLog->Model;
+    auto* log = Child<TdlgTelegramLog>(*form, "dlgTelegramLog").Model;
     ASSERT_EQ(log->rowCount(), 5);
     Unplug();
     Plug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(log->rowCount(), 5);
     EXPECT_FALSE(office->Free);
-    EXPECT_TRUE(form->dlgRxChannels->nxRB_TeachIn->isEnabled());
+    EXPECT_TRUE(Child<TdlgRxChannels>(*form, "dlgRxChannels").nxRB_TeachIn->isEnabled());
 
     module.Act_Disconnect->trigger();
     module.Act_Connect->trigger();
     EXPECT_EQ(log->rowCount(), 0);
     EXPECT_TRUE(office->Free);
-    EXPECT_EQ(form->LinkHistoryPanel->text(), "");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_LinkHistory").text(), "");
 }
 
 // Connect pressed while the port is away fails, and the watch goes on.
@@ -270,7 +273,7 @@ TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
     module.Act_Connect->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
-    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());
     port->openFailure.reset();
@@ -290,7 +293,7 @@ TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
         if (!Connected()) module.Act_Connect->trigger();
         Unplug();
         stop();
-        EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));
+        EXPECT_FALSE(Child<QLabel>(*form, "Lb_CommStatus").text().startsWith("Waiting"));
         EXPECT_FALSE(module.Act_Disconnect->isEnabled());
         Plug();
         QTest::qWait(3 * PortReturnWatch::LookIntervalMs);
@@ -300,7 +303,8 @@ TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
     frame->ChB_Reconnect->setChecked(false);
     module.Act_Connect->trigger();
     Unplug();
-    EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));  // the option is off
+    EXPECT_FALSE(
+        Child<QLabel>(*form, "Lb_CommStatus").text().startsWith("Waiting"));  // the option is off
 }
 
 TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
@@ -315,7 +319,7 @@ TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
     EXPECT_EQ(frame->ComboBox_BaudRate->currentText(), "9.6 kBd");
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
@@ -415,7 +419,7 @@ TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
 
 TEST_F(MainWindowTest, RawViewRows) {
     Open();
-    const RxRawModel* model = form->dlgRxChannelsRAW->Model;
+    const RxRawModel* model = Child<TdlgRxChannelsRAW>(*form, "dlgRxChannelsRAW").Model;
     auto cell = [&](int row, int column) {
         return model->data(model->index(row, column), Qt::DisplayRole).toString();
     };
@@ -478,12 +482,12 @@ TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
     };
     for (const auto& [start, text] : cases) {
         form->ReadAnswer(start, {});
-        EXPECT_EQ(form->ProgressPanel->text(), text) << start;
+        EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), text) << start;
     }
     TMessage job(6, 1, 1010);
     job.Text = "Rx channel 7 removed.";
     form->JobProgress(job, 100);
-    EXPECT_EQ(form->ProgressPanel->text(), "Rx channel 7 removed.");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Rx channel 7 removed.");
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
@@ -500,8 +504,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
                            : widget->accessibleName().isEmpty())
             << name;
     }
-    EXPECT_EQ(form->iSpdBtn_Connect->accessibleName(), "Connect");
-    EXPECT_EQ(form->PageControl1->tabText(0), "Communication");
+    EXPECT_EQ(Child<QToolButton>(*form, "iSpdBtn_Connect").accessibleName(), "Connect");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(0), "Communication");
     for (const char* page :
          {"TbSh_CommunicationSettings", "TbSh_RxChannels", "TbSh_RxChannelsHEX"}) {
         EXPECT_NE(form->findChild<QWidget*>(page), nullptr) << page;
@@ -521,7 +525,7 @@ TEST_F(MainWindowTest, TabLeavesTablesAndPageKeysWorkFromAnywhere) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTabWidget* pages = form->PageControl1;
+    QTabWidget* pages = &Child<QTabWidget>(*form, "PageControl1");
     const int count = pages->count();
     for (int page = 0; page < count; ++page) {
         pages->setCurrentIndex(page);
@@ -583,7 +587,8 @@ TEST(MessageBoxTexts, IdsAndEepsAreNotBrokenAtTheirHyphens) {
 TEST_F(MainWindowTest, TheSmallestWindowKeepsTabNamesAndListingLinesWhole) {
     Open();
     form->ShowPlaced();
-    EXPECT_GE(form->minimumWidth(), form->PageControl1->tabBar()->sizeHint().width());
-    const QListWidget* listing = form->dlgGWYSettings->LstB_Settings;
+    EXPECT_GE(form->minimumWidth(),
+              Child<QTabWidget>(*form, "PageControl1").tabBar()->sizeHint().width());
+    const QListWidget* listing = Child<TdlgGWYSettings>(*form, "dlgGWYSettings").LstB_Settings;
     EXPECT_GE(listing->minimumWidth(), listing->fontMetrics().horizontalAdvance(QString(30, '=')));
 }

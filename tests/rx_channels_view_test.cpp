@@ -3,6 +3,7 @@
 #include "app/plot/trend_plots.h"
 #include "channels/supported_profiles.h"
 #include "gateway/register_codec.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -23,14 +24,14 @@ class RxViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgRxChannels;
+        view = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
     }
     void Connect() { module.Act_Connect->trigger(); }
     void ShowPage() {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentIndex(1);
+        Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
     }
     void SelectRow(int row) {
         view->grid_RxChannels->setCurrentIndex(view->Model->index(row, Column::colChannel));
@@ -369,7 +370,7 @@ TEST_F(RxViewTest, DeleteKeyRemovesTheSelectedAssignedChannel) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->PageControl1->setCurrentIndex(1);
+    Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
     view->grid_RxChannels->setFocus();
     QTest::keyClick(view->grid_RxChannels, Qt::Key_Delete);
     EXPECT_TRUE(record->Free);
@@ -504,15 +505,20 @@ TEST_F(RxViewTest, PlotValuesOpensAWindowPerChannel) {
 
 TEST_F(RxViewTest, PictureListSetsTheProfile) {
     view->nxRB_Manually->click();
-    form->dlgPicturelist->SetEEPFilter("D2-01-0B");  // leaves the smart plug selected
-    form->dlgPicturelist->RunModal = [] { return int(QDialog::Accepted); };
+    Child<TdlgPicturelist>(*form, "dlgPicturelist")
+        .SetEEPFilter("D2-01-0B");  // leaves the smart plug selected
+    Child<TdlgPicturelist>(*form, "dlgPicturelist").RunModal = [] {
+        return int(QDialog::Accepted);
+    };
     view->iBtn_PictureList->click();
     EXPECT_EQ(view->CB_RORG->currentText(), "0xD2: VLD Telegram");
     EXPECT_TRUE(view->CB_FUNC->currentText().startsWith("0x01: "));
     EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x0B");
     EXPECT_FALSE(view->Img_NewDevType->pixmap().isNull());
 
-    form->dlgPicturelist->RunModal = [] { return int(QDialog::Rejected); };
+    Child<TdlgPicturelist>(*form, "dlgPicturelist").RunModal = [] {
+        return int(QDialog::Rejected);
+    };
     ChooseProfile(0xF6, 0x02, 0x01);
     view->iBtn_PictureList->click();  // cancelled: the choice stays
     EXPECT_EQ(view->CB_RORG->currentText(), "0xF6: RPS Telegram");
@@ -529,7 +535,7 @@ TEST_F(RxViewTest, ControlsCarryTheirNames) {
     EXPECT_EQ(view->nxRB_TeachIn->statusTip(),
               "Use \"LEARN\" button to get the configuration data");
     EXPECT_EQ(view->iBtn_Remove->statusTip(), "Clears the selected channel");
-    EXPECT_EQ(form->PageControl1->tabText(1), "Rx Channels");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(1), "Rx Channels");
 }
 
 }  // namespace

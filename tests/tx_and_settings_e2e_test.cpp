@@ -4,6 +4,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/config/progress_dialog.h"
 #include "app/main_form.h"
+#include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
@@ -27,8 +28,11 @@ protected:
         form.ShowError = [this](const QString& text, const QString& detail) {
             errors << text + " " + detail;
         };
-        form.dlgTxChannels->ShowMessage = [this](const QString& message) { errors << message; };
-        form.dlgGWYSettings->ShowMessage = [this](const QString& message) { errors << message; };
+        Child<TdlgTxChannels>(form, "dlgTxChannels").ShowMessage = [this](const QString& message) {
+            errors << message;
+        };
+        Child<TdlgGWYSettings>(form, "dlgGWYSettings").ShowMessage =
+            [this](const QString& message) { errors << message; };
     }
     ~AgainstSimulator() override { module.Act_Disconnect->trigger(); }
 
@@ -46,7 +50,7 @@ protected:
 };
 
 TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
-    TdlgTxChannels* view = form.dlgTxChannels;
+    TdlgTxChannels* view = &Child<TdlgTxChannels>(form, "dlgTxChannels");
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !view->ChipIdText().isEmpty(); }, 15s));
@@ -57,7 +61,9 @@ TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
     view->MskEdt_V[0]->setText("1");
     view->MskEdt_Description->setText("Blinds east");
     view->iBtn_SaveNew->click();
-    ASSERT_TRUE(WaitUntil([&] { return form.ProgressPanel->text() == "Tx channel 8 saved."; }, 15s))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Tx channel 8 saved."; },
+        15s))
         << errors.join('\n').toStdString();
     ASSERT_TRUE(TraceHas("req 16 5160 20"));
 
@@ -72,7 +78,7 @@ TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
 }
 
 TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
-    TdlgGWYSettings* view = form.dlgGWYSettings;
+    TdlgGWYSettings* view = &Child<TdlgGWYSettings>(form, "dlgGWYSettings");
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return view->LstB_Settings->count() == 22; }, 15s));
@@ -172,8 +178,12 @@ TEST_F(ConnectedLoad, ProgressDialogClosedEarlyDoesNoHarm) {
     files->RunProgress = [](QDialog*) {};
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_TRUE(WaitUntil(
-        [&] { return form.ProgressPanel->text() == "Rx channels 30 to 39 rewritten."; }, 30s))
-        << form.ProgressPanel->text().toStdString();
+        [&] {
+            return Child<QLabel>(form, "StatusBar1_Progress").text() ==
+                   "Rx channels 30 to 39 rewritten.";
+        },
+        30s))
+        << Child<QLabel>(form, "StatusBar1_Progress").text().toStdString();
     EXPECT_TRUE(form.Komunikator().Active());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "channels/supported_profiles_tx.h"
 #include "gateway/register_codec.h"
 #include "gateway/send_options.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -17,7 +18,7 @@ class TxViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgTxChannels;
+        view = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
         view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
     }
     void Connect() { module.Act_Connect->trigger(); }
@@ -235,7 +236,7 @@ TEST_F(TxViewTest, LearnBoxSwitchesAnyRowAndWritesWhenConnected) {
 TEST_F(TxViewTest, ClickCellsDoNotChangeTheSelectedRow) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->PageControl1->setCurrentWidget(view->parentWidget());
+    Child<QTabWidget>(*form, "PageControl1").setCurrentWidget(view->parentWidget());
     Define(8, "FF-FF-FF-08");
     SelectRow(2);
     QTableView* grid = view->grid_TxChannels;
@@ -422,9 +423,9 @@ TEST_F(TxViewTest, ControlsCarryTheirNames) {
     EXPECT_EQ(view->nxRB_Manually->toolTip(), "One of 40 Base IDs can used as Sender ID");
     EXPECT_EQ(view->PopupMenu1->LoadChannels->statusTip(),
               "Load Tx channels from XML file. (Drag and drop a file onto the table.)");
-    EXPECT_EQ(form->PageControl1->tabText(3), "Tx Channels");
-    EXPECT_EQ(form->PageControl1->tabText(4), "Telegram Log");
-    EXPECT_EQ(form->PageControl1->tabText(5), "Gateway Settings");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(3), "Tx Channels");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(4), "Telegram Log");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(5), "Gateway Settings");
 }
 
 }  // namespace
