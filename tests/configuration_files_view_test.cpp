@@ -407,9 +407,10 @@ TEST_F(FilesTest, ThePanelShowsTheSelectedChannelAfterEveryChange) {
     auto* rxView = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
     auto* txView = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
     const View views[] = {
-        {Kind::Rx, 3, rxView->grid_RxChannels, rxView->MskEdt_NewID, rxView->MskEdt_Description,
-         rxView->iBtn_SaveNew, rxView->iBtn_Remove, RxChannelsModel::colIDNum, "01-8A-2B-3C",
-         "01-8A-2B-3D", "Office"},
+        {Kind::Rx, 3, &Child<QTableView>(rxView, "grid_RxChannels"),
+         &Child<QLineEdit>(rxView, "MskEdt_NewID"), &Child<QLineEdit>(rxView, "MskEdt_Description"),
+         &Child<QPushButton>(rxView, "iBtn_SaveNew"), &Child<QPushButton>(rxView, "iBtn_Remove"),
+         RxChannelsModel::colIDNum, "01-8A-2B-3C", "01-8A-2B-3D", "Office"},
         {Kind::Tx, 5, txView->grid_TxChannels, txView->MskEdt_DestID, txView->MskEdt_Description,
          txView->iBtn_SaveNew, txView->iBtn_Remove, TxChannelsModel::colDestID, "05-10-20-02",
          "05-10-20-03", "Blinds"},

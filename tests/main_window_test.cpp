@@ -257,7 +257,8 @@ TEST_F(PortReturnTest, AReconnectKeepsTheLogAndTheChannels) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(log->rowCount(), 5);
     EXPECT_FALSE(office->Free);
-    EXPECT_TRUE(Child<TdlgRxChannels>(*form, "dlgRxChannels").nxRB_TeachIn->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(Child<TdlgRxChannels>(*form, "dlgRxChannels"), "nxRB_TeachIn")
+                    .isEnabled());
 
     module.Act_Disconnect->trigger();
     module.Act_Connect->trigger();

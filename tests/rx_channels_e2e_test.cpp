@@ -32,15 +32,18 @@ TEST(RxChannelsAgainstSimulator, TaughtInDeviceIsSavedAndHeard) {
 
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
-    EXPECT_TRUE(view->nxRB_TeachIn->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_TeachIn").isChecked());
 
     EXPECT_EQ(sim.Command("teach 05-44-55-66 A5-02-05 60"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return view->MskEdt_NewID->text() == "05-44-55-66"; }, 15s));
-    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: Pressac Communications Ltd. (0x03C)");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QLineEdit>(view, "MskEdt_NewID").text() == "05-44-55-66"; }, 15s));
+    EXPECT_EQ(Child<QLabel>(view, "Img_ManufID").toolTip(),
+              "Manufacturer: Pressac Communications Ltd. (0x03C)");
 
-    view->grid_RxChannels->setCurrentIndex(view->Model->index(12, Column::colChannel));
-    view->MskEdt_Description->setText("Meeting room");
-    view->iBtn_SaveNew->click();
+    Child<QTableView>(view, "grid_RxChannels")
+        .setCurrentIndex(view->Model->index(12, Column::colChannel));
+    Child<QLineEdit>(view, "MskEdt_Description").setText("Meeting room");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(view->Model->Text(12, Column::colDescription), "Meeting room");
     EXPECT_EQ(form.RxList().GetSensor(12)->Description, "Meeting room");
     ASSERT_TRUE(WaitUntil(

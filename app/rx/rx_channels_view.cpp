@@ -518,16 +518,8 @@ void TdlgRxChannels::Remove() {
 }
 
 void TdlgRxChannels::BuildContextMenu() {
-    ChannelContextMenu* menu = channels->Menu();
-    PopupMenu1 = menu;
-    MenuCopy = menu->Copy;
-    MenuExtract = menu->Extract;
-    MenuPaste = menu->Paste;
-    MenuRemove = menu->Remove;
-    MenuLoadDescriptions = menu->LoadDescriptions;
-    MenuLoadChannels = menu->LoadChannels;
-    MenuSaveChannels = menu->SaveChannels;
-    MenuPlotValues = new QAction(tr("Plot values..."), menu);
+    MenuPlotValues = new QAction(tr("Plot values..."), channels->Menu());
+    MenuPlotValues->setObjectName(QStringLiteral("MenuPlotValues"));
     MenuPlotValues->setStatusTip(tr("Plots the channel's values over time in a window of its own"));
     channels->AddChannelCommand(MenuPlotValues);
     connect(MenuPlotValues, &QAction::triggered, this, [this] {

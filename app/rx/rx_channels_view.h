@@ -53,39 +53,7 @@ public:
     int SelectedIndex() const;
     TNewRxEnOcSensor& NewDevice() { return newDevice; }
 
-    QTableView* grid_RxChannels;
     RxChannelsModel* Model;
-    QSplitter* Splitter;
-    QLabel* pan_RxConfigTitle;
-    QGroupBox* GpB_GetID;
-    QRadioButton* nxRB_TeachIn;
-    QRadioButton* nxRB_Manually;
-    QWidget* Pan_LrnData;
-    QLineEdit* MskEdt_NewID;
-    QLabel* Lb_CapNewSignal;
-    QLabel* Lb_NewSignal;
-    QLabel* Img_NewDevSignal;
-    QGroupBox* GpB_SetDeviceType;
-    QLabel* Img_NewDevType;
-    QPushButton* iBtn_PictureList;
-    QLabel* Img_ManufID;
-    QComboBox* CB_RORG;
-    QComboBox* CB_FUNC;
-    QComboBox* CB_TYPE;
-    QLineEdit* MskEdt_Description;
-    QLabel* Lb_SaveConfirm;
-    QPushButton* iBtn_SaveNew;
-    QLabel* Lb_RemoveConfirm;
-    QPushButton* iBtn_Remove;
-    ChannelContextMenu* PopupMenu1;
-    QAction* MenuCopy;
-    QAction* MenuExtract;
-    QAction* MenuPaste;
-    QAction* MenuRemove;
-    QAction* MenuLoadDescriptions;
-    QAction* MenuLoadChannels;
-    QAction* MenuSaveChannels;
-    QAction* MenuPlotValues;
 
 signals:
     // "Plot values..." on an assigned channel: its record's index.
@@ -115,6 +83,31 @@ private:
     bool ValidateNewId();
     void Remove();
     QString PictureFilterText(bool skipUnsent) const;
+
+    QTableView* grid_RxChannels;
+    QSplitter* Splitter;
+    QLabel* pan_RxConfigTitle;
+    QGroupBox* GpB_GetID;
+    QRadioButton* nxRB_TeachIn;
+    QRadioButton* nxRB_Manually;
+    QWidget* Pan_LrnData;
+    QLineEdit* MskEdt_NewID;
+    QLabel* Lb_CapNewSignal;
+    QLabel* Lb_NewSignal;
+    QLabel* Img_NewDevSignal;
+    QGroupBox* GpB_SetDeviceType;
+    QLabel* Img_NewDevType;
+    QPushButton* iBtn_PictureList;
+    QLabel* Img_ManufID;
+    QComboBox* CB_RORG;
+    QComboBox* CB_FUNC;
+    QComboBox* CB_TYPE;
+    QLineEdit* MskEdt_Description;
+    QLabel* Lb_SaveConfirm;
+    QPushButton* iBtn_SaveNew;
+    QLabel* Lb_RemoveConfirm;
+    QPushButton* iBtn_Remove;
+    QAction* MenuPlotValues;
 
     TSensorList* rxList = nullptr;
     GatewaySession* session = nullptr;
