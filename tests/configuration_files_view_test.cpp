@@ -411,9 +411,11 @@ TEST_F(FilesTest, ThePanelShowsTheSelectedChannelAfterEveryChange) {
          &Child<QLineEdit>(rxView, "MskEdt_NewID"), &Child<QLineEdit>(rxView, "MskEdt_Description"),
          &Child<QPushButton>(rxView, "iBtn_SaveNew"), &Child<QPushButton>(rxView, "iBtn_Remove"),
          RxChannelsModel::colIDNum, "01-8A-2B-3C", "01-8A-2B-3D", "Office"},
-        {Kind::Tx, 5, txView->grid_TxChannels, txView->MskEdt_DestID, txView->MskEdt_Description,
-         txView->iBtn_SaveNew, txView->iBtn_Remove, TxChannelsModel::colDestID, "05-10-20-02",
-         "05-10-20-03", "Blinds"},
+        {Kind::Tx, 5, &Child<QTableView>(txView, "grid_TxChannels"),
+         &Child<QLineEdit>(txView, "MskEdt_DestID"),
+         &Child<QLineEdit>(txView, "MskEdt_Description"),
+         &Child<QPushButton>(txView, "iBtn_SaveNew"), &Child<QPushButton>(txView, "iBtn_Remove"),
+         TxChannelsModel::colDestID, "05-10-20-02", "05-10-20-03", "Blinds"},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.kind == Kind::Rx ? "Rx" : "Tx");

@@ -55,12 +55,13 @@ TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !view->ChipIdText().isEmpty(); }, 15s));
 
-    view->grid_TxChannels->setCurrentIndex(view->Model->index(8, TxChannelsModel::colChannel));
-    view->MskEdt_NewID->setText("FF-FF-FF-0A");
-    view->MskEdt_DestID->setText("05-10-20-02");
-    view->MskEdt_V[0]->setText("1");
-    view->MskEdt_Description->setText("Blinds east");
-    view->iBtn_SaveNew->click();
+    Child<QTableView>(view, "grid_TxChannels")
+        .setCurrentIndex(view->Model->index(8, TxChannelsModel::colChannel));
+    Child<QLineEdit>(view, "MskEdt_NewID").setText("FF-FF-FF-0A");
+    Child<QLineEdit>(view, "MskEdt_DestID").setText("05-10-20-02");
+    Child<QLineEdit>(view, "MskEdt_V1").setText("1");
+    Child<QLineEdit>(view, "MskEdt_Description").setText("Blinds east");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     ASSERT_TRUE(WaitUntil(
         [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Tx channel 8 saved."; },
         15s))

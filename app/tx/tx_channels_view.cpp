@@ -101,7 +101,6 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
-    PopupMenu1 = channels->Menu();
     connect(channels, &ChannelPage::RemoveRequested, this,
             [this](int index) { edits->Remove(index); });
 
@@ -168,7 +167,6 @@ void TdlgTxChannels::SizeColumns() {
 void TdlgTxChannels::BuildSendOptions() {
     sendCells = new TxSendCells(grid_TxChannels, Model);
     sendCells->Tell = [this](const QString& message) { ShowMessage(message); };
-    CB_SendOptions = sendCells->Options();
 }
 
 void TdlgTxChannels::CellClicked(int row, int column) { sendCells->Clicked(row, column); }

@@ -60,32 +60,7 @@ public:
     const QString& ChipIdText() const { return chipId; }
     TTxEnOcSensor& Scratch() { return scratch; }
 
-    QTableView* grid_TxChannels;
     TxChannelsModel* Model;
-    QComboBox* CB_SendOptions;  // the drop-down of the "SEND Options" cells
-    QSplitter* Splitter;
-    QLabel* pan_RxConfigTitle;
-    QGroupBox* GpB_GetID;
-    QLineEdit* MskEdt_NewID;
-    QRadioButton* nxRB_TeachIn;
-    QRadioButton* nxRB_Manually;
-    QLineEdit* MskEdt_DestID;
-    QGroupBox* GpB_SetDeviceType;
-    QLabel* Img_NewDevType;
-    QComboBox* CB_RORG;
-    QComboBox* CB_FUNC;
-    QComboBox* CB_TYPE;
-    QLabel* Label3;
-    QLabel* Label4;
-    QGroupBox* GroupBox1;
-    std::array<QLineEdit*, 7> MskEdt_V;
-    QLabel* Lb_ValuesInterpretation;
-    QLineEdit* MskEdt_Description;
-    QLabel* Lb_SaveConfirm;
-    QPushButton* iBtn_SaveNew;
-    QLabel* Lb_RemoveConfirm;
-    QPushButton* iBtn_Remove;
-    ChannelContextMenu* PopupMenu1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +92,30 @@ private:
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
     bool CellKeyPressed(const QKeyEvent* key);
+
+    QTableView* grid_TxChannels;
+    QSplitter* Splitter;
+    QLabel* pan_RxConfigTitle;
+    QGroupBox* GpB_GetID;
+    QLineEdit* MskEdt_NewID;
+    QRadioButton* nxRB_TeachIn;
+    QRadioButton* nxRB_Manually;
+    QLineEdit* MskEdt_DestID;
+    QGroupBox* GpB_SetDeviceType;
+    QLabel* Img_NewDevType;
+    QComboBox* CB_RORG;
+    QComboBox* CB_FUNC;
+    QComboBox* CB_TYPE;
+    QLabel* Label3;
+    QLabel* Label4;
+    QGroupBox* GroupBox1;
+    std::array<QLineEdit*, 7> MskEdt_V;
+    QLabel* Lb_ValuesInterpretation;
+    QLineEdit* MskEdt_Description;
+    QLabel* Lb_SaveConfirm;
+    QPushButton* iBtn_SaveNew;
+    QLabel* Lb_RemoveConfirm;
+    QPushButton* iBtn_Remove;
 
     TSensorList* txList = nullptr;
     GatewaySession* session = nullptr;
