@@ -73,8 +73,9 @@ bool MainWindowSettings::ReadComm(QSettings& settings) const {
         {"Parity_Index", [frame](int position) { frame->ChooseParity(position); }},
         {"Stopbit_Index", [frame](int position) { frame->ChooseStopbits(position); }},
     };
-    const int limits[] = {frame->ComboBox_BaudRate->count(), frame->ComboBox_Addr->count(),
-                          frame->Cb_Parity->count(), frame->Cb_Stopbit->count()};
+    using Choice = TFrame_Komunikace::Choice;
+    const int limits[] = {frame->Count(Choice::Baud), frame->Count(Choice::Address),
+                          frame->Count(Choice::Parity), frame->Count(Choice::Stopbits)};
     for (size_t i = 0; i < std::size(choices); ++i) {
         const auto position = Integer(settings, QString::fromLatin1(choices[i].first));
         if (!position || *position < 0 || *position >= limits[i]) {
@@ -86,7 +87,7 @@ bool MainWindowSettings::ReadComm(QSettings& settings) const {
     const auto usb = Boolean(settings, QStringLiteral("USB_Checked"));
     if (usb) frame->SetUsbChecked(*usb);
     const auto reconnect = Boolean(settings, QStringLiteral("Reconnect"));
-    if (reconnect) frame->ChB_Reconnect->setChecked(*reconnect);
+    if (reconnect) frame->SetReconnectChecked(*reconnect);
     settings.endGroup();
     return true;
 }
@@ -117,11 +118,12 @@ void MainWindowSettings::WriteMain(QSettings& settings) const {
 void MainWindowSettings::WriteComm(QSettings& settings) const {
     settings.beginGroup(CommGroup);
     settings.setValue(QStringLiteral("ComNum"), port.ChosenPort());
-    settings.setValue(QStringLiteral("BR_Index"), port.ComboBox_BaudRate->currentIndex());
-    settings.setValue(QStringLiteral("SlaveAddr_Index"), port.ComboBox_Addr->currentIndex());
-    settings.setValue(QStringLiteral("Parity_Index"), port.Cb_Parity->currentIndex());
-    settings.setValue(QStringLiteral("Stopbit_Index"), port.Cb_Stopbit->currentIndex());
-    settings.setValue(QStringLiteral("USB_Checked"), port.ChB_USB->isChecked());
-    settings.setValue(QStringLiteral("Reconnect"), port.ChB_Reconnect->isChecked());
+    using Choice = TFrame_Komunikace::Choice;
+    settings.setValue(QStringLiteral("BR_Index"), port.Position(Choice::Baud));
+    settings.setValue(QStringLiteral("SlaveAddr_Index"), port.Position(Choice::Address));
+    settings.setValue(QStringLiteral("Parity_Index"), port.Position(Choice::Parity));
+    settings.setValue(QStringLiteral("Stopbit_Index"), port.Position(Choice::Stopbits));
+    settings.setValue(QStringLiteral("USB_Checked"), port.UsbChecked());
+    settings.setValue(QStringLiteral("Reconnect"), port.ReconnectChecked());
     settings.endGroup();
 }

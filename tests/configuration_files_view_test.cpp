@@ -341,7 +341,7 @@ TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
-    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_EQ(shown,
               (QStringList{"Overwrite gateway configuration?",
                            QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));

@@ -32,7 +32,7 @@ QColor PaintedColour(const QLabel* label) {
 
 TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     TFrame_Pocitadlo panel;
-    EXPECT_EQ(panel.Label_Tx->text(), "");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "");
     TPocitadloCounts counts;
     counts.Tx = 1'000'000'000;
     counts.Rx = 7;
@@ -40,74 +40,73 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     counts.Status = StatusCrcError;
     counts.StatusText = "CRC error";
     panel.ShowCounts(counts);
-    EXPECT_EQ(panel.Label_Tx->text(), "Tx = 1000000000");
-    EXPECT_EQ(panel.Label_Rx->text(), "Rx = 7");
-    EXPECT_EQ(panel.Label_Error->text(), "Err = 2");
-    EXPECT_EQ(panel.Lb_CommStatus->text(), "CRC error");
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(Qt::red));
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "Tx = 1000000000");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Rx").text(), "Rx = 7");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Error").text(), "Err = 2");
+    EXPECT_EQ(Child<QLabel>(panel, "Lb_CountersStatus").text(), "CRC error");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")), QColor(Qt::red));
     counts.Status = StatusAnswerOk;
     panel.ShowCounts(counts);
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(0, 128, 0));
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")), QColor(0, 128, 0));
     counts.Status = StatusNone;  // the text of the last status stays, in the window text colour
     panel.ShowCounts(counts);
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), panel.palette().color(QPalette::WindowText));
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")),
+              panel.palette().color(QPalette::WindowText));
 }
 
 TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     Open("/dev/ttyUSB0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyUSB0");
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
 
     module.Act_Connect->trigger();
     EXPECT_TRUE(form->Komunikator().Active());
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected");
-    EXPECT_TRUE(frame->ChB_Connect->isChecked());
-    EXPECT_FALSE(frame->AfPortComboBox1->isEnabled());
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
+    EXPECT_FALSE(Child<QComboBox>(frame, "AfPortComboBox1").isEnabled());
     EXPECT_FALSE(module.Act_Connect->isEnabled());
 
-    EXPECT_FALSE(frame->SpeedButton_ReScan->isEnabled());
+    EXPECT_FALSE(Child<QToolButton>(frame, "SpeedButton_ReScan").isEnabled());
 
     TickAndAnswer();  // the service block comes first
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected - answer OK");
     EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(0, 128, 0));
-    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Tx->text(), "Tx = 1");
-    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Rx->text(), "Rx = 1");
+    EXPECT_EQ(Child<QLabel>(frame, "Label_Tx").text(), "Tx = 1");
+    EXPECT_EQ(Child<QLabel>(frame, "Label_Rx").text(), "Rx = 1");
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Service data updated.");
-    EXPECT_EQ(
-        Child<TdlgCommunicationSettings>(*form, "dlgCommunicationSettings").Lb_ProgressInfo->text(),
-        "Service data updated.");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_ProgressInfo").text(), "Service data updated.");
 
-    frame->ChB_Connect->click();  // the box disconnects as the menu does
+    Child<QCheckBox>(frame, "ChB_Connect").click();  // the box disconnects as the menu does
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected");
     EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(Qt::red));
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "");
-    EXPECT_TRUE(frame->AfPortComboBox1->isEnabled());
-    EXPECT_TRUE(frame->SpeedButton_ReScan->isEnabled());
+    EXPECT_TRUE(Child<QComboBox>(frame, "AfPortComboBox1").isEnabled());
+    EXPECT_TRUE(Child<QToolButton>(frame, "SpeedButton_ReScan").isEnabled());
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindowTest, FirstStartLeavesTheUsbBoxClear) {
     Open();
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
     Close();
     Open();  // and so does the next start
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
     frame->ChooseBaud(5);
     frame->ChooseBaud(13);  // back on the preset: the box follows the lists from now on
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
 }
 
 TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     Open();
     port->openFailure = "No such file or directory";
-    frame->ChB_Connect->click();
+    Child<QCheckBox>(frame, "ChB_Connect").click();
     port->openFailure = "Permission denied";
     port->openFailureHint = "The port belongs to the group dialout: ...";
-    frame->ChB_Connect->click();
+    Child<QCheckBox>(frame, "ChB_Connect").click();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
     EXPECT_EQ(errors[0].second, "No such file or directory");
@@ -116,7 +115,7 @@ TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
               "Connection failed. Check communication settings.\n"
               "The port belongs to the group dialout: ...");
     EXPECT_EQ(errors[1].second, "Permission denied");
-    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected - communication error");
 }
@@ -146,7 +145,7 @@ TEST_F(MainWindowTest, UnsavedChangesQuestion) {
         module.Act_Connect->trigger();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(form->Komunikator().Active(), c.connects) << int(c.answer);
-        EXPECT_EQ(frame->ChB_Connect->isChecked(), c.connects);
+        EXPECT_EQ(Child<QCheckBox>(frame, "ChB_Connect").isChecked(), c.connects);
         EXPECT_EQ(form->Gateway().Modified(), !c.connects);
         if (c.connects) module.Act_Disconnect->trigger();
     }
@@ -169,19 +168,19 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
         EXPECT_TRUE(settings.contains("Main/Width"));
     }
     Open();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyS0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 5);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::Even);
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::Two);
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
     EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 1);
-    EXPECT_TRUE(frame->ChB_Reconnect->isChecked());  // on unless cleared
-    frame->ChB_Reconnect->setChecked(false);
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_Reconnect").isChecked());  // on unless cleared
+    Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false);
     Close();
     Open();
-    EXPECT_FALSE(frame->ChB_Reconnect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Reconnect").isChecked());
 }
 
 // A port whose device vanishes and comes back, as a USB gateway restarting: the
@@ -230,9 +229,10 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     EXPECT_FALSE(Connected());
     port->openFailure.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), link);  // no longer marked missing
-    EXPECT_TRUE(errors.empty());                             // no question, no further box
-    EXPECT_FALSE(LostNotice());                              // the loss is over
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              link);              // no longer marked missing
+    EXPECT_TRUE(errors.empty());  // no question, no further box
+    EXPECT_FALSE(LostNotice());   // the loss is over
     EXPECT_TRUE(QRegularExpression("^Reconnected at \\d\\d:\\d\\d:\\d\\d after \\d+ s$")
                     .match(Child<QLabel>(*form, "StatusBar1_LinkHistory").text())
                     .hasMatch())
@@ -285,12 +285,12 @@ TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
 TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
     const std::function<void()> stops[] = {
         [&] { module.Act_Disconnect->trigger(); },
-        [&] { frame->AfPortComboBox1->activated(0); },
-        [&] { frame->ChB_Reconnect->setChecked(false); },
+        [&] { Child<QComboBox>(frame, "AfPortComboBox1").activated(0); },
+        [&] { Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false); },
     };
     for (const auto& stop : stops) {
         frame->ChoosePort(link);
-        frame->ChB_Reconnect->setChecked(true);
+        Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(true);
         if (!Connected()) module.Act_Connect->trigger();
         Unplug();
         stop();
@@ -301,7 +301,7 @@ TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
         EXPECT_FALSE(Connected());
     }
     frame->ChoosePort(link);
-    frame->ChB_Reconnect->setChecked(false);
+    Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false);
     module.Act_Connect->trigger();
     Unplug();
     EXPECT_FALSE(
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
     }
     Open();
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentText(), "9.6 kBd");
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentText(), "9.6 kBd");
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
     EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 0);
@@ -355,28 +355,28 @@ TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
 TEST_F(MainWindowTest, UsbPreset) {
     Open();
     frame->ChooseBaud(5);
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
     frame->ChooseBaud(13);
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
 
     frame->ChooseBaud(5);
     frame->ChooseAddress(4);
     frame->ChooseParity(2);
     frame->ChooseStopbits(1);
-    frame->ChB_USB->click();
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
-    EXPECT_EQ(frame->ComboBox_Addr->currentIndex(), 0);
-    EXPECT_EQ(frame->Cb_Parity->currentIndex(), 0);
-    EXPECT_EQ(frame->Cb_Stopbit->currentIndex(), 0);
+    Child<QCheckBox>(frame, "ChB_USB").click();
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_Addr").currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>(frame, "Cb_Parity").currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>(frame, "Cb_Stopbit").currentIndex(), 0);
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 115200u);
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::One);
 
-    frame->ChB_USB->click();  // clearing the box changes nothing else
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    Child<QCheckBox>(frame, "ChB_USB").click();  // clearing the box changes nothing else
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
 }
 
 // The list shows what Connect opens: a chosen port that is gone stays chosen,
@@ -386,23 +386,27 @@ TEST_F(MainWindowTest, PortListKeepsTheChosenPortMarkedWhileItIsMissing) {
     frame->ChoosePort("/dev/ttyUSB0");
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              "/dev/ttyUSB0 (not present)");
     EXPECT_EQ(frame->ChosenPort(), "/dev/ttyUSB0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
 
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
-    EXPECT_EQ(frame->AfPortComboBox1->count(), 2);
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(), 2);
 
     frame->ListPorts = [] { return QStringList{}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              "/dev/ttyUSB0 (not present)");
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0"}; };
     frame->RefreshPorts();
-    frame->AfPortComboBox1->activated(frame->AfPortComboBox1->findText("/dev/ttyS0"));
+    Child<QComboBox>(frame, "AfPortComboBox1")
+        .activated(Child<QComboBox>(frame, "AfPortComboBox1").findText("/dev/ttyS0"));
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
-    EXPECT_EQ(frame->AfPortComboBox1->count(), 1);  // the missing one is no longer chosen
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(),
+              1);  // the missing one is no longer chosen
     Close();
     EXPECT_EQ(QSettings().value("CommSetting/ComNum").toString(), "/dev/ttyS0");
 }
@@ -412,10 +416,10 @@ TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
     TFrame_Komunikace panel;
     panel.ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     panel.Bind(&gateway);
-    EXPECT_EQ(panel.AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(Child<QComboBox>(panel, "AfPortComboBox1").currentText(), "/dev/ttyS0");
     EXPECT_EQ(gateway.GetPortName(), "/dev/ttyS0");
-    EXPECT_FALSE(
-        panel.ChB_USB->isChecked());  // the start-up default, although the lists hold the preset
+    EXPECT_FALSE(Child<QCheckBox>(panel, "ChB_USB")
+                     .isChecked());  // the start-up default, although the lists hold the preset
 }
 
 TEST_F(MainWindowTest, RawViewRows) {

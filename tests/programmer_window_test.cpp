@@ -1,5 +1,6 @@
 // The firmware updater's window on the in-memory port, and the Update FW flow.
 #include "app/updater/programmer_window.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -190,7 +191,7 @@ TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Komunikator().Active());  // connected again: the updater was
     EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
-    EXPECT_TRUE(frame->Timer_Update->isActive());
+    EXPECT_TRUE(Child<QTimer>(frame, "Timer_Update").isActive());
 
     updater.RunModal = [] { return int(QDialog::Rejected); };
     module.Act_UpgradeFW->trigger();

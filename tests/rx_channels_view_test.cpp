@@ -99,8 +99,8 @@ TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
 // The focus frame lands on cell 0 when the table gets the focus: that is no
 // selection, and the panel must not take it for one.
 TEST_F(RxViewTest, TheFocusFrameAloneNamesNoChannel) {
-    frame->ChB_USB->click();
-    frame->ChB_USB->click();
+    Child<QCheckBox>(frame, "ChB_USB").click();
+    Child<QCheckBox>(frame, "ChB_USB").click();
     Connect();
     ShowPage();
     Child<QTableView>(view, "grid_RxChannels").setFocus();

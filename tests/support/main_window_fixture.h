@@ -34,8 +34,7 @@ protected:
         Child<TdlgRxChannels>(*form, "dlgRxChannels").ShowMessage = [this](const QString& message) {
             messages.push_back(message);
         };
-        frame =
-            Child<TdlgCommunicationSettings>(*form, "dlgCommunicationSettings").Frame_Komunikace1;
+        frame = &Child<TFrame_Komunikace>(*form, "Frame_Komunikace1");
         frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
         frame->RefreshPorts();
     }
