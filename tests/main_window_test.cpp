@@ -594,6 +594,7 @@ TEST_F(MainWindowTest, TheSmallestWindowKeepsTabNamesAndListingLinesWhole) {
     form->ShowPlaced();
     EXPECT_GE(form->minimumWidth(),
               Child<QTabWidget>(*form, "PageControl1").tabBar()->sizeHint().width());
-    const QListWidget* listing = Child<TdlgGWYSettings>(*form, "dlgGWYSettings").LstB_Settings;
+    const QListWidget* listing =
+        &Child<QListWidget>(Child<TdlgGWYSettings>(*form, "dlgGWYSettings"), "LstB_Settings");
     EXPECT_GE(listing->minimumWidth(), listing->fontMetrics().horizontalAdvance(QString(30, '=')));
 }

@@ -82,16 +82,26 @@ TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
     TdlgGWYSettings* view = &Child<TdlgGWYSettings>(form, "dlgGWYSettings");
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return view->LstB_Settings->count() == 22; }, 15s));
-    ASSERT_TRUE(WaitUntil([&] { return view->Frm_RS232->Cb_Parity->currentIndex() == 0; }, 15s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Child<QListWidget>(view, "LstB_Settings").count() == 22; }, 15s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+                       .currentIndex() == 0;
+        },
+        15s));
 
-    view->Frm_RS232->Cb_Parity->setCurrentIndex(2);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+        .setCurrentIndex(2);
     view->iBtn_SaveClick();
-    EXPECT_TRUE(
-        WaitUntil([&] { return view->LstB_Settings->item(20)->text() == "Parity:   2"; }, 15s))
-        << view->LstB_Settings->item(20)->text().toStdString();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Child<QListWidget>(view, "LstB_Settings").item(20)->text() == "Parity:   2"; },
+        15s))
+        << Child<QListWidget>(view, "LstB_Settings").item(20)->text().toStdString();
     EXPECT_TRUE(TraceHas("req 6 1008 1"));
-    EXPECT_EQ(view->Frm_RS232->Cb_Parity->currentText(), "EVEN");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+                  .currentText(),
+              "EVEN");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
