@@ -264,7 +264,7 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     EXPECT_EQ(warnings,
               std::vector<QString>{
                   "The number of messages in the telegram log has reached its maximum value."});
-    log->iBtn_ClearLog->click();
+    Child<QPushButton>(log, "iBtn_ClearLog").click();
     EXPECT_EQ(log->Model->rowCount(), 0);
     sender->DoTelegram();
     EXPECT_EQ(log->Model->rowCount(), 1);
@@ -277,9 +277,9 @@ TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
     auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
     sender->DoTelegram();
     sender->DoTelegram();
-    QHeaderView* header = log->grid_Log->horizontalHeader();
-    const std::function<void()> breakers[] = {[&] { sender->DoTelegram(); },
-                                              [&] { log->iBtn_ClearLog->click(); }};
+    QHeaderView* header = Child<QTableView>(log, "grid_Log").horizontalHeader();
+    const std::function<void()> breakers[] = {
+        [&] { sender->DoTelegram(); }, [&] { Child<QPushButton>(log, "iBtn_ClearLog").click(); }};
     for (const auto& breaker : breakers) {
         header->sectionClicked(0);
         EXPECT_TRUE(header->isSortIndicatorShown());
@@ -299,26 +299,26 @@ TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
     auto* office = form->RxList().Get<TRxEnOcSensor>(3);
     office->Free = false;
 
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
-    log->ibtn_Record->click();  // a folder that is not there
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
+    Child<QPushButton>(log, "ibtn_Record").click();  // a folder that is not there
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(log->Recording());
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
 
     chosen = Path("rec.csv");
-    log->ibtn_Record->click();
-    EXPECT_EQ(log->ibtn_Record->text(), "Stop Recording");
+    Child<QPushButton>(log, "ibtn_Record").click();
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Stop Recording");
     for (int counter : {1, 2, 3}) {
         office->Counter = counter;
         office->DoTelegram();
     }
-    log->iBtn_ClearLog->click();
+    Child<QPushButton>(log, "iBtn_ClearLog").click();
     for (int counter : {4, 5}) {
         office->Counter = counter;
         office->DoTelegram();
     }
-    log->ibtn_Record->click();
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    Child<QPushButton>(log, "ibtn_Record").click();
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
     office->DoTelegram();
 
     const QList<QByteArray> lines = ReadAll(chosen).split('\n');

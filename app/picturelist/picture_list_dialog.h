@@ -44,15 +44,6 @@ public:
     quint8 SelectedFunc = 0;
     quint8 SelectedType = 0;
 
-    QTableView* grid_PictureList;
-    QLabel* Image1;
-    QGroupBox* GroupBox_Filters;
-    QLineEdit* Ed_EEPFilter;
-    QLineEdit* Ed_ManufacturerFilter;
-    QPushButton* Btn_ClearFilters;
-    QPushButton* iBtn_OK;
-    QPushButton* iBtn_Cancel;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -68,6 +59,15 @@ private:
     void SelectFirstVisibleRow();
     void FocusGridWhenShowing();
     PictureListSettings StoredSettings();
+
+    QTableView* grid_PictureList;
+    QLabel* Image1;
+    QGroupBox* GroupBox_Filters;
+    QLineEdit* Ed_EEPFilter;
+    QLineEdit* Ed_ManufacturerFilter;
+    QPushButton* Btn_ClearFilters;
+    QPushButton* iBtn_OK;
+    QPushButton* iBtn_Cancel;
 
     bool placed = false;  // shown, or put where a former run left it
     TPictureListModel* model;
