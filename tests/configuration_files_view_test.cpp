@@ -36,11 +36,11 @@ protected:
         files->ClipboardText = [this] { return clipboard; };
         options = files->Options();
         options->RunModal = [this] {
-            options->NxChB_RxChannels->setChecked(rx);
-            options->NxChB_TxChannels->setChecked(tx);
-            options->NxChb_Descriptionsonly->setChecked(descriptionsOnly);
-            reports << options->Memo_Report->toPlainText();
-            options->iBtn_OK->click();
+            Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(rx);
+            Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(tx);
+            Child<QCheckBox>(options, "NxChb_Descriptionsonly").setChecked(descriptionsOnly);
+            reports << Child<QPlainTextEdit>(options, "Memo_Report").toPlainText();
+            Child<QPushButton>(options, "iBtn_OK").click();
         };
         auto* office = form->RxList().Get<TRxEnOcSensor>(3);
         office->SetIDNumber("01-8A-2B-3C");
@@ -76,7 +76,8 @@ TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
     const QByteArray bytes = ReadAll(Path("site.xml"));
     EXPECT_EQ(bytes.count("<RxChannel>"), 40);
     EXPECT_EQ(bytes.count("<TxChannel>"), 40);
-    EXPECT_EQ(options->GroupBox1->title(), " Select items to be loaded ");  // back to load mode
+    EXPECT_EQ(Child<QGroupBox>(options, "GroupBox1").title(),
+              " Select items to be loaded ");  // back to load mode
 
     // Tx only into the same file: the Rx channels stay, and so does the flag.
     form->Gateway().SetModified(true);
@@ -132,14 +133,14 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
 }
 
 TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {
-    options->NxChb_Descriptionsonly->setChecked(true);
-    options->NxChB_RxChannels->setChecked(false);
-    options->NxChB_TxChannels->setChecked(false);
-    EXPECT_FALSE(options->iBtn_OK->isEnabled());
-    EXPECT_FALSE(options->NxChb_Descriptionsonly->isEnabled());
-    EXPECT_FALSE(options->NxChb_Descriptionsonly->isChecked());
-    options->NxChB_TxChannels->setChecked(true);
-    EXPECT_TRUE(options->iBtn_OK->isEnabled());
+    Child<QCheckBox>(options, "NxChb_Descriptionsonly").setChecked(true);
+    Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(false);
+    Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(false);
+    EXPECT_FALSE(Child<QPushButton>(options, "iBtn_OK").isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(options, "NxChb_Descriptionsonly").isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(options, "NxChb_Descriptionsonly").isChecked());
+    Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(true);
+    EXPECT_TRUE(Child<QPushButton>(options, "iBtn_OK").isEnabled());
 }
 
 TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {

@@ -126,9 +126,9 @@ protected:
         files->ShowError = [this](const QString& message) { errors << message; };
         TdlgLoadConfig* options = files->Options();
         options->RunModal = [this, options] {
-            options->NxChB_RxChannels->setChecked(true);
-            options->NxChB_TxChannels->setChecked(withTx);
-            options->iBtn_OK->click();
+            Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(true);
+            Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(withTx);
+            Child<QPushButton>(options, "iBtn_OK").click();
         };
         auto* office = form.RxList().Get<TRxEnOcSensor>(3);
         office->SetIDNumber("01-8A-2B-3C");
@@ -148,10 +148,12 @@ TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
     QString shown;
     files->RunProgress = [&](QDialog* dialog) {
         auto* progress = static_cast<TdlgProgress*>(dialog);
-        WaitUntil([&] { return progress->Lb_Info->text() == "Configuration loaded."; }, 60s);
-        shown = progress->Lb_Info->text();
-        EXPECT_TRUE(progress->iBtn_OK->isVisibleTo(progress));
-        EXPECT_EQ(progress->Gauge1->value(), 100);
+        WaitUntil(
+            [&] { return Child<QLabel>(progress, "Lb_Info").text() == "Configuration loaded."; },
+            60s);
+        shown = Child<QLabel>(progress, "Lb_Info").text();
+        EXPECT_TRUE(Child<QPushButton>(progress, "iBtn_OK").isVisibleTo(progress));
+        EXPECT_EQ(Child<QProgressBar>(progress, "Gauge1").value(), 100);
     };
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_EQ(shown, "Configuration loaded.");
@@ -175,7 +177,7 @@ TEST_F(ConnectedLoad, BlocksTheGatewayDoesNotKeepAreNamed) {
         QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(60s, &loop, &QEventLoop::quit);
         loop.exec();
-        shown = static_cast<TdlgProgress*>(dialog)->Lb_Info->text();
+        shown = Child<QLabel>(dialog, "Lb_Info").text();
     };
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_EQ(errors, QStringList{"The gateway did not confirm Rx channels 0 to 9."});
