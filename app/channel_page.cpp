@@ -1,6 +1,7 @@
 #include "app/channel_page.h"
 
 #include "app/channel_context_menu.h"
+#include "app/channel_edits.h"
 #include "app/channel_panel_target.h"
 #include "app/config/channel_file_commands.h"
 #include "channels/rx_sensor.h"
@@ -14,10 +15,11 @@
 #include <QTableView>
 
 ChannelPage::ChannelPage(const QString& direction, QTableView* channelTable, const Target& parts,
-                         TRxEnOcSensor& panelRecord, QWidget* page)
+                         TRxEnOcSensor& panelRecord, ChannelEdits& recordEdits, QWidget* page)
     : QObject(page),
       table(channelTable),
       scratch(panelRecord),
+      edits(recordEdits),
       target(std::make_unique<ChannelPanelTarget>(parts.title, parts.saveConfirm, parts.save,
                                                   parts.removeConfirm, parts.remove, channelTable)),
       menu(new ChannelContextMenu(direction, channelTable, page)) {
@@ -27,7 +29,7 @@ ChannelPage::ChannelPage(const QString& direction, QTableView* channelTable, con
             &ChannelPage::SelectionChanged);
     connect(table, &QWidget::customContextMenuRequested, this, &ChannelPage::ContextMenuRequested);
     connect(menu->Remove, &QAction::triggered, this, [this] {
-        if (AssignedSelected()) emit RemoveRequested(selectedIndex);
+        if (AssignedSelected()) RemoveSelected();
     });
 }
 
@@ -80,6 +82,10 @@ void ChannelPage::NothingSelected() {
     scratch.Index = -1;
     scratch.Channel = -1;
     target->ShowNone();
+}
+
+void ChannelPage::RemoveSelected() {
+    if (selectedIndex >= 0) edits.Remove(selectedIndex);
 }
 
 void ChannelPage::Show(const TRxEnOcSensor& record) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ChannelContextMenu;
+class ChannelEdits;
 class ChannelPanelTarget;
 class ConfigurationFiles;
 class GatewaySession;
@@ -36,9 +37,10 @@ public:
     };
 
     // `direction` ("Rx" or "Tx") names the channels in the menu's hints; `scratch` is the
-    // panel's record, which takes the selected channel's index and number.
+    // panel's record, which takes the selected channel's index and number; `edits` clear
+    // a channel removed.
     ChannelPage(const QString& direction, QTableView* table, const Target& target,
-                TRxEnOcSensor& scratch, QWidget* page);
+                TRxEnOcSensor& scratch, ChannelEdits& edits, QWidget* page);
     ~ChannelPage() override;
 
     void Bind(GatewaySession* session, TSensorList* channels);
@@ -55,6 +57,9 @@ public:
     bool AssignedSelected() const;
     bool LinkOpen() const;
     TRxEnOcSensor& Record(int index) const;
+
+    // Clears the selected channel, if any.
+    void RemoveSelected();
 
     // The record in the panel, as the target.
     void Show(const TRxEnOcSensor& record);
@@ -73,10 +78,6 @@ public:
     // no row header; Tab leaves the table.
     static void SetUpTable(QTableView* table);
 
-signals:
-    // Remove, from the menu or its key, on the assigned selected channel.
-    void RemoveRequested(int index);
-
 private:
     void SelectionChanged();
     void RowSelected(int row);
@@ -85,6 +86,7 @@ private:
 
     QTableView* table;
     TRxEnOcSensor& scratch;
+    ChannelEdits& edits;
     std::unique_ptr<ChannelPanelTarget> target;
     ChannelContextMenu* menu;
     QList<QAction*> channelCommands;

@@ -14,7 +14,6 @@
 #include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
 #include "gateway/gateway_session.h"
-#include "gateway/gwy_komunikator.h"
 #include "gateway/register_codec.h"
 
 #include <QApplication>
@@ -59,15 +58,7 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    channels = new ChannelPage(
-        QStringLiteral("Rx"), grid_RxChannels,
-        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, newDevice,
-        this);
-    channels->Contents = PanelContents;
-    channels->ShowFields = [this](const TRxEnOcSensor& record) { ShowFields(record); };
-    channels->ClearFields = [this] { ClearChannelFields(); };
-    connect(channels, &ChannelPage::RemoveRequested, this,
-            [this](int index) { edits->Remove(index); });
+    BuildChannelPage();
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +73,18 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
 }
 
 TdlgRxChannels::~TdlgRxChannels() { RxPageSettings::Write(*this, *Splitter); }
+
+// The table's selection is the panel's target, and the panel shows the channel again
+// when it changes under it.
+void TdlgRxChannels::BuildChannelPage() {
+    channels = new ChannelPage(
+        QStringLiteral("Rx"), grid_RxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, newDevice,
+        *edits, this);
+    channels->Contents = PanelContents;
+    channels->ShowFields = [this](const TRxEnOcSensor& record) { ShowFields(record); };
+    channels->ClearFields = [this] { ClearChannelFields(); };
+}
 
 QWidget* TdlgRxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -259,7 +262,7 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
     iBtn_Remove->setObjectName(QStringLiteral("iBtn_Remove"));
     iBtn_Remove->setStatusTip(tr("Clears the selected channel"));
     iBtn_Remove->setToolTip(iBtn_Remove->statusTip());
-    connect(iBtn_Remove, &QPushButton::clicked, this, &TdlgRxChannels::Remove);
+    connect(iBtn_Remove, &QPushButton::clicked, this, [this] { channels->RemoveSelected(); });
     auto* layout = new QHBoxLayout(section);
     layout->addWidget(Lb_RemoveConfirm, 1);
     layout->addWidget(iBtn_Remove);
@@ -267,7 +270,6 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
 }
 
 void TdlgRxChannels::Bind(GatewaySession* gateway, TdlgPicturelist* pictures) {
-    session = gateway;
     edits->Bind(gateway);
     rxList = &gateway->RxChannels();
     channels->Bind(gateway, rxList);
@@ -511,10 +513,6 @@ bool TdlgRxChannels::ValidateNewId() {
         return false;
     }
     return true;
-}
-
-void TdlgRxChannels::Remove() {
-    if (SelectedIndex() >= 0) edits->Remove(SelectedIndex());
 }
 
 void TdlgRxChannels::BuildContextMenu() {

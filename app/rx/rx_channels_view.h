@@ -63,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildChannelPage();
     QWidget* BuildTable();
     void SizeColumns();
     QWidget* BuildPanel();
@@ -81,7 +82,6 @@ private:
     void UsePictureList();
     void Save();
     bool ValidateNewId();
-    void Remove();
     QString PictureFilterText(bool skipUnsent) const;
 
     QTableView* grid_RxChannels;
@@ -110,7 +110,6 @@ private:
     QAction* MenuPlotValues;
 
     TSensorList* rxList = nullptr;
-    GatewaySession* session = nullptr;
     TdlgPicturelist* pictureList = nullptr;
     CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};

@@ -85,24 +85,11 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    channels = new ChannelPage(
-        QStringLiteral("Tx"), grid_TxChannels,
-        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, scratch,
-        this);
-    // The page's channels are Tx records.
-    channels->Contents = [](const TRxEnOcSensor& record) {
-        return PanelContents(static_cast<const TTxEnOcSensor&>(record));
-    };
-    channels->ShowFields = [this](const TRxEnOcSensor& record) {
-        ShowFields(static_cast<const TTxEnOcSensor&>(record));
-    };
-    channels->ClearFields = [this] { ClearChannelFields(); };
+    BuildChannelPage();
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
-    connect(channels, &ChannelPage::RemoveRequested, this,
-            [this](int index) { edits->Remove(index); });
 
     ClearConfigurePanel();
     profile->Fill();
@@ -111,6 +98,23 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
 }
 
 TdlgTxChannels::~TdlgTxChannels() = default;
+
+// The table's selection is the panel's target, and the panel shows the channel again
+// when it changes under it.
+void TdlgTxChannels::BuildChannelPage() {
+    channels = new ChannelPage(
+        QStringLiteral("Tx"), grid_TxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, scratch,
+        *edits, this);
+    // The page's channels are Tx records.
+    channels->Contents = [](const TRxEnOcSensor& record) {
+        return PanelContents(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ShowFields = [this](const TRxEnOcSensor& record) {
+        ShowFields(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ClearFields = [this] { ClearChannelFields(); };
+}
 
 QWidget* TdlgTxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -306,7 +310,7 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
     iBtn_Remove = new QPushButton(tr("Remove"), section);
     iBtn_Remove->setObjectName(QStringLiteral("iBtn_Remove"));
     Hint(iBtn_Remove, tr("Clears the selected channel"));
-    connect(iBtn_Remove, &QPushButton::clicked, this, &TdlgTxChannels::Remove);
+    connect(iBtn_Remove, &QPushButton::clicked, this, [this] { channels->RemoveSelected(); });
     auto* layout = new QHBoxLayout(section);
     layout->addWidget(Lb_RemoveConfirm, 1);
     layout->addWidget(iBtn_Remove);
@@ -314,7 +318,6 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
 }
 
 void TdlgTxChannels::Bind(GatewaySession* gateway) {
-    session = gateway;
     edits->Bind(gateway);
     sendCells->Bind(gateway);
     txList = &gateway->TxChannels();
@@ -589,10 +592,6 @@ bool TdlgTxChannels::ValidateIds() {
         return false;
     }
     return true;
-}
-
-void TdlgTxChannels::Remove() {
-    if (SelectedIndex() >= 0) edits->Remove(SelectedIndex());
 }
 
 // ---------------------------------------------------------------- context menu

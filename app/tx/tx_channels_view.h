@@ -66,6 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildChannelPage();
     QWidget* BuildTable();
     void SizeColumns();
     QWidget* BuildPanel();
@@ -88,7 +89,6 @@ private:
     void Save();
     bool ValidateIds();
     bool ShowMissingCharacter(QLineEdit* box);
-    void Remove();
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
     bool CellKeyPressed(const QKeyEvent* key);
@@ -118,7 +118,6 @@ private:
     QPushButton* iBtn_Remove;
 
     TSensorList* txList = nullptr;
-    GatewaySession* session = nullptr;
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};
     ChannelPage* channels;
