@@ -1,4 +1,5 @@
 // The Rx channels view driven through its own widgets, on the in-memory port.
+#include "app/channel_context_menu.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
 #include "channels/supported_profiles.h"

@@ -1,4 +1,5 @@
 // The Tx channels view driven through its own widgets, on the in-memory port.
+#include "app/channel_context_menu.h"
 #include "channels/supported_profiles.h"
 #include "channels/supported_profiles_tx.h"
 #include "gateway/register_codec.h"

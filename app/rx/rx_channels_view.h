@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/cell_button_delegate.h"
-#include "app/channel_context_menu.h"
 #include "app/rx/rx_channels_model.h"
 #include "channels/new_rx_sensor.h"
 #include "channels/rx_sensor.h"
@@ -10,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>

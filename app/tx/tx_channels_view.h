@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/cell_button_delegate.h"
-#include "app/channel_context_menu.h"
 #include "app/tx/tx_channels_model.h"
 #include "channels/tx_sensor.h"
 
