@@ -45,7 +45,7 @@ public:
 
     void Bind(GatewaySession* session, TSensorList* channels);
 
-    // The page's part of showing an assigned record in its panel.
+    // Fills the page's own boxes with an assigned record.
     std::function<void(const TRxEnOcSensor& record)> ShowFields;
     // Empties the boxes of a selected channel that was freed under the panel.
     std::function<void()> ClearFields;
