@@ -24,6 +24,17 @@ ChannelContextMenu::ChannelContextMenu(const QString& direction, QTableView* own
             .arg(direction));
     SaveChannels = addAction(tr("Save Channels..."));
     SaveChannels->setStatusTip(tr("Save %1 channels to XML file.").arg(direction));
+    const std::pair<QAction*, const char*> names[] = {
+        {Copy, "MenuCopy"},
+        {Extract, "MenuExtract"},
+        {Paste, "MenuPaste"},
+        {Remove, "MenuRemove"},
+        {LoadDescriptions, "MenuLoadDescriptions"},
+        {LoadChannels, "MenuLoadChannels"},
+        {SaveChannels, "MenuSaveChannels"},
+    };
+    for (const auto& [command, name] : names)
+        command->setObjectName(QString::fromLatin1(name));
     for (QAction* command : {Copy, Extract, Paste, Remove}) {
         command->setShortcutContext(Qt::WidgetShortcut);
         table->addAction(command);

@@ -4,6 +4,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
+#include "app/main_window_settings.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
@@ -97,7 +98,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     FollowSession();
 
     if (!commandLinePort.isEmpty()) komunikator->SetPortName(commandLinePort);
-    dlgCommunicationSettings->Frame_Komunikace1->AddKnownPort(commandLinePort);
+    dlgCommunicationSettings->PortFrame().AddKnownPort(commandLinePort);
     dlgCommunicationSettings->AssignKomunikator(komunikator);
     dlgRxChannelsRAW->Bind(komunikator);
     dlgGWYSettings->AssignKomunikator(komunikator);
@@ -123,15 +124,19 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
 
     SetConnectedState(false);
     Lb_CommStatus->clear();
-    ReadSettings();
+    StoredSettings().Read(placedState);
     if (!commandLinePort.isEmpty())
-        dlgCommunicationSettings->Frame_Komunikace1->ChoosePort(commandLinePort);
+        dlgCommunicationSettings->PortFrame().ChoosePort(commandLinePort);
 }
 
 TMainForm::~TMainForm() {
     session->disconnect(this);
     session.reset();  // closes the port
-    WriteSettings();
+    StoredSettings().Write();
+}
+
+MainWindowSettings TMainForm::StoredSettings() {
+    return MainWindowSettings(*this, *PageControl1, dlgCommunicationSettings->PortFrame());
 }
 
 void TMainForm::PlaceWindow() {
@@ -233,9 +238,8 @@ void TMainForm::BuildTabs() {
     PageControl1->setCurrentIndex(0);
     setCentralWidget(PageControl1);
     BuildPageKeys();
-    dlgCommunicationSettings->ProtocolLogo->setPixmap(ProtocolLogo());
 
-    TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
+    TFrame_Komunikace* frame = &dlgCommunicationSettings->PortFrame();
     connect(frame, &TFrame_Komunikace::ConnectRequested, dataModule.Act_Connect, &QAction::trigger);
     connect(frame, &TFrame_Komunikace::DisconnectRequested, dataModule.Act_Disconnect,
             &QAction::trigger);
@@ -439,9 +443,9 @@ void TMainForm::UpdateFirmware() {
         dataModule.Act_UpgradeFW->setEnabled(true);
         throw ECommError(LinkTexts::PortInactive);
     }
-    TFrame_Komunikace* frame = dlgCommunicationSettings->Frame_Komunikace1;
+    TFrame_Komunikace* frame = &dlgCommunicationSettings->PortFrame();
     dataModule.Act_Disconnect->trigger();
-    frame->Timer_Update->stop();
+    frame->PausePortRescan();
     TForm_Programmer& window = Updater();
     window.setWindowTitle(QStringLiteral("Veltrosa - Update FW"));
     window.TakePort(komunikator->GetPortName(), komunikator->GetBaudRate(),
@@ -449,7 +453,7 @@ void TMainForm::UpdateFirmware() {
     window.SetConnected(true);
     if (!window.Connected()) {
         dataModule.Act_UpgradeFW->setEnabled(true);
-        frame->Timer_Update->start();
+        frame->ResumePortRescan();
         return;
     }
     MenuConnect->setEnabled(false);
@@ -462,7 +466,7 @@ void TMainForm::UpdateFirmware() {
     MenuConnect->setEnabled(true);
     MenuDisconnect->setEnabled(false);
     if (result == QDialog::Accepted) dataModule.Act_Connect->trigger();
-    frame->Timer_Update->start();
+    frame->ResumePortRescan();
     dataModule.Act_UpgradeFW->setEnabled(true);
 }
 
@@ -474,11 +478,11 @@ void TMainForm::ResetViewsForDisconnect() {
 void TMainForm::SetConnectedState(bool connected) {
     dataModule.Act_Connect->setEnabled(!connected);
     dataModule.Act_Disconnect->setEnabled(connected);
-    dlgCommunicationSettings->Frame_Komunikace1->SetConnected(connected);
+    dlgCommunicationSettings->PortFrame().SetConnected(connected);
 }
 
 void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
-    dlgCommunicationSettings->Frame_Komunikace1->Frame_Pocitadlo1->ShowCounts(counts);
+    dlgCommunicationSettings->PortFrame().ShowCounts(counts);
     ShowLinkStatus(Lb_CommStatus, counts);
 }
 
@@ -544,7 +548,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::ShowProgress(const QString& text) {
-    SteadyLabel::SetText(dlgCommunicationSettings->Lb_ProgressInfo, text);
+    dlgCommunicationSettings->ShowProgress(text);
     SteadyLabel::SetText(ProgressPanel, text);
 }
 
@@ -572,7 +576,7 @@ void TMainForm::LineLost(const QString& reason) {
     // Told from inside the port's own signal: the box waits until that has returned.
     QMetaObject::invokeMethod(
         this, [this, reason] { ShowLostNotice(reason); }, Qt::QueuedConnection);
-    if (!dlgCommunicationSettings->Frame_Komunikace1->ChB_Reconnect->isChecked()) return;
+    if (!dlgCommunicationSettings->PortFrame().ReconnectChecked()) return;
     portReturn.Start(komunikator->GetPortName());
     dataModule.Act_Disconnect->setEnabled(true);  // it ends the wait
     ShowWaitingForPort();
@@ -593,7 +597,7 @@ bool TMainForm::ReconnectReturnedPort() {
     try {
         StartLink(Session::Kept);
         // The list was rescanned while the port was away; it shows the port present again.
-        dlgCommunicationSettings->Frame_Komunikace1->RefreshPorts();
+        dlgCommunicationSettings->PortFrame().RefreshPorts();
         const qint64 away = lostAt.secsTo(QDateTime::currentDateTime());
         LinkHistoryPanel->setText(tr("Reconnected at %1 after %2 s")
                                       .arg(QTime::currentTime().toString(u"HH:mm:ss"))

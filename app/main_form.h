@@ -17,7 +17,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -25,6 +24,7 @@
 #include <memory>
 
 class ConfigurationFiles;
+class MainWindowSettings;
 class THelpOpener;
 class TForm_Programmer;
 class TdlgAboutKelvora;
@@ -63,8 +63,6 @@ public:
     void JobProgress(const TMessage& job, int percent);
     void RxChannelChanged(TCustomSensor& record);
     void TxChannelChanged(TCustomSensor& record);
-    void ReadSettings();
-    void WriteSettings();
 
     // Shows the window as the stored or the starting placement says.
     void ShowPlaced();
@@ -83,24 +81,6 @@ public:
     TSensorList& RxList() { return *rxList; }
     TSensorList& TxList() { return *txList; }
     TrendPlots& Plots() { return *plots; }
-
-    QToolButton* iSpdBtn_Connect;
-    QToolButton* iSpdBtn_Disconnect;
-    QLabel* Lb_CommStatus;
-    QTabWidget* PageControl1;
-    QLabel* HintPanel;         // status bar panel 0: the long hint
-    QLabel* ProgressPanel;     // status bar panel 1: the progress text
-    QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
-    TdlgCommunicationSettings* dlgCommunicationSettings;
-    TdlgRxChannels* dlgRxChannels;
-    TdlgRxChannelsRAW* dlgRxChannelsRAW;
-    TdlgTxChannels* dlgTxChannels;
-    TdlgTelegramLog* dlgTelegramLog;
-    TdlgGWYSettings* dlgGWYSettings;
-    TdlgBusTraffic* dlgBusTraffic;
-    TdlgPicturelist* dlgPicturelist;
-    QAction* MenuConnect;
-    QAction* MenuDisconnect;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,11 +110,28 @@ private:
     bool ReconnectReturnedPort();
     void StopWaitingForPort();
     void ShowWaitingForPort();
-    void ReadMainSettings(QSettings& settings, bool& stop);
-    void ReadCommSettings(QSettings& settings, bool& stop);
+    MainWindowSettings StoredSettings();
     void RunUserAction(const std::function<void()>& action);
     void BuildFileActions();
     void SaveLogClicked();
+
+    QToolButton* iSpdBtn_Connect;
+    QToolButton* iSpdBtn_Disconnect;
+    QLabel* Lb_CommStatus;
+    QTabWidget* PageControl1;
+    QLabel* HintPanel;         // status bar panel 0: the long hint
+    QLabel* ProgressPanel;     // status bar panel 1: the progress text
+    QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
+    TdlgCommunicationSettings* dlgCommunicationSettings;
+    TdlgRxChannels* dlgRxChannels;
+    TdlgRxChannelsRAW* dlgRxChannelsRAW;
+    TdlgTxChannels* dlgTxChannels;
+    TdlgTelegramLog* dlgTelegramLog;
+    TdlgGWYSettings* dlgGWYSettings;
+    TdlgBusTraffic* dlgBusTraffic;
+    TdlgPicturelist* dlgPicturelist;
+    QAction* MenuConnect;
+    QAction* MenuDisconnect;
 
     TDataModule1& dataModule;
     std::unique_ptr<GatewaySession> session;

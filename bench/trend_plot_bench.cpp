@@ -98,7 +98,8 @@ int main(int argc, char* argv[]) {
         "Trend plots: %d windows, 24 h of one reading a second each (%lld points drawn "
         "per line)\n",
         Channels,
-        static_cast<long long>(windows.front()->chart->Points(windows.front()->Line(0)).size()));
+        static_cast<long long>(
+            windows.front()->findChild<TrendChart*>()->Points(windows.front()->Line(0)).size()));
     std::printf(
         "  live update: median %.2f ms, 99th percentile %.2f ms  (target <= %.1f ms)  %s;"
         " worst %.2f ms\n",

@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
                          if (start == GatewayMap::ServiceStart) {
                              QElapsedTimer clock;
                              clock.start();
-                             form.dlgGWYSettings->ShowServiceData(words);
+                             form.findChild<TdlgGWYSettings*>()->ShowServiceData(words);
                              settingsTimes.push_back(clock.nsecsElapsed());
                          }
                          form.ReadAnswer(start, words);

@@ -126,7 +126,7 @@ void HexView(const QTemporaryDir& work) {
     qint64 shown = -1;
     QObject::connect(window.HexModel(), &QAbstractItemModel::modelReset, [&] {
         QTimer::singleShot(0, [&] {
-            window.Memo_FromFile->repaint();
+            window.findChild<QListView*>(QStringLiteral("Memo_FromFile"))->repaint();
             shown = clock.elapsed();
         });
     });

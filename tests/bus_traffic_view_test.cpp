@@ -1,5 +1,6 @@
 #include "app/traffic/bus_traffic_view.h"
 #include "link/modbus_komunikator.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
@@ -72,38 +73,38 @@ TEST_F(BusTrafficPageTest, ShowsACorruptedReplyAndATimeoutInRed) {
     EXPECT_EQ(Cell(0, BusTrafficModel::ReplyColumn), "");
     EXPECT_TRUE(Cell(1, BusTrafficModel::ReplyColumn).endsWith(" ms"));
     EXPECT_EQ(Cell(5, BusTrafficModel::BytesColumn), "");
-    EXPECT_EQ(page.Lb_Frames->text(), "7 frames");
+    EXPECT_EQ(Child<QLabel>(page, "Lb_Frames").text(), "7 frames");
 
-    page.cb_Filter->setCurrentIndex(1);
+    Child<QComboBox>(page, "cb_Filter").setCurrentIndex(1);
     ASSERT_EQ(page.Model->rowCount(), 2);
     EXPECT_EQ(Cell(0, BusTrafficModel::DecodedColumn), "CRC error");
     EXPECT_EQ(Cell(1, BusTrafficModel::DecodedColumn), "Timeout");
-    EXPECT_EQ(page.Lb_Frames->text(), "2 errors in 7 frames");
+    EXPECT_EQ(Child<QLabel>(page, "Lb_Frames").text(), "2 errors in 7 frames");
 }
 
 // Pause holds the rows still while the frames are still taken: Resume shows them.
 TEST_F(BusTrafficPageTest, PauseKeepsTheRowsStillAndClearEmptiesThem) {
     modbus->ReadRegisters(1000, 2);
-    page.ibtn_Pause->click();
+    Child<QPushButton>(page, "ibtn_Pause").click();
     EXPECT_TRUE(page.Paused());
-    EXPECT_EQ(page.ibtn_Pause->text(), "Resume");
+    EXPECT_EQ(Child<QPushButton>(page, "ibtn_Pause").text(), "Resume");
     EXPECT_EQ(page.Model->rowCount(), 1);  // what came before the pause is shown
     RunFaultySequence();
     EXPECT_EQ(page.Model->rowCount(), 1);
     EXPECT_TRUE(WaitUntil([&] {
-        return page.Lb_Frames->text().endsWith("Paused: 8 more to show");
-    })) << page.Lb_Frames->text().toStdString();
+        return Child<QLabel>(page, "Lb_Frames").text().endsWith("Paused: 8 more to show");
+    })) << Child<QLabel>(page, "Lb_Frames").text().toStdString();
 
-    page.ibtn_Pause->click();
-    EXPECT_EQ(page.ibtn_Pause->text(), "Pause");
+    Child<QPushButton>(page, "ibtn_Pause").click();
+    EXPECT_EQ(Child<QPushButton>(page, "ibtn_Pause").text(), "Pause");
     EXPECT_EQ(page.Model->rowCount(), 9);
     EXPECT_EQ(Cell(8, BusTrafficModel::DecodedColumn),
               "Read holding registers, start 1000, count 2");
     RunFaultySequence();  // the request left unanswered times out first
     EXPECT_EQ(page.Model->rowCount(), 17);
-    page.iBtn_Clear->click();
+    Child<QPushButton>(page, "iBtn_Clear").click();
     EXPECT_EQ(page.Model->rowCount(), 0);
-    EXPECT_EQ(page.Lb_Frames->text(), "0 frames");
+    EXPECT_EQ(Child<QLabel>(page, "Lb_Frames").text(), "0 frames");
 }
 
 // A page nobody sees lays out no rows; shown, it catches up with every frame.
@@ -118,11 +119,11 @@ TEST_F(BusTrafficPageTest, AHiddenPageHoldsItsRowsUntilShown) {
 TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     RunFaultySequence();
     QTemporaryDir dir;
-    page.cb_Filter->setCurrentIndex(1);
+    Child<QComboBox>(page, "cb_Filter").setCurrentIndex(1);
     page.ChooseTextFile = [&] { return dir.filePath("errors.txt"); };
     std::vector<QString> errors;
     page.ShowError = [&](const QString& message) { errors.push_back(message); };
-    page.ibtn_SaveText->click();
+    Child<QPushButton>(page, "ibtn_SaveText").click();
 
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("errors.txt"))).split('\n');
     ASSERT_EQ(lines.size(), 4);  // the day, two lines and the end of the last
@@ -133,7 +134,7 @@ TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     EXPECT_TRUE(errors.empty());
 
     page.ChooseTextFile = [&] { return dir.filePath("missing/folder/x.txt"); };
-    page.ibtn_SaveText->click();
+    Child<QPushButton>(page, "ibtn_SaveText").click();
     EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
                                                .arg(dir.filePath("missing/folder/x.txt"))});
 }

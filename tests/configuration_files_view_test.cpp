@@ -3,6 +3,7 @@
 #include "app/config/configuration_files.h"
 #include "app/config/load_config_dialog.h"
 #include "files/configuration_file.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
@@ -35,11 +36,11 @@ protected:
         files->ClipboardText = [this] { return clipboard; };
         options = files->Options();
         options->RunModal = [this] {
-            options->NxChB_RxChannels->setChecked(rx);
-            options->NxChB_TxChannels->setChecked(tx);
-            options->NxChb_Descriptionsonly->setChecked(descriptionsOnly);
-            reports << options->Memo_Report->toPlainText();
-            options->iBtn_OK->click();
+            Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(rx);
+            Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(tx);
+            Child<QCheckBox>(options, "NxChb_Descriptionsonly").setChecked(descriptionsOnly);
+            reports << Child<QPlainTextEdit>(options, "Memo_Report").toPlainText();
+            Child<QPushButton>(options, "iBtn_OK").click();
         };
         auto* office = form->RxList().Get<TRxEnOcSensor>(3);
         office->SetIDNumber("01-8A-2B-3C");
@@ -75,7 +76,8 @@ TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
     const QByteArray bytes = ReadAll(Path("site.xml"));
     EXPECT_EQ(bytes.count("<RxChannel>"), 40);
     EXPECT_EQ(bytes.count("<TxChannel>"), 40);
-    EXPECT_EQ(options->GroupBox1->title(), " Select items to be loaded ");  // back to load mode
+    EXPECT_EQ(Child<QGroupBox>(options, "GroupBox1").title(),
+              " Select items to be loaded ");  // back to load mode
 
     // Tx only into the same file: the Rx channels stay, and so does the flag.
     form->Gateway().SetModified(true);
@@ -111,7 +113,9 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
     tx = false;
     files->LoadConfigurationFromFile(Path("site.xml"));
     EXPECT_TRUE(form->RxList().GetSensor(9)->Free);  // not in the file's channels
-    EXPECT_EQ(form->dlgRxChannels->Model->Text(3, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(
+        Child<TdlgRxChannels>(*form, "dlgRxChannels").Model->Text(3, RxChannelsModel::colIDNum),
+        "01-8A-2B-3C");
     EXPECT_EQ(form->TxList().GetSensor(5)->Description, "changed");
     EXPECT_TRUE(reports.back().startsWith(
         "File name:\tsite.xml\nApplication:\tVeltrosa\nVersion:\t\tV2.2.0"));
@@ -129,14 +133,14 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
 }
 
 TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {
-    options->NxChb_Descriptionsonly->setChecked(true);
-    options->NxChB_RxChannels->setChecked(false);
-    options->NxChB_TxChannels->setChecked(false);
-    EXPECT_FALSE(options->iBtn_OK->isEnabled());
-    EXPECT_FALSE(options->NxChb_Descriptionsonly->isEnabled());
-    EXPECT_FALSE(options->NxChb_Descriptionsonly->isChecked());
-    options->NxChB_TxChannels->setChecked(true);
-    EXPECT_TRUE(options->iBtn_OK->isEnabled());
+    Child<QCheckBox>(options, "NxChb_Descriptionsonly").setChecked(true);
+    Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(false);
+    Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(false);
+    EXPECT_FALSE(Child<QPushButton>(options, "iBtn_OK").isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(options, "NxChb_Descriptionsonly").isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(options, "NxChb_Descriptionsonly").isChecked());
+    Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(true);
+    EXPECT_TRUE(Child<QPushButton>(options, "iBtn_OK").isEnabled());
 }
 
 TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {
@@ -203,7 +207,9 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
     EXPECT_EQ(pasted->IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(pasted->DeviceType, "A5-02-05");
     EXPECT_EQ(pasted->Description, "Office");
-    EXPECT_EQ(form->dlgRxChannels->Model->Text(17, RxChannelsModel::colIDNum), "01-8A-2B-3C");
+    EXPECT_EQ(
+        Child<TdlgRxChannels>(*form, "dlgRxChannels").Model->Text(17, RxChannelsModel::colIDNum),
+        "01-8A-2B-3C");
     EXPECT_TRUE(form->Gateway().Modified());
 
     // Unusable clipboard content, or values the gateway would refuse: nothing happens.
@@ -220,7 +226,7 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
 }
 
 TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     std::vector<QString> warnings;
     log->ShowWarning = [&](const QString& message) { warnings.push_back(message); };
     std::vector<QString> errors2;
@@ -259,7 +265,7 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     EXPECT_EQ(warnings,
               std::vector<QString>{
                   "The number of messages in the telegram log has reached its maximum value."});
-    log->iBtn_ClearLog->click();
+    Child<QPushButton>(log, "iBtn_ClearLog").click();
     EXPECT_EQ(log->Model->rowCount(), 0);
     sender->DoTelegram();
     EXPECT_EQ(log->Model->rowCount(), 1);
@@ -268,13 +274,13 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
 
 // The header's sort indicator goes as soon as the rows are no longer in its order.
 TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
     sender->DoTelegram();
     sender->DoTelegram();
-    QHeaderView* header = log->grid_Log->horizontalHeader();
-    const std::function<void()> breakers[] = {[&] { sender->DoTelegram(); },
-                                              [&] { log->iBtn_ClearLog->click(); }};
+    QHeaderView* header = Child<QTableView>(log, "grid_Log").horizontalHeader();
+    const std::function<void()> breakers[] = {
+        [&] { sender->DoTelegram(); }, [&] { Child<QPushButton>(log, "iBtn_ClearLog").click(); }};
     for (const auto& breaker : breakers) {
         header->sectionClicked(0);
         EXPECT_TRUE(header->isSortIndicatorShown());
@@ -285,7 +291,7 @@ TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
 }
 
 TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
-    TdlgTelegramLog* log = form->dlgTelegramLog;
+    TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
     QStringList errors;
     log->ShowError = [&](const QString& message) { errors << message; };
     QString chosen = Path("no/such/folder/rec.csv");
@@ -294,26 +300,26 @@ TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
     auto* office = form->RxList().Get<TRxEnOcSensor>(3);
     office->Free = false;
 
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
-    log->ibtn_Record->click();  // a folder that is not there
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
+    Child<QPushButton>(log, "ibtn_Record").click();  // a folder that is not there
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(log->Recording());
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
 
     chosen = Path("rec.csv");
-    log->ibtn_Record->click();
-    EXPECT_EQ(log->ibtn_Record->text(), "Stop Recording");
+    Child<QPushButton>(log, "ibtn_Record").click();
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Stop Recording");
     for (int counter : {1, 2, 3}) {
         office->Counter = counter;
         office->DoTelegram();
     }
-    log->iBtn_ClearLog->click();
+    Child<QPushButton>(log, "iBtn_ClearLog").click();
     for (int counter : {4, 5}) {
         office->Counter = counter;
         office->DoTelegram();
     }
-    log->ibtn_Record->click();
-    EXPECT_EQ(log->ibtn_Record->text(), "Record to file...");
+    Child<QPushButton>(log, "ibtn_Record").click();
+    EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
     office->DoTelegram();
 
     const QList<QByteArray> lines = ReadAll(chosen).split('\n');
@@ -336,7 +342,7 @@ TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
-    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_EQ(shown,
               (QStringList{"Overwrite gateway configuration?",
                            QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));
@@ -399,15 +405,18 @@ TEST_F(FilesTest, ThePanelShowsTheSelectedChannelAfterEveryChange) {
         const char* newId;
         const char* oldDescription;
     };
-    auto* rxView = form->dlgRxChannels;
-    auto* txView = form->dlgTxChannels;
+    auto* rxView = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
+    auto* txView = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
     const View views[] = {
-        {Kind::Rx, 3, rxView->grid_RxChannels, rxView->MskEdt_NewID, rxView->MskEdt_Description,
-         rxView->iBtn_SaveNew, rxView->iBtn_Remove, RxChannelsModel::colIDNum, "01-8A-2B-3C",
-         "01-8A-2B-3D", "Office"},
-        {Kind::Tx, 5, txView->grid_TxChannels, txView->MskEdt_DestID, txView->MskEdt_Description,
-         txView->iBtn_SaveNew, txView->iBtn_Remove, TxChannelsModel::colDestID, "05-10-20-02",
-         "05-10-20-03", "Blinds"},
+        {Kind::Rx, 3, &Child<QTableView>(rxView, "grid_RxChannels"),
+         &Child<QLineEdit>(rxView, "MskEdt_NewID"), &Child<QLineEdit>(rxView, "MskEdt_Description"),
+         &Child<QPushButton>(rxView, "iBtn_SaveNew"), &Child<QPushButton>(rxView, "iBtn_Remove"),
+         RxChannelsModel::colIDNum, "01-8A-2B-3C", "01-8A-2B-3D", "Office"},
+        {Kind::Tx, 5, &Child<QTableView>(txView, "grid_TxChannels"),
+         &Child<QLineEdit>(txView, "MskEdt_DestID"),
+         &Child<QLineEdit>(txView, "MskEdt_Description"),
+         &Child<QPushButton>(txView, "iBtn_SaveNew"), &Child<QPushButton>(txView, "iBtn_Remove"),
+         TxChannelsModel::colDestID, "05-10-20-02", "05-10-20-03", "Blinds"},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.kind == Kind::Rx ? "Rx" : "Tx");

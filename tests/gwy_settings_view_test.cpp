@@ -1,5 +1,6 @@
 // The gateway settings view: its listings, its change marks and what Save writes.
 #include "gateway/service_listings.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -59,7 +60,7 @@ class SettingsViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgGWYSettings;
+        view = &Child<TdlgGWYSettings>(*form, "dlgGWYSettings");
         view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
     }
     void Connect() { module.Act_Connect->trigger(); }
@@ -127,54 +128,86 @@ TEST(ServiceListings, LinesAsTheGatewaySettingsViewShowsThem) {
 TEST_F(SettingsViewTest, ServiceDataFillsTheListingsAndTheControls) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    EXPECT_EQ(Lines(view->LstB_Settings), ServiceListings::Settings(ServiceBlock()));
-    EXPECT_EQ(view->CB_Repeater->currentIndex(), 1);
-    EXPECT_EQ(view->Frm_RS485->ComboBox_BaudRate->currentText(), "19.2 kBd");
-    EXPECT_EQ(view->Frm_RS485->ComboBox_Addr->currentText(), "5");
-    EXPECT_EQ(view->Frm_RS485->Cb_Parity->currentText(), "EVEN");
-    EXPECT_EQ(view->Frm_RS485->Cb_Stopbits->currentText(), "Two");
-    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->value(), 10);
-    EXPECT_EQ(view->Frm_RS232->ComboBox_BaudRate->currentText(), "115.2 kBd");
-    EXPECT_FALSE(view->iBtn_Save->isEnabled());  // shown values set no mark
+    EXPECT_EQ(Lines(&Child<QListWidget>(view, "LstB_Settings")),
+              ServiceListings::Settings(ServiceBlock()));
+    EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 1);
+    EXPECT_EQ(
+        Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
+            .currentText(),
+        "19.2 kBd");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
+                  .currentText(),
+              "5");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "Cb_Parity")
+                  .currentText(),
+              "EVEN");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "Cb_Stopbits")
+                  .currentText(),
+              "Two");
+    EXPECT_EQ(
+        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
+            .value(),
+        10);
+    EXPECT_EQ(
+        Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "ComboBox_BaudRate")
+            .currentText(),
+        "115.2 kBd");
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Save").isEnabled());  // shown values set no mark
 
     auto odd = ServiceBlock();
     odd[1] = 0;    // address 0
     odd[2] = 100;  // 10 kBd is not offered
     odd[3] = 247;
     form->ReadAnswer(1000, odd);
-    EXPECT_EQ(view->Frm_RS485->ComboBox_Addr->currentIndex(), -1);
-    EXPECT_EQ(view->Frm_RS485->ComboBox_BaudRate->currentIndex(), -1);
-    EXPECT_EQ(view->Frm_RS232->ComboBox_Addr->currentText(), "247");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
+                  .currentIndex(),
+              -1);
+    EXPECT_EQ(
+        Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
+            .currentIndex(),
+        -1);
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "ComboBox_Addr")
+                  .currentText(),
+              "247");
 }
 
 TEST_F(SettingsViewTest, RefreshLeavesMarkedControlsAndTheListingsPlace) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    view->LstB_Counters->setCurrentRow(5);
-    view->Frm_RS485->ComboBox_BaudRate->setCurrentIndex(0);  // as the user chooses
-    EXPECT_TRUE(view->iBtn_Save->isEnabled());
+    Child<QListWidget>(view, "LstB_Counters").setCurrentRow(5);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
+        .setCurrentIndex(0);  // as the user chooses
+    EXPECT_TRUE(Child<QPushButton>(view, "iBtn_Save").isEnabled());
     auto next = ServiceBlock();
     next[1] = 7;
     next[30] = 1300;
     form->ReadAnswer(1000, next);
-    EXPECT_EQ(view->Frm_RS485->ComboBox_BaudRate->currentIndex(), 0);
-    EXPECT_EQ(view->Frm_RS485->ComboBox_Addr->currentText(), "7");
-    EXPECT_EQ(view->LstB_Counters->item(4)->text(), "Rx:   1300");
-    EXPECT_EQ(view->LstB_Counters->currentRow(), 5);
+    EXPECT_EQ(
+        Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
+            .currentIndex(),
+        0);
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
+                  .currentText(),
+              "7");
+    EXPECT_EQ(Child<QListWidget>(view, "LstB_Counters").item(4)->text(), "Rx:   1300");
+    EXPECT_EQ(Child<QListWidget>(view, "LstB_Counters").currentRow(), 5);
 }
 
 TEST_F(SettingsViewTest, SaveWritesOnlyTheChangedSettingsInOrder) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    view->Frm_RS232->Cb_Parity->setCurrentIndex(2);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+        .setCurrentIndex(2);
     view->iBtn_SaveClick();
     EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{1008, 2}}));
-    EXPECT_FALSE(view->iBtn_Save->isEnabled());
-    EXPECT_TRUE(view->iBtn_RestoreDef->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Save").isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(view, "iBtn_RestoreDef").isEnabled());
 
-    view->Frm_RS485->SpEdit_Delay->setValue(15.7);
-    view->Frm_RS232->ComboBox_Addr->setCurrentIndex(9);
-    view->CB_Repeater->setCurrentIndex(2);
+    Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
+        .setValue(15.7);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "ComboBox_Addr")
+        .setCurrentIndex(9);
+    Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(2);
     view->iBtn_SaveClick();
     EXPECT_EQ(Writes(),
               (std::vector<std::pair<int, int>>{{1008, 2}, {1060, 2}, {1053, 15}, {1003, 10}}));
@@ -182,16 +215,19 @@ TEST_F(SettingsViewTest, SaveWritesOnlyTheChangedSettingsInOrder) {
 
 TEST_F(SettingsViewTest, MarkedChoiceWithoutSelectionWritesItsFirstEntry) {
     Connect();  // nothing read yet: every choice is empty
-    for (QComboBox* list : {view->Frm_RS485->ComboBox_Addr, view->Frm_RS485->ComboBox_BaudRate,
-                            view->Frm_RS485->Cb_Parity, view->Frm_RS485->Cb_Stopbits}) {
+    for (QComboBox* list :
+         {&Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr"),
+          &Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate"),
+          &Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "Cb_Parity"),
+          &Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "Cb_Stopbits")}) {
         list->setCurrentIndex(1);
         const QSignalBlocker quiet(list);
         list->setCurrentIndex(-1);
     }
-    view->CB_Repeater->setCurrentIndex(1);
+    Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(1);
     {
-        const QSignalBlocker quiet(view->CB_Repeater);
-        view->CB_Repeater->setCurrentIndex(-1);
+        const QSignalBlocker quiet(&Child<QComboBox>(view, "CB_Repeater"));
+        Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(-1);
     }
     view->iBtn_SaveClick();
     EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{
@@ -202,8 +238,8 @@ TEST_F(SettingsViewTest, RestoreDefaultsMarksOnlyWhatChanges) {
     Connect();
     form->ReadAnswer(1000, DefaultBlock());
     view->iBtn_RestoreDefClick();
-    EXPECT_FALSE(view->iBtn_RestoreDef->isEnabled());
-    EXPECT_TRUE(view->iBtn_Save->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_RestoreDef").isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(view, "iBtn_Save").isEnabled());
     view->iBtn_SaveClick();
     EXPECT_TRUE(Writes().empty());
 
@@ -223,28 +259,36 @@ TEST_F(SettingsViewTest, RestoreDefaultsMarksOnlyWhatChanges) {
 }
 
 TEST_F(SettingsViewTest, SaveWithTheLinkClosedKeepsEveryMark) {
-    view->Frm_RS485->ComboBox_Addr->setCurrentIndex(3);
-    view->Frm_RS232->Cb_Stopbits->setCurrentIndex(1);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
+        .setCurrentIndex(3);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Stopbits")
+        .setCurrentIndex(1);
     view->iBtn_SaveClick();
     EXPECT_EQ(messages, std::vector<QString>{"Communication port is inactive."});
-    EXPECT_TRUE(view->Frm_RS485->IsMarked(view->Frm_RS485->ComboBox_Addr));
-    EXPECT_TRUE(view->Frm_RS232->IsMarked(view->Frm_RS232->Cb_Stopbits));
-    EXPECT_TRUE(view->iBtn_Save->isEnabled());
+    EXPECT_TRUE(Child<TFrame_PortServiceRegs>(view, "Frm_RS485")
+                    .IsMarked(&Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"),
+                                                "ComboBox_Addr")));
+    EXPECT_TRUE(Child<TFrame_PortServiceRegs>(view, "Frm_RS232")
+                    .IsMarked(&Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"),
+                                                "Cb_Stopbits")));
+    EXPECT_TRUE(Child<QPushButton>(view, "iBtn_Save").isEnabled());
 
     Connect();  // connecting clears the view: its values and marks start afresh
-    EXPECT_FALSE(view->Frm_RS485->AnyMarked());
-    EXPECT_EQ(view->Frm_RS485->ComboBox_Addr->currentIndex(), -1);
+    EXPECT_FALSE(Child<TFrame_PortServiceRegs>(view, "Frm_RS485").AnyMarked());
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
+                  .currentIndex(),
+              -1);
 }
 
 TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    view->CB_Repeater->setCurrentIndex(0);
+    Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(0);
     view->iBtn_CancelClick();
-    EXPECT_EQ(view->CB_Repeater->currentIndex(), 0);  // until the next read
-    EXPECT_FALSE(view->iBtn_Cancel->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 0);  // until the next read
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Cancel").isEnabled());
     form->ReadAnswer(1000, ServiceBlock());
-    EXPECT_EQ(view->CB_Repeater->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 1);
     view->iBtn_SaveClick();
     EXPECT_TRUE(Writes().empty());
 }
@@ -254,18 +298,20 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
 TEST_F(SettingsViewTest, ButtonsThatDisableThemselvesLeaveTheFocusOnThePage) {
     Connect();
     form->ReadAnswer(1000, ServiceBlock());
-    form->PageControl1->setCurrentWidget(view->parentWidget());
+    Child<QTabWidget>(*form, "PageControl1").setCurrentWidget(view->parentWidget());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QComboBox* parity = view->Frm_RS232->Cb_Parity;
+    QComboBox* parity =
+        &Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity");
     struct Case {
         QPushButton* button;
         QWidget* focusAfter;
     };
-    const Case cases[] = {{view->iBtn_Save, parity},
-                          {view->iBtn_Cancel, parity},
-                          {view->iBtn_RestoreDef, view->iBtn_Save}};
+    const Case cases[] = {
+        {&Child<QPushButton>(view, "iBtn_Save"), parity},
+        {&Child<QPushButton>(view, "iBtn_Cancel"), parity},
+        {&Child<QPushButton>(view, "iBtn_RestoreDef"), &Child<QPushButton>(view, "iBtn_Save")}};
     for (const Case& c : cases) {
         parity->setFocus();
         parity->setCurrentIndex(parity->currentIndex() == 1 ? 2 : 1);
@@ -275,8 +321,8 @@ TEST_F(SettingsViewTest, ButtonsThatDisableThemselvesLeaveTheFocusOnThePage) {
         EXPECT_EQ(QApplication::focusWidget(), c.focusAfter)
             << c.button->objectName().toStdString();
     }
-    view->iBtn_Cancel->setFocus();
-    QTest::keyClick(view->iBtn_Cancel, Qt::Key_Space);
+    Child<QPushButton>(view, "iBtn_Cancel").setFocus();
+    QTest::keyClick(&Child<QPushButton>(view, "iBtn_Cancel"), Qt::Key_Space);
     EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
     EXPECT_TRUE(form->Komunikator().Active());
 }
@@ -287,18 +333,32 @@ TEST_F(SettingsViewTest, ControlsCarryTheirNamesAndHints) {
           "Frm_RS232", "iBtn_RestoreDef", "iBtn_Save", "iBtn_Cancel"}) {
         EXPECT_NE(view->findChild<QObject*>(name), nullptr) << name;
     }
-    EXPECT_EQ(view->iBtn_Save->toolTip(), "Send new values");
-    EXPECT_EQ(view->iBtn_Cancel->toolTip(), "Discard changes");
-    EXPECT_EQ(view->Frm_RS485->Lb_Caption->text(), "COM 0 (RS485)");
-    EXPECT_EQ(view->Frm_RS232->Lb_Caption->text(), "COM 1 (RS232)");
-    EXPECT_EQ(view->CB_Repeater->itemText(2),
+    EXPECT_EQ(Child<QPushButton>(view, "iBtn_Save").toolTip(), "Send new values");
+    EXPECT_EQ(Child<QPushButton>(view, "iBtn_Cancel").toolTip(), "Discard changes");
+    EXPECT_EQ(Child<QLabel>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "Lb_Caption").text(),
+              "COM 0 (RS485)");
+    EXPECT_EQ(Child<QLabel>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Lb_Caption").text(),
+              "COM 1 (RS232)");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").itemText(2),
               "ON - level 2 (repeats both original and repeated telegrams)");
-    EXPECT_EQ(view->CB_Repeater->currentIndex(), -1);
-    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->maximum(), 200);
-    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->singleStep(), 10);
-    EXPECT_EQ(view->Frm_RS485->SpEdit_Delay->suffix(), " ms");
-    EXPECT_EQ(view->Frm_RS232->SpEdit_Delay->decimals(), 0);
-    EXPECT_FALSE(view->LstB_Settings->accessibleName().isEmpty());
+    EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), -1);
+    EXPECT_EQ(
+        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
+            .maximum(),
+        200);
+    EXPECT_EQ(
+        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
+            .singleStep(),
+        10);
+    EXPECT_EQ(
+        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
+            .suffix(),
+        " ms");
+    EXPECT_EQ(
+        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "SpEdit_Delay")
+            .decimals(),
+        0);
+    EXPECT_FALSE(Child<QListWidget>(view, "LstB_Settings").accessibleName().isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "channels/picture_catalogue.h"
 #include "channels/supported_profiles.h"
 #include "channels/supported_profiles_tx.h"
+#include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 
 #include <QCoreApplication>
@@ -210,12 +211,13 @@ TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
     THelpWindow* window = THelpWindow::Show(&owner, manual);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Veltrosa_AppManualEN.html");
-    EXPECT_TRUE(window->Browser->toPlainText().contains("Connecting"));
-    EXPECT_TRUE(window->Lb_WrittenTo->text().contains(manual));
+    EXPECT_TRUE(Child<QTextBrowser>(window, "Browser").toPlainText().contains("Connecting"));
+    EXPECT_TRUE(Child<QLabel>(window, "Lb_WrittenTo").text().contains(manual));
 
-    EXPECT_EQ(THelpWindow::Show(&owner, changes), window);        // one window, the latest document
-    EXPECT_EQ(window->Browser->toPlainText(), "V2.2.0 <first>");  // plain text stays plain
-    EXPECT_TRUE(window->Lb_WrittenTo->text().contains(changes));
+    EXPECT_EQ(THelpWindow::Show(&owner, changes), window);  // one window, the latest document
+    EXPECT_EQ(Child<QTextBrowser>(window, "Browser").toPlainText(),
+              "V2.2.0 <first>");  // plain text stays plain
+    EXPECT_TRUE(Child<QLabel>(window, "Lb_WrittenTo").text().contains(changes));
 }
 
 // The manual is opened by a browser from the help folder alone: its links stay
@@ -409,8 +411,8 @@ TEST(AboutBox, ShowsTheProgramAndTheMaker) {
         EXPECT_FALSE(label->accessibleName().isEmpty());
         EXPECT_EQ(label->font().bold(), QByteArray(name).startsWith("Lb_Cap"));
     }
-    EXPECT_TRUE(about.Lb_Description->wordWrap());
-    EXPECT_FALSE(about.Img_Logo->pixmap().isNull());
+    EXPECT_TRUE(Child<QLabel>(about, "Lb_Description").wordWrap());
+    EXPECT_FALSE(Child<QLabel>(about, "Img_Logo").pixmap().isNull());
 }
 
 TEST(AboutBox, LinksOpenANewMailAndTheEnglishWebSite) {
@@ -421,8 +423,10 @@ TEST(AboutBox, LinksOpenANewMailAndTheEnglishWebSite) {
         const char* Target;
     };
     const Case cases[] = {
-        {about.Lb_Email, "support@kelvora.example", "mailto:support@kelvora.example"},
-        {about.Lb_Web, "https://www.kelvora.example", "https://www.kelvora.example/?userLang=en"},
+        {&Child<QLabel>(about, "Lb_Email"), "support@kelvora.example",
+         "mailto:support@kelvora.example"},
+        {&Child<QLabel>(about, "Lb_Web"), "https://www.kelvora.example",
+         "https://www.kelvora.example/?userLang=en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Shown);
@@ -450,7 +454,7 @@ Showing ShowAndClose(TdlgAboutKelvora& about, QWidget& window, const std::functi
         EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
         showing.Centre = about.geometry().center();
         showing.WindowCentre = window.geometry().center();
-        about.iBtn_OK->setFocus();
+        Child<QPushButton>(about, "iBtn_OK").setFocus();
         close();
     });
     QTimer::singleShot(10000, &about, &QDialog::reject);  // never hang the suite
@@ -463,9 +467,10 @@ TEST(AboutBox, ShowsCentredOnTheWindowEachTimeAndOkClosesIt) {
     window.setGeometry(100, 120, 900, 640);
     window.show();
     TdlgAboutKelvora about;  // no parent: the centring is the box's own doing
-    EXPECT_TRUE(about.iBtn_OK->isDefault());
+    EXPECT_TRUE(Child<QPushButton>(about, "iBtn_OK").isDefault());
 
-    const Showing first = ShowAndClose(about, window, [&] { about.iBtn_OK->click(); });
+    const Showing first =
+        ShowAndClose(about, window, [&] { Child<QPushButton>(about, "iBtn_OK").click(); });
     EXPECT_EQ(first.Result, QDialog::Accepted);
     EXPECT_LE((first.Centre - first.WindowCentre).manhattanLength(), 1);
     EXPECT_EQ(about.focusWidget(), nullptr);

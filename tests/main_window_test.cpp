@@ -4,6 +4,7 @@
 #include "app/recent_folders.h"
 #include "channels/rx_sensor.h"
 #include "gateway/register_codec.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -31,7 +32,7 @@ QColor PaintedColour(const QLabel* label) {
 
 TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     TFrame_Pocitadlo panel;
-    EXPECT_EQ(panel.Label_Tx->text(), "");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "");
     TPocitadloCounts counts;
     counts.Tx = 1'000'000'000;
     counts.Rx = 7;
@@ -39,72 +40,73 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
     counts.Status = StatusCrcError;
     counts.StatusText = "CRC error";
     panel.ShowCounts(counts);
-    EXPECT_EQ(panel.Label_Tx->text(), "Tx = 1000000000");
-    EXPECT_EQ(panel.Label_Rx->text(), "Rx = 7");
-    EXPECT_EQ(panel.Label_Error->text(), "Err = 2");
-    EXPECT_EQ(panel.Lb_CommStatus->text(), "CRC error");
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(Qt::red));
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "Tx = 1000000000");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Rx").text(), "Rx = 7");
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Error").text(), "Err = 2");
+    EXPECT_EQ(Child<QLabel>(panel, "Lb_CountersStatus").text(), "CRC error");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")), QColor(Qt::red));
     counts.Status = StatusAnswerOk;
     panel.ShowCounts(counts);
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), QColor(0, 128, 0));
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")), QColor(0, 128, 0));
     counts.Status = StatusNone;  // the text of the last status stays, in the window text colour
     panel.ShowCounts(counts);
-    EXPECT_EQ(PaintedColour(panel.Lb_CommStatus), panel.palette().color(QPalette::WindowText));
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(panel, "Lb_CountersStatus")),
+              panel.palette().color(QPalette::WindowText));
 }
 
 TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     Open("/dev/ttyUSB0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyUSB0");
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
 
     module.Act_Connect->trigger();
     EXPECT_TRUE(form->Komunikator().Active());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected");
-    EXPECT_TRUE(frame->ChB_Connect->isChecked());
-    EXPECT_FALSE(frame->AfPortComboBox1->isEnabled());
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected");
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
+    EXPECT_FALSE(Child<QComboBox>(frame, "AfPortComboBox1").isEnabled());
     EXPECT_FALSE(module.Act_Connect->isEnabled());
 
-    EXPECT_FALSE(frame->SpeedButton_ReScan->isEnabled());
+    EXPECT_FALSE(Child<QToolButton>(frame, "SpeedButton_ReScan").isEnabled());
 
     TickAndAnswer();  // the service block comes first
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Connected - answer OK");
-    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(0, 128, 0));
-    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Tx->text(), "Tx = 1");
-    EXPECT_EQ(frame->Frame_Pocitadlo1->Label_Rx->text(), "Rx = 1");
-    EXPECT_EQ(form->ProgressPanel->text(), "Service data updated.");
-    EXPECT_EQ(form->dlgCommunicationSettings->Lb_ProgressInfo->text(), "Service data updated.");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected - answer OK");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(0, 128, 0));
+    EXPECT_EQ(Child<QLabel>(frame, "Label_Tx").text(), "Tx = 1");
+    EXPECT_EQ(Child<QLabel>(frame, "Label_Rx").text(), "Rx = 1");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Service data updated.");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_ProgressInfo").text(), "Service data updated.");
 
-    frame->ChB_Connect->click();  // the box disconnects as the menu does
+    Child<QCheckBox>(frame, "ChB_Connect").click();  // the box disconnects as the menu does
     EXPECT_FALSE(form->Komunikator().Active());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected");
-    EXPECT_EQ(PaintedColour(form->Lb_CommStatus), QColor(Qt::red));
-    EXPECT_EQ(form->ProgressPanel->text(), "");
-    EXPECT_TRUE(frame->AfPortComboBox1->isEnabled());
-    EXPECT_TRUE(frame->SpeedButton_ReScan->isEnabled());
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected");
+    EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(Qt::red));
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "");
+    EXPECT_TRUE(Child<QComboBox>(frame, "AfPortComboBox1").isEnabled());
+    EXPECT_TRUE(Child<QToolButton>(frame, "SpeedButton_ReScan").isEnabled());
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindowTest, FirstStartLeavesTheUsbBoxClear) {
     Open();
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
     Close();
     Open();  // and so does the next start
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
     frame->ChooseBaud(5);
     frame->ChooseBaud(13);  // back on the preset: the box follows the lists from now on
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
 }
 
 TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     Open();
     port->openFailure = "No such file or directory";
-    frame->ChB_Connect->click();
+    Child<QCheckBox>(frame, "ChB_Connect").click();
     port->openFailure = "Permission denied";
     port->openFailureHint = "The port belongs to the group dialout: ...";
-    frame->ChB_Connect->click();
+    Child<QCheckBox>(frame, "ChB_Connect").click();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
     EXPECT_EQ(errors[0].second, "No such file or directory");
@@ -113,9 +115,9 @@ TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
               "Connection failed. Check communication settings.\n"
               "The port belongs to the group dialout: ...");
     EXPECT_EQ(errors[1].second, "Permission denied");
-    EXPECT_FALSE(frame->ChB_Connect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
-    EXPECT_EQ(form->Lb_CommStatus->text(), "Disconnected - communication error");
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected - communication error");
 }
 
 TEST_F(MainWindowTest, UnsavedChangesQuestion) {
@@ -143,7 +145,7 @@ TEST_F(MainWindowTest, UnsavedChangesQuestion) {
         module.Act_Connect->trigger();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(form->Komunikator().Active(), c.connects) << int(c.answer);
-        EXPECT_EQ(frame->ChB_Connect->isChecked(), c.connects);
+        EXPECT_EQ(Child<QCheckBox>(frame, "ChB_Connect").isChecked(), c.connects);
         EXPECT_EQ(form->Gateway().Modified(), !c.connects);
         if (c.connects) module.Act_Disconnect->trigger();
     }
@@ -156,7 +158,7 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
     frame->ChooseAddress(4);
     frame->ChooseParity(2);
     frame->ChooseStopbits(1);
-    form->PageControl1->setCurrentIndex(1);
+    Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
     Close();
     {
         QSettings settings;
@@ -166,19 +168,19 @@ TEST_F(MainWindowTest, SettingsAreWrittenAndRestored) {
         EXPECT_TRUE(settings.contains("Main/Width"));
     }
     Open();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyS0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 5);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::Even);
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::Two);
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
-    EXPECT_TRUE(frame->ChB_Reconnect->isChecked());  // on unless cleared
-    frame->ChB_Reconnect->setChecked(false);
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 1);
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_Reconnect").isChecked());  // on unless cleared
+    Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false);
     Close();
     Open();
-    EXPECT_FALSE(frame->ChB_Reconnect->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Reconnect").isChecked());
 }
 
 // A port whose device vanishes and comes back, as a USB gateway restarting: the
@@ -212,7 +214,7 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     Unplug();
     EXPECT_FALSE(Connected());
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());  // it ends the wait
-    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
     QTest::qWait(3 * PortReturnWatch::LookIntervalMs);  // still away: nothing happens
     EXPECT_FALSE(Connected());
@@ -227,13 +229,14 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     EXPECT_FALSE(Connected());
     port->openFailure.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), link);  // no longer marked missing
-    EXPECT_TRUE(errors.empty());                             // no question, no further box
-    EXPECT_FALSE(LostNotice());                              // the loss is over
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              link);              // no longer marked missing
+    EXPECT_TRUE(errors.empty());  // no question, no further box
+    EXPECT_FALSE(LostNotice());   // the loss is over
     EXPECT_TRUE(QRegularExpression("^Reconnected at \\d\\d:\\d\\d:\\d\\d after \\d+ s$")
-                    .match(form->LinkHistoryPanel->text())
+                    .match(Child<QLabel>(*form, "StatusBar1_LinkHistory").text())
                     .hasMatch())
-        << form->LinkHistoryPanel->text().toStdString();
+        << Child<QLabel>(*form, "StatusBar1_LinkHistory").text().toStdString();
     TickAndAnswer();  // the first full read, as at any connect
     EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
 }
@@ -247,20 +250,21 @@ TEST_F(PortReturnTest, AReconnectKeepsTheLogAndTheChannels) {
     office->Free = false;
     for (int i = 0; i < 5; ++i)
         office->DoTelegram();
-    auto* log = form->dlgTelegramLog->Model;
+    auto* log = Child<TdlgTelegramLog>(*form, "dlgTelegramLog").Model;
     ASSERT_EQ(log->rowCount(), 5);
     Unplug();
     Plug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(log->rowCount(), 5);
     EXPECT_FALSE(office->Free);
-    EXPECT_TRUE(form->dlgRxChannels->nxRB_TeachIn->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(Child<TdlgRxChannels>(*form, "dlgRxChannels"), "nxRB_TeachIn")
+                    .isEnabled());
 
     module.Act_Disconnect->trigger();
     module.Act_Connect->trigger();
     EXPECT_EQ(log->rowCount(), 0);
     EXPECT_TRUE(office->Free);
-    EXPECT_EQ(form->LinkHistoryPanel->text(), "");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_LinkHistory").text(), "");
 }
 
 // Connect pressed while the port is away fails, and the watch goes on.
@@ -270,7 +274,7 @@ TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
     module.Act_Connect->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
-    EXPECT_EQ(form->Lb_CommStatus->toolTip(),
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());
     port->openFailure.reset();
@@ -281,26 +285,27 @@ TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
 TEST_F(PortReturnTest, DisconnectAnotherPortOrTheOptionClearedStopsTheWatch) {
     const std::function<void()> stops[] = {
         [&] { module.Act_Disconnect->trigger(); },
-        [&] { frame->AfPortComboBox1->activated(0); },
-        [&] { frame->ChB_Reconnect->setChecked(false); },
+        [&] { Child<QComboBox>(frame, "AfPortComboBox1").activated(0); },
+        [&] { Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false); },
     };
     for (const auto& stop : stops) {
         frame->ChoosePort(link);
-        frame->ChB_Reconnect->setChecked(true);
+        Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(true);
         if (!Connected()) module.Act_Connect->trigger();
         Unplug();
         stop();
-        EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));
+        EXPECT_FALSE(Child<QLabel>(*form, "Lb_CommStatus").text().startsWith("Waiting"));
         EXPECT_FALSE(module.Act_Disconnect->isEnabled());
         Plug();
         QTest::qWait(3 * PortReturnWatch::LookIntervalMs);
         EXPECT_FALSE(Connected());
     }
     frame->ChoosePort(link);
-    frame->ChB_Reconnect->setChecked(false);
+    Child<QCheckBox>(frame, "ChB_Reconnect").setChecked(false);
     module.Act_Connect->trigger();
     Unplug();
-    EXPECT_FALSE(form->Lb_CommStatus->text().startsWith("Waiting"));  // the option is off
+    EXPECT_FALSE(
+        Child<QLabel>(*form, "Lb_CommStatus").text().startsWith("Waiting"));  // the option is off
 }
 
 TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
@@ -312,10 +317,10 @@ TEST_F(MainWindowTest, ReadingStopsAtTheFirstMissingValue) {
     }
     Open();
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 9600u);
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentText(), "9.6 kBd");
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentText(), "9.6 kBd");
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
@@ -350,28 +355,28 @@ TEST_F(MainWindowTest, EmptyPortNameStillReadsTheLinkSettings) {
 TEST_F(MainWindowTest, UsbPreset) {
     Open();
     frame->ChooseBaud(5);
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
     frame->ChooseBaud(13);
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
 
     frame->ChooseBaud(5);
     frame->ChooseAddress(4);
     frame->ChooseParity(2);
     frame->ChooseStopbits(1);
-    frame->ChB_USB->click();
-    EXPECT_TRUE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
-    EXPECT_EQ(frame->ComboBox_Addr->currentIndex(), 0);
-    EXPECT_EQ(frame->Cb_Parity->currentIndex(), 0);
-    EXPECT_EQ(frame->Cb_Stopbit->currentIndex(), 0);
+    Child<QCheckBox>(frame, "ChB_USB").click();
+    EXPECT_TRUE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_Addr").currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>(frame, "Cb_Parity").currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>(frame, "Cb_Stopbit").currentIndex(), 0);
     EXPECT_EQ(form->Komunikator().GetBaudRate(), 115200u);
     EXPECT_EQ(form->Komunikator().SlaveAddress(), 1);
     EXPECT_EQ(form->Komunikator().GetSettings().Parity, TParity::None);
     EXPECT_EQ(form->Komunikator().GetSettings().Stopbits, TStopBits::One);
 
-    frame->ChB_USB->click();  // clearing the box changes nothing else
-    EXPECT_FALSE(frame->ChB_USB->isChecked());
-    EXPECT_EQ(frame->ComboBox_BaudRate->currentIndex(), 13);
+    Child<QCheckBox>(frame, "ChB_USB").click();  // clearing the box changes nothing else
+    EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_USB").isChecked());
+    EXPECT_EQ(Child<QComboBox>(frame, "ComboBox_BaudRate").currentIndex(), 13);
 }
 
 // The list shows what Connect opens: a chosen port that is gone stays chosen,
@@ -381,23 +386,27 @@ TEST_F(MainWindowTest, PortListKeepsTheChosenPortMarkedWhileItIsMissing) {
     frame->ChoosePort("/dev/ttyUSB0");
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              "/dev/ttyUSB0 (not present)");
     EXPECT_EQ(frame->ChosenPort(), "/dev/ttyUSB0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
 
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0");
-    EXPECT_EQ(frame->AfPortComboBox1->count(), 2);
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(), 2);
 
     frame->ListPorts = [] { return QStringList{}; };
     frame->RefreshPorts();
-    EXPECT_EQ(frame->AfPortComboBox1->currentText(), "/dev/ttyUSB0 (not present)");
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
+              "/dev/ttyUSB0 (not present)");
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0"}; };
     frame->RefreshPorts();
-    frame->AfPortComboBox1->activated(frame->AfPortComboBox1->findText("/dev/ttyS0"));
+    Child<QComboBox>(frame, "AfPortComboBox1")
+        .activated(Child<QComboBox>(frame, "AfPortComboBox1").findText("/dev/ttyS0"));
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
-    EXPECT_EQ(frame->AfPortComboBox1->count(), 1);  // the missing one is no longer chosen
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(),
+              1);  // the missing one is no longer chosen
     Close();
     EXPECT_EQ(QSettings().value("CommSetting/ComNum").toString(), "/dev/ttyS0");
 }
@@ -407,15 +416,15 @@ TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
     TFrame_Komunikace panel;
     panel.ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     panel.Bind(&gateway);
-    EXPECT_EQ(panel.AfPortComboBox1->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(Child<QComboBox>(panel, "AfPortComboBox1").currentText(), "/dev/ttyS0");
     EXPECT_EQ(gateway.GetPortName(), "/dev/ttyS0");
-    EXPECT_FALSE(
-        panel.ChB_USB->isChecked());  // the start-up default, although the lists hold the preset
+    EXPECT_FALSE(Child<QCheckBox>(panel, "ChB_USB")
+                     .isChecked());  // the start-up default, although the lists hold the preset
 }
 
 TEST_F(MainWindowTest, RawViewRows) {
     Open();
-    const RxRawModel* model = form->dlgRxChannelsRAW->Model;
+    const RxRawModel* model = Child<TdlgRxChannelsRAW>(*form, "dlgRxChannelsRAW").Model;
     auto cell = [&](int row, int column) {
         return model->data(model->index(row, column), Qt::DisplayRole).toString();
     };
@@ -478,12 +487,12 @@ TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
     };
     for (const auto& [start, text] : cases) {
         form->ReadAnswer(start, {});
-        EXPECT_EQ(form->ProgressPanel->text(), text) << start;
+        EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), text) << start;
     }
     TMessage job(6, 1, 1010);
     job.Text = "Rx channel 7 removed.";
     form->JobProgress(job, 100);
-    EXPECT_EQ(form->ProgressPanel->text(), "Rx channel 7 removed.");
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Rx channel 7 removed.");
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
@@ -500,8 +509,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
                            : widget->accessibleName().isEmpty())
             << name;
     }
-    EXPECT_EQ(form->iSpdBtn_Connect->accessibleName(), "Connect");
-    EXPECT_EQ(form->PageControl1->tabText(0), "Communication");
+    EXPECT_EQ(Child<QToolButton>(*form, "iSpdBtn_Connect").accessibleName(), "Connect");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(0), "Communication");
     for (const char* page :
          {"TbSh_CommunicationSettings", "TbSh_RxChannels", "TbSh_RxChannelsHEX"}) {
         EXPECT_NE(form->findChild<QWidget*>(page), nullptr) << page;
@@ -521,7 +530,7 @@ TEST_F(MainWindowTest, TabLeavesTablesAndPageKeysWorkFromAnywhere) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTabWidget* pages = form->PageControl1;
+    QTabWidget* pages = &Child<QTabWidget>(*form, "PageControl1");
     const int count = pages->count();
     for (int page = 0; page < count; ++page) {
         pages->setCurrentIndex(page);
@@ -583,7 +592,9 @@ TEST(MessageBoxTexts, IdsAndEepsAreNotBrokenAtTheirHyphens) {
 TEST_F(MainWindowTest, TheSmallestWindowKeepsTabNamesAndListingLinesWhole) {
     Open();
     form->ShowPlaced();
-    EXPECT_GE(form->minimumWidth(), form->PageControl1->tabBar()->sizeHint().width());
-    const QListWidget* listing = form->dlgGWYSettings->LstB_Settings;
+    EXPECT_GE(form->minimumWidth(),
+              Child<QTabWidget>(*form, "PageControl1").tabBar()->sizeHint().width());
+    const QListWidget* listing =
+        &Child<QListWidget>(Child<TdlgGWYSettings>(*form, "dlgGWYSettings"), "LstB_Settings");
     EXPECT_GE(listing->minimumWidth(), listing->fontMetrics().horizontalAdvance(QString(30, '=')));
 }

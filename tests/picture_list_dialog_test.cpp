@@ -2,6 +2,7 @@
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_model.h"
 #include "channels/picture_catalogue.h"
+#include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 
 #include <QHeaderView>
@@ -44,7 +45,7 @@ protected:
 
     void Create() { dialog = std::make_unique<TdlgPicturelist>(); }
 
-    QTableView* Grid() const { return dialog->grid_PictureList; }
+    QTableView* Grid() const { return &Child<QTableView>(*dialog, "grid_PictureList"); }
 
     // The texts of a column from top to bottom, as the grid shows them.
     QStringList Shown(Column column) const {
@@ -101,11 +102,11 @@ protected:
     }
 
     void ExpectPictureOf(const QString& product) const {
-        const QPixmap shown = dialog->Image1->pixmap();
+        const QPixmap shown = Child<QLabel>(*dialog, "Image1").pixmap();
         ASSERT_FALSE(shown.isNull()) << product.toStdString();
         EXPECT_EQ(shown.toImage(), ProductPicture(PictureOf(product)).toImage())
             << product.toStdString();
-        EXPECT_EQ(dialog->Image1->accessibleDescription(), product);
+        EXPECT_EQ(Child<QLabel>(*dialog, "Image1").accessibleDescription(), product);
     }
 
     QTemporaryDir settingsDir;
@@ -139,7 +140,7 @@ TEST_F(PictureListTest, StartsWithTheWholeCatalogueAndItsFirstRowSelected) {
     EXPECT_EQ(Grid()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(SelectedProduct(), "MD15-FTL-HE");
     ExpectPictureOf("MD15-FTL-HE");
-    EXPECT_EQ(dialog->Image1->size(), QSize(250, 250));
+    EXPECT_EQ(Child<QLabel>(*dialog, "Image1").size(), QSize(250, 250));
 }
 
 TEST_F(PictureListTest, FiltersNarrowTheRowsAndSelectTheFirstOneLeft) {
@@ -160,12 +161,12 @@ TEST_F(PictureListTest, FiltersNarrowTheRowsAndSelectTheFirstOneLeft) {
     Create();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.eep) + " / " + c.manufacturer);
-        Type(dialog->Ed_EEPFilter, c.eep);
-        Type(dialog->Ed_ManufacturerFilter, c.manufacturer);
+        Type(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"), c.eep);
+        Type(&Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter"), c.manufacturer);
         EXPECT_EQ(Shown(Column::colProductName), c.products);
         if (c.products.isEmpty()) {
             EXPECT_EQ(SelectedProduct(), std::nullopt);
-            EXPECT_TRUE(dialog->Image1->pixmap().isNull());
+            EXPECT_TRUE(Child<QLabel>(*dialog, "Image1").pixmap().isNull());
         } else {
             EXPECT_EQ(SelectedProduct(), c.products.first());
             ExpectPictureOf(c.products.first());
@@ -175,12 +176,12 @@ TEST_F(PictureListTest, FiltersNarrowTheRowsAndSelectTheFirstOneLeft) {
 
 TEST_F(PictureListTest, ClearFiltersShowsEveryRowAgain) {
     Create();
-    Type(dialog->Ed_EEPFilter, "a5-07");
-    Type(dialog->Ed_ManufacturerFilter, "nod");
+    Type(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"), "a5-07");
+    Type(&Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter"), "nod");
     ASSERT_EQ(Grid()->model()->rowCount(), 0);
-    QTest::mouseClick(dialog->Btn_ClearFilters, Qt::LeftButton);
-    EXPECT_EQ(dialog->Ed_EEPFilter->text(), "");
-    EXPECT_EQ(dialog->Ed_ManufacturerFilter->text(), "");
+    QTest::mouseClick(&Child<QPushButton>(*dialog, "Btn_ClearFilters"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_EEPFilter").text(), "");
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter").text(), "");
     EXPECT_EQ(Grid()->model()->rowCount(), 21);
     EXPECT_EQ(SelectedProduct(), "MD15-FTL-HE");
     ExpectPictureOf("MD15-FTL-HE");
@@ -201,7 +202,7 @@ TEST_F(PictureListTest, ThePictureFollowsTheSelection) {
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       Grid()->visualRect(Grid()->currentIndex()).center());
     EXPECT_EQ(SelectedProduct(), std::nullopt);
-    EXPECT_TRUE(dialog->Image1->pixmap().isNull());
+    EXPECT_TRUE(Child<QLabel>(*dialog, "Image1").pixmap().isNull());
 }
 
 TEST_F(PictureListTest, HeaderClicksSortAlphabeticallyAndFilteringSelectsTheTopRow) {
@@ -227,7 +228,8 @@ TEST_F(PictureListTest, HeaderClicksSortAlphabeticallyAndFilteringSelectsTheTopR
     EXPECT_EQ(types.last(), "F6-04-01");
 
     ClickHeader(Column::colManufacturer);
-    Type(dialog->Ed_EEPFilter, "a5-04");  // NodOn's and Pressac's humidity sensors
+    Type(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"),
+         "a5-04");  // NodOn's and Pressac's humidity sensors
     EXPECT_EQ(Shown(Column::colManufacturer), QStringList({"NodOn", "Pressac"}));
     EXPECT_EQ(SelectedProduct(), "STPH-2-1-0x");
     ClickHeader(Column::colManufacturer);
@@ -247,9 +249,9 @@ TEST_F(PictureListTest, ManufacturerFilterFromATeachInManufacturer) {
     Create();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        dialog->Ed_ManufacturerFilter->setText("Other");
+        Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter").setText("Other");
         dialog->SetManufacturerFilter(c.id);
-        EXPECT_EQ(dialog->Ed_ManufacturerFilter->text(), c.filter);
+        EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter").text(), c.filter);
         EXPECT_EQ(Grid()->model()->rowCount(), c.rows);
     }
 }
@@ -257,13 +259,13 @@ TEST_F(PictureListTest, ManufacturerFilterFromATeachInManufacturer) {
 TEST_F(PictureListTest, FocusGoesToTheEepFilterOnShowAndToTheGridWhenFiltersAreSet) {
     Create();
     dialog->SetEEPFilter("A5");
-    EXPECT_EQ(dialog->Ed_EEPFilter->text(), "A5");
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_EEPFilter").text(), "A5");
     EXPECT_EQ(Grid()->model()->rowCount(), 9);
     dialog->show();
-    EXPECT_EQ(dialog->focusWidget(), dialog->Ed_EEPFilter);
+    EXPECT_EQ(dialog->focusWidget(), &Child<QLineEdit>(*dialog, "Ed_EEPFilter"));
     dialog->SetEEPFilter("A5-02");
     EXPECT_EQ(dialog->focusWidget(), Grid());
-    dialog->Ed_ManufacturerFilter->setFocus();
+    Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter").setFocus();
     dialog->SetManufacturerFilter(70);
     EXPECT_EQ(dialog->focusWidget(), Grid());
     EXPECT_EQ(Shown(Column::colProductName), ProductsOfRows({4}));
@@ -294,7 +296,8 @@ TEST_F(PictureListTest, ExecuteReportsTheChosenProductsEep) {
         DriveWith([&] {
             dialog->SetEEPFilter(c.eepFilter);
             if (c.product) ClickRowOf(c.product);
-            QTest::mouseClick(c.close == Close::Ok ? dialog->iBtn_OK : dialog->iBtn_Cancel,
+            QTest::mouseClick(c.close == Close::Ok ? &Child<QPushButton>(*dialog, "iBtn_OK")
+                                                   : &Child<QPushButton>(*dialog, "iBtn_Cancel"),
                               Qt::LeftButton);
         });
         EXPECT_EQ(dialog->Execute(), c.result);
@@ -308,7 +311,7 @@ TEST_F(PictureListTest, ExecuteWhileShowingAnswersFalseAtOnce) {
     std::optional<bool> nested;
     DriveWith([&] {
         nested = dialog->Execute();
-        QTest::mouseClick(dialog->iBtn_OK, Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(*dialog, "iBtn_OK"), Qt::LeftButton);
     });
     EXPECT_TRUE(dialog->Execute());
     EXPECT_EQ(nested, false);
@@ -327,8 +330,8 @@ TEST_F(PictureListTest, ModalRunClosesWithTheKeyboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTimer::singleShot(0, dialog.get(), [&] {
-            QTest::keyClicks(dialog->Ed_EEPFilter, "d2-01");
-            QTest::keyClick(dialog->Ed_EEPFilter, c.key);
+            QTest::keyClicks(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"), "d2-01");
+            QTest::keyClick(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"), c.key);
             if (dialog->isVisible()) dialog->done(-1);  // never leave the test waiting
         });
         EXPECT_EQ(dialog->Execute(), c.result);
@@ -337,7 +340,7 @@ TEST_F(PictureListTest, ModalRunClosesWithTheKeyboard) {
         } else {
             ExpectSelected(0, 0, 0);
         }
-        dialog->Ed_EEPFilter->clear();
+        Child<QLineEdit>(*dialog, "Ed_EEPFilter").clear();
     }
 }
 
@@ -392,8 +395,8 @@ TEST_F(PictureListTest, SettingsAreReadUntilTheFirstMissingNumber) {
             EXPECT_NE(dialog->geometry().y(), 211);
         }
         EXPECT_EQ(dialog->windowState(), c.state);
-        EXPECT_EQ(dialog->Ed_EEPFilter->text(), c.eepFilter);
-        EXPECT_EQ(dialog->Ed_ManufacturerFilter->text(), c.manufacturerFilter);
+        EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_EEPFilter").text(), c.eepFilter);
+        EXPECT_EQ(Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter").text(), c.manufacturerFilter);
         EXPECT_EQ(Grid()->model()->rowCount(), c.rows);
         dialog.reset();
     }
@@ -413,8 +416,8 @@ TEST_F(PictureListTest, NeverOpenedItRemembersAPlaceOverTheMainWindow) {
 TEST_F(PictureListTest, SettingsAreWrittenAtTheEndAndRestoredNextTime) {
     Create();
     dialog->setGeometry(123, 145, 800, 400);
-    Type(dialog->Ed_EEPFilter, "a5-0");
-    Type(dialog->Ed_ManufacturerFilter, "nodon");
+    Type(&Child<QLineEdit>(*dialog, "Ed_EEPFilter"), "a5-0");
+    Type(&Child<QLineEdit>(*dialog, "Ed_ManufacturerFilter"), "nodon");
     dialog.reset();
     {
         QSettings settings;
@@ -449,12 +452,13 @@ TEST_F(PictureListTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->accessibleName(), accessible) << name;
     }
-    EXPECT_EQ(dialog->GroupBox_Filters->title(), " Filters ");
-    EXPECT_EQ(dialog->Btn_ClearFilters->text(), "Clear filters");
-    EXPECT_EQ(dialog->iBtn_OK->text(), "OK");
-    EXPECT_EQ(dialog->iBtn_Cancel->text(), "Cancel");
+    EXPECT_EQ(Child<QGroupBox>(*dialog, "GroupBox_Filters").title(), " Filters ");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "Btn_ClearFilters").text(), "Clear filters");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "iBtn_OK").text(), "OK");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "iBtn_Cancel").text(), "Cancel");
     QStringList labels;
-    for (const QLabel* label : dialog->GroupBox_Filters->findChildren<QLabel*>()) {
+    for (const QLabel* label :
+         Child<QGroupBox>(*dialog, "GroupBox_Filters").findChildren<QLabel*>()) {
         labels.append(label->text());
     }
     EXPECT_EQ(labels, QStringList({"EEP:", "Manufacturer:"}));

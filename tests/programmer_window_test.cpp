@@ -1,5 +1,6 @@
 // The firmware updater's window on the in-memory port, and the Update FW flow.
 #include "app/updater/programmer_window.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -47,12 +48,12 @@ protected:
 };
 
 TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
-    EXPECT_EQ(window->Memo_Path->toPlainText(),
+    EXPECT_EQ(Child<QPlainTextEdit>(*window, "Memo_Path").toPlainText(),
               "Click the \"Open File...\" button or drag and drop a file onto this window.");
     const QString one = File("one.bin", 1);
     window->LoadImageFile(one);
     EXPECT_EQ(window->Image().Bytes(), QByteArray(1, 0x3C));
-    EXPECT_EQ(window->Memo_Path->toPlainText(), "Open file:\n" + one);
+    EXPECT_EQ(Child<QPlainTextEdit>(*window, "Memo_Path").toPlainText(), "Open file:\n" + one);
     EXPECT_EQ(window->HexModel()->rowCount(), 1);
     EXPECT_EQ(window->HexModel()->index(0).data().toString(), "3C ");
 
@@ -80,21 +81,21 @@ TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
 }
 
 TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
-    window->Button_DelProgMem->click();
+    Child<QPushButton>(*window, "Button_DelProgMem").click();
     EXPECT_EQ(told.back(),
               std::make_pair(QMessageBox::Information, QString("Communication port is inactive.")));
     window->SetConnected(true);
     ASSERT_TRUE(port->IsOpen());
-    window->Button_DelProgMem->click();
+    Child<QPushButton>(*window, "Button_DelProgMem").click();
     EXPECT_EQ(told.back(), std::make_pair(QMessageBox::Critical, QString("No file selected.")));
 
     window->LoadImageFile(File("image.bin", 300));
-    window->Button_DelProgMem->click();
+    Child<QPushButton>(*window, "Button_DelProgMem").click();
     EXPECT_EQ(asked.back(), "Program the device memory?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
-    EXPECT_TRUE(window->Button_Abort->isEnabled());
-    EXPECT_FALSE(window->Button_OpenFile->isEnabled());
-    EXPECT_EQ(window->Label_Progress->text(), "Clearing memory...");
+    EXPECT_TRUE(Child<QPushButton>(*window, "Button_Abort").isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(*window, "Button_OpenFile").isEnabled());
+    EXPECT_EQ(Child<QLabel>(*window, "Label_Progress").text(), "Clearing memory...");
 
     // A file dropped while programming asks first; Cancel leaves the programming running.
     answer = false;
@@ -109,23 +110,23 @@ TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
               "Cancel programming and open the file: \"" + dir.filePath("other.BIN") + "\"?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
 
-    window->Button_Close->click();  // asks, and No keeps the window
+    Child<QPushButton>(*window, "Button_Close").click();  // asks, and No keeps the window
     EXPECT_EQ(asked.back(), "Cancel programming?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
     answer = true;
-    window->Button_Abort->click();
+    Child<QPushButton>(*window, "Button_Abort").click();
     EXPECT_FALSE(window->Engine().Shown().Programming);
-    EXPECT_FALSE(window->Button_Abort->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(*window, "Button_Abort").isEnabled());
 }
 
 TEST_F(ProgrammerTest, ClosingReportsWhetherItWasConnected) {
     window->SetConnected(true);
     window->show();
-    window->Button_Close->click();
+    Child<QPushButton>(*window, "Button_Close").click();
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_FALSE(port->IsOpen());
     window->show();
-    window->Button_Close->click();
+    Child<QPushButton>(*window, "Button_Close").click();
     EXPECT_EQ(window->result(), QDialog::Rejected);
 }
 
@@ -190,7 +191,7 @@ TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Komunikator().Active());  // connected again: the updater was
     EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
-    EXPECT_TRUE(frame->Timer_Update->isActive());
+    EXPECT_TRUE(Child<QTimer>(frame, "Timer_Update").isActive());
 
     updater.RunModal = [] { return int(QDialog::Rejected); };
     module.Act_UpgradeFW->trigger();

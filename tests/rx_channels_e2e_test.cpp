@@ -1,6 +1,7 @@
 // The console against the simulated gateway: a device announced by teach-in is
 // saved into a channel, and its telegrams then arrive in that channel's row.
 #include "app/main_form.h"
+#include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
@@ -26,24 +27,28 @@ TEST(RxChannelsAgainstSimulator, TaughtInDeviceIsSavedAndHeard) {
     form.ShowError = [&](const QString& text, const QString& detail) {
         errors << text + " " + detail;
     };
-    TdlgRxChannels* view = form.dlgRxChannels;
+    TdlgRxChannels* view = &Child<TdlgRxChannels>(form, "dlgRxChannels");
     view->ShowMessage = [&](const QString& message) { errors << message; };
 
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
-    EXPECT_TRUE(view->nxRB_TeachIn->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_TeachIn").isChecked());
 
     EXPECT_EQ(sim.Command("teach 05-44-55-66 A5-02-05 60"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return view->MskEdt_NewID->text() == "05-44-55-66"; }, 15s));
-    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: Pressac Communications Ltd. (0x03C)");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QLineEdit>(view, "MskEdt_NewID").text() == "05-44-55-66"; }, 15s));
+    EXPECT_EQ(Child<QLabel>(view, "Img_ManufID").toolTip(),
+              "Manufacturer: Pressac Communications Ltd. (0x03C)");
 
-    view->grid_RxChannels->setCurrentIndex(view->Model->index(12, Column::colChannel));
-    view->MskEdt_Description->setText("Meeting room");
-    view->iBtn_SaveNew->click();
+    Child<QTableView>(view, "grid_RxChannels")
+        .setCurrentIndex(view->Model->index(12, Column::colChannel));
+    Child<QLineEdit>(view, "MskEdt_Description").setText("Meeting room");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(view->Model->Text(12, Column::colDescription), "Meeting room");
     EXPECT_EQ(form.RxList().GetSensor(12)->Description, "Meeting room");
-    ASSERT_TRUE(
-        WaitUntil([&] { return form.ProgressPanel->text() == "Rx channel 12 saved."; }, 15s))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Rx channel 12 saved."; },
+        15s))
         << errors.join('\n').toStdString();
     EXPECT_EQ(view->Model->Text(12, Column::colIDNum), "05-44-55-66");
 

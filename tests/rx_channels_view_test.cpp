@@ -1,8 +1,10 @@
 // The Rx channels view driven through its own widgets, on the in-memory port.
+#include "app/channel_context_menu.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
 #include "channels/supported_profiles.h"
 #include "gateway/register_codec.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -23,28 +25,29 @@ class RxViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgRxChannels;
+        view = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
     }
     void Connect() { module.Act_Connect->trigger(); }
     void ShowPage() {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentIndex(1);
+        Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
     }
     void SelectRow(int row) {
-        view->grid_RxChannels->setCurrentIndex(view->Model->index(row, Column::colChannel));
+        Child<QTableView>(view, "grid_RxChannels")
+            .setCurrentIndex(view->Model->index(row, Column::colChannel));
     }
     void ChooseProfile(quint8 rorg, quint8 func, quint8 type) {
         const TSupportedProfiles& catalogue = SupportedProfilesRx();
-        view->CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-        view->CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-        view->CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
+        Child<QComboBox>(view, "CB_RORG").setCurrentIndex(catalogue.RorgIndex(rorg));
+        Child<QComboBox>(view, "CB_FUNC").setCurrentIndex(catalogue.FuncIndex(rorg, func));
+        Child<QComboBox>(view, "CB_TYPE").setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
     }
     void TypeId(const QString& keys) {
-        view->MskEdt_NewID->clear();
-        view->MskEdt_NewID->setCursorPosition(0);
-        QTest::keyClicks(view->MskEdt_NewID, keys);
+        Child<QLineEdit>(view, "MskEdt_NewID").clear();
+        Child<QLineEdit>(view, "MskEdt_NewID").setCursorPosition(0);
+        QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_NewID"), keys);
     }
     QString Cell(int row, Column column) const { return view->Model->Text(row, column); }
     // A service block from register 1000 carrying a teach-in.
@@ -68,16 +71,16 @@ protected:
 
 TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
     Connect();
-    view->nxRB_Manually->click();
+    Child<QRadioButton>(view, "nxRB_Manually").click();
     SelectRow(7);
-    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 7");
-    EXPECT_EQ(view->Lb_SaveConfirm->text(), "Save to channel 7?");
-    EXPECT_EQ(view->Lb_RemoveConfirm->text(), "Remove channel 7?");
+    EXPECT_EQ(Child<QLabel>(view, "pan_RxConfigTitle").text(), "Configure Channel 7");
+    EXPECT_EQ(Child<QLabel>(view, "Lb_SaveConfirm").text(), "Save to channel 7?");
+    EXPECT_EQ(Child<QLabel>(view, "Lb_RemoveConfirm").text(), "Remove channel 7?");
     TypeId("018a2b3c");
-    EXPECT_EQ(view->MskEdt_NewID->text(), "01-8A-2B-3C");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "01-8A-2B-3C");
     ChooseProfile(0xA5, 0x02, 0x05);
-    QTest::keyClicks(view->MskEdt_Description, "Office");
-    view->iBtn_SaveNew->click();
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_Description"), "Office");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Cell(7, Column::colIDNum), "01-8A-2B-3C");
@@ -97,46 +100,46 @@ TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
 // The focus frame lands on cell 0 when the table gets the focus: that is no
 // selection, and the panel must not take it for one.
 TEST_F(RxViewTest, TheFocusFrameAloneNamesNoChannel) {
-    frame->ChB_USB->click();
-    frame->ChB_USB->click();
+    Child<QCheckBox>(frame, "ChB_USB").click();
+    Child<QCheckBox>(frame, "ChB_USB").click();
     Connect();
     ShowPage();
-    view->grid_RxChannels->setFocus();
-    ASSERT_TRUE(view->grid_RxChannels->currentIndex().isValid());
+    Child<QTableView>(view, "grid_RxChannels").setFocus();
+    ASSERT_TRUE(Child<QTableView>(view, "grid_RxChannels").currentIndex().isValid());
 
     EXPECT_EQ(view->SelectedIndex(), -1);
-    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel");
-    EXPECT_EQ(view->Lb_SaveConfirm->text(), "");
-    EXPECT_FALSE(view->iBtn_SaveNew->isEnabled());
-    EXPECT_FALSE(view->iBtn_Remove->isEnabled());
+    EXPECT_EQ(Child<QLabel>(view, "pan_RxConfigTitle").text(), "Configure Channel");
+    EXPECT_EQ(Child<QLabel>(view, "Lb_SaveConfirm").text(), "");
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_SaveNew").isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Remove").isEnabled());
 }
 
 // Whatever changes the selection (a click, Ctrl+click, a screen reader) changes the
 // target with it; no selection leaves no target.
 TEST_F(RxViewTest, ThePanelFollowsTheTablesSelection) {
     ShowPage();
-    QTableView* grid = view->grid_RxChannels;
+    QTableView* grid = &Child<QTableView>(view, "grid_RxChannels");
     SelectRow(7);
     ASSERT_EQ(view->SelectedIndex(), 7);
     const QRect row7 = grid->visualRect(view->Model->index(7, Column::colChannel));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, row7.center());
     EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(view->SelectedIndex(), -1);
-    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel");
-    EXPECT_FALSE(view->iBtn_SaveNew->isEnabled());
-    EXPECT_FALSE(view->iBtn_Remove->isEnabled());
+    EXPECT_EQ(Child<QLabel>(view, "pan_RxConfigTitle").text(), "Configure Channel");
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_SaveNew").isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Remove").isEnabled());
 
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->tableInterface(), nullptr);
     table->tableInterface()->selectRow(5);
     EXPECT_EQ(view->SelectedIndex(), 5);
-    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 5");
-    EXPECT_TRUE(view->iBtn_SaveNew->isEnabled());
+    EXPECT_EQ(Child<QLabel>(view, "pan_RxConfigTitle").text(), "Configure Channel 5");
+    EXPECT_TRUE(Child<QPushButton>(view, "iBtn_SaveNew").isEnabled());
 
     TypeId("018a2b3c");
     ChooseProfile(0xA5, 0x02, 0x05);
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(Cell(5, Column::colIDNum), "01-8A-2B-3C");
     EXPECT_EQ(Cell(7, Column::colIDNum), "");
 }
@@ -147,7 +150,7 @@ TEST_F(RxViewTest, ColumnsKeepTheirWidthsAndLongTextsAreElided) {
     ShowPage();
     form->setWindowState(Qt::WindowNoState);
     form->resize(1372, 766);  // the window's starting size
-    QTableView* grid = view->grid_RxChannels;
+    QTableView* grid = &Child<QTableView>(view, "grid_RxChannels");
     auto widths = [&] {
         std::vector<int> all;
         for (int c = 0; c < Column::ColumnCount; ++c)
@@ -190,33 +193,38 @@ TEST_F(RxViewTest, LongTextsAreThereWhole) {
     // A chosen profile whose title does not fit its box: whole as tooltip and status text,
     // and the dropped-down list as wide as its longest entry.
     ChooseProfile(0xA5, 0x02, 0x05);
-    EXPECT_EQ(view->CB_TYPE->toolTip(), view->CB_TYPE->currentText());
-    EXPECT_EQ(view->CB_TYPE->statusTip(), view->CB_TYPE->currentText());
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").toolTip(),
+              Child<QComboBox>(view, "CB_TYPE").currentText());
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").statusTip(),
+              Child<QComboBox>(view, "CB_TYPE").currentText());
     int longest = 0;
-    for (int i = 0; i < view->CB_TYPE->count(); ++i) {
-        longest = std::max(longest, view->CB_TYPE->view()->fontMetrics().horizontalAdvance(
-                                        view->CB_TYPE->itemText(i)));
+    for (int i = 0; i < Child<QComboBox>(view, "CB_TYPE").count(); ++i) {
+        longest = std::max(longest,
+                           Child<QComboBox>(view, "CB_TYPE")
+                               .view()
+                               ->fontMetrics()
+                               .horizontalAdvance(Child<QComboBox>(view, "CB_TYPE").itemText(i)));
     }
-    EXPECT_GE(view->CB_TYPE->view()->minimumWidth(), longest);
+    EXPECT_GE(Child<QComboBox>(view, "CB_TYPE").view()->minimumWidth(), longest);
 
     // An open ID editor shows a whole ID, however narrow its column.
     auto* record = form->RxList().Get<TRxEnOcSensor>(4);
     record->SetIDNumber("01-8A-2B-3C");
     record->Free = false;
     record->EnableNotify();
-    view->grid_RxChannels->setColumnWidth(Column::colIDNum, 30);
-    view->grid_RxChannels->edit(view->Model->index(4, Column::colIDNum));
-    auto* text = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    Child<QTableView>(view, "grid_RxChannels").setColumnWidth(Column::colIDNum, 30);
+    Child<QTableView>(view, "grid_RxChannels").edit(view->Model->index(4, Column::colIDNum));
+    auto* text = Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>("CellText");
     ASSERT_NE(text, nullptr);
     EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance("01-8A-2B-3C"));
 }
 
 TEST_F(RxViewTest, SaveWhileDisconnectedChangesOnlyTheTable) {
     SelectRow(3);
-    EXPECT_EQ(view->Lb_SaveConfirm->text(), "");
+    EXPECT_EQ(Child<QLabel>(view, "Lb_SaveConfirm").text(), "");
     TypeId("0102030A");
     ChooseProfile(0xD5, 0x00, 0x01);
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(Cell(3, Column::colIDNum), "01-02-03-0A");
     EXPECT_EQ(Cell(3, Column::colDevType), "D5-00-01");
     EXPECT_TRUE(form->Komunikator().Jobs().empty());
@@ -226,19 +234,19 @@ TEST_F(RxViewTest, SaveWhileDisconnectedChangesOnlyTheTable) {
 TEST_F(RxViewTest, SaveRefusesWhatIsNotADevice) {
     SelectRow(2);
     TypeId("018A2B3");
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "   Missing character.   ");
-    EXPECT_EQ(view->MskEdt_NewID->selectionStart(), 10);
-    EXPECT_EQ(view->MskEdt_NewID->selectedText().size(), 1);
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").selectionStart(), 10);
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").selectedText().size(), 1);
 
     TypeId("00000000");
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(messages.back(), "   Invalid ID number.   ");
 
     TypeId("018A2B3C");
-    view->CB_RORG->setCurrentIndex(-1);
-    view->iBtn_SaveNew->click();
+    Child<QComboBox>(view, "CB_RORG").setCurrentIndex(-1);
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
     EXPECT_EQ(messages.size(), 3u);
     EXPECT_TRUE(view->Model->Text(2, Column::colIDNum).isEmpty());
@@ -246,38 +254,43 @@ TEST_F(RxViewTest, SaveRefusesWhatIsNotADevice) {
 
 TEST_F(RxViewTest, TeachInFillsThePanelOnlyInTeachInMode) {
     Connect();
-    EXPECT_TRUE(view->nxRB_TeachIn->isChecked());
-    EXPECT_TRUE(view->MskEdt_NewID->isReadOnly());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_TeachIn").isChecked());
+    EXPECT_TRUE(Child<QLineEdit>(view, "MskEdt_NewID").isReadOnly());
     Learn(TeachIn(0x66, 0xA5, 0x02, 0x05, 10));
-    EXPECT_EQ(view->MskEdt_NewID->text(), "05-44-55-66");
-    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x05");
-    EXPECT_FALSE(view->CB_RORG->isEnabled());
-    EXPECT_FALSE(view->CB_FUNC->isEnabled());
-    EXPECT_EQ(view->Lb_NewSignal->text(), "-60 dBm");
-    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: Kieback + Peter (0x00A)");
-    EXPECT_FALSE(view->Img_ManufID->pixmap().isNull()) << view->Img_ManufID->pixmap().width();
-    EXPECT_EQ(view->Pan_LrnData->palette().color(QPalette::Window), QColor(255, 215, 215));
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "05-44-55-66");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").currentText().left(4), "0x05");
+    EXPECT_FALSE(Child<QComboBox>(view, "CB_RORG").isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(view, "CB_FUNC").isEnabled());
+    EXPECT_EQ(Child<QLabel>(view, "Lb_NewSignal").text(), "-60 dBm");
+    EXPECT_EQ(Child<QLabel>(view, "Img_ManufID").toolTip(),
+              "Manufacturer: Kieback + Peter (0x00A)");
+    EXPECT_FALSE(Child<QLabel>(view, "Img_ManufID").pixmap().isNull())
+        << Child<QLabel>(view, "Img_ManufID").pixmap().width();
+    EXPECT_EQ(Child<QWidget>(view, "Pan_LrnData").palette().color(QPalette::Window),
+              QColor(255, 215, 215));
     EXPECT_TRUE(WaitUntil([&] {
-        return view->Pan_LrnData->palette().color(QPalette::Window) != QColor(255, 215, 215);
+        return Child<QWidget>(view, "Pan_LrnData").palette().color(QPalette::Window) !=
+               QColor(255, 215, 215);
     }));
 
-    view->nxRB_Manually->click();
+    Child<QRadioButton>(view, "nxRB_Manually").click();
     TypeId("01020304");
     Learn(TeachIn(0x77, 0xA5, 0x02, 0x05, 9999));
-    EXPECT_EQ(view->MskEdt_NewID->text(), "01-02-03-04");  // manual mode: untouched
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(),
+              "01-02-03-04");  // manual mode: untouched
 }
 
 TEST_F(RxViewTest, LearnedDeviceWithoutProfileLeavesFuncAndTypeOpen) {
     Connect();
     Learn(TeachIn(0x66, 0xA5, 9999, 9999, 9999));
-    EXPECT_EQ(view->CB_RORG->currentText(), "0xA5: 4BS Telegram");
-    EXPECT_FALSE(view->CB_RORG->isEnabled());
-    EXPECT_TRUE(view->CB_FUNC->isEnabled());
-    EXPECT_EQ(view->CB_FUNC->currentIndex(), -1);
-    EXPECT_EQ(view->CB_TYPE->currentIndex(), -1);
-    EXPECT_EQ(view->Img_ManufID->toolTip(), "Manufacturer: N/A");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_RORG").currentText(), "0xA5: 4BS Telegram");
+    EXPECT_FALSE(Child<QComboBox>(view, "CB_RORG").isEnabled());
+    EXPECT_TRUE(Child<QComboBox>(view, "CB_FUNC").isEnabled());
+    EXPECT_EQ(Child<QComboBox>(view, "CB_FUNC").currentIndex(), -1);
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").currentIndex(), -1);
+    EXPECT_EQ(Child<QLabel>(view, "Img_ManufID").toolTip(), "Manufacturer: N/A");
     SelectRow(9);
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
     EXPECT_TRUE(form->Komunikator().Jobs().empty());
 }
@@ -285,9 +298,9 @@ TEST_F(RxViewTest, LearnedDeviceWithoutProfileLeavesFuncAndTypeOpen) {
 TEST_F(RxViewTest, LearnedContactIsSavedInOneStep) {
     Connect();
     Learn(TeachIn(0x66, 0xD5, 9999, 9999, 70));
-    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x01");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").currentText().left(4), "0x01");
     SelectRow(12);
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_TRUE(messages.empty());
     const auto& jobs = form->Komunikator().Jobs();
     ASSERT_EQ(jobs.size(), 3u);
@@ -322,9 +335,11 @@ TEST_F(RxViewTest, TypedTypeAndIdCells) {
     EXPECT_FALSE(view->Model->setData(type, "A5-2-05", Qt::EditRole));
     EXPECT_EQ(messages.back(), "Invalid rorg-func-type string.");
     // The editor opens again with the typed text, all of it selected.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return view->grid_RxChannels->findChild<QLineEdit*>("CellText") != nullptr; }));
-    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    ASSERT_TRUE(WaitUntil([&] {
+        return Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>("CellText") !=
+               nullptr;
+    }));
+    auto* editor = Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>("CellText");
     EXPECT_EQ(editor->text(), "A5-2-05");
     EXPECT_EQ(editor->selectedText(), "A5-2-05");
 
@@ -342,18 +357,18 @@ TEST_F(RxViewTest, CellButtonAppliesTheTypedId) {
     record->SetDeviceType("A5-02-05");
     record->Free = false;
     record->EnableNotify();
-    view->grid_RxChannels->edit(view->Model->index(1, Column::colIDNum));
-    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>("CellText");
+    Child<QTableView>(view, "grid_RxChannels").edit(view->Model->index(1, Column::colIDNum));
+    auto* editor = Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>("CellText");
     ASSERT_NE(editor, nullptr);
     editor->setText("01-8A-2B-3D");
-    view->grid_RxChannels->findChild<QToolButton*>("CellButton")->click();
+    Child<QTableView>(view, "grid_RxChannels").findChild<QToolButton*>("CellButton")->click();
     EXPECT_EQ(record->IDNumber, "01-8A-2B-3D");
 }
 
 TEST_F(RxViewTest, RefreshesLeaveAnOpenEditorAlone) {
     const QModelIndex description = view->Model->index(8, Column::colDescription);
-    view->grid_RxChannels->edit(description);
-    auto* editor = view->grid_RxChannels->findChild<QLineEdit*>();
+    Child<QTableView>(view, "grid_RxChannels").edit(description);
+    auto* editor = Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setText("half typed");
     form->RxList().GetSensor(8)->EnableNotify();  // the read cycle refreshes the row
@@ -369,9 +384,9 @@ TEST_F(RxViewTest, DeleteKeyRemovesTheSelectedAssignedChannel) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->PageControl1->setCurrentIndex(1);
-    view->grid_RxChannels->setFocus();
-    QTest::keyClick(view->grid_RxChannels, Qt::Key_Delete);
+    Child<QTabWidget>(*form, "PageControl1").setCurrentIndex(1);
+    Child<QTableView>(view, "grid_RxChannels").setFocus();
+    QTest::keyClick(&Child<QTableView>(view, "grid_RxChannels"), Qt::Key_Delete);
     EXPECT_TRUE(record->Free);
     EXPECT_TRUE(form->Gateway().Modified());
 }
@@ -392,7 +407,7 @@ TEST_F(RxViewTest, RemoveClearsTheChannelAndQueuesTheDelete) {
     record->Free = false;
     record->EnableNotify();
     SelectRow(4);
-    view->iBtn_Remove->click();
+    Child<QPushButton>(view, "iBtn_Remove").click();
     EXPECT_TRUE(record->Free);
     EXPECT_EQ(record->Description, "");
     EXPECT_EQ(Cell(4, Column::colIDNum), "");
@@ -402,15 +417,15 @@ TEST_F(RxViewTest, RemoveClearsTheChannelAndQueuesTheDelete) {
 }
 
 TEST_F(RxViewTest, SelectingAFreeChannelKeepsThePanel) {
-    view->nxRB_Manually->click();
+    Child<QRadioButton>(view, "nxRB_Manually").click();
     TypeId("01020304");
     ChooseProfile(0xF6, 0x02, 0x01);
-    view->MskEdt_Description->setText("kept");
+    Child<QLineEdit>(view, "MskEdt_Description").setText("kept");
     SelectRow(20);
-    EXPECT_EQ(view->pan_RxConfigTitle->text(), "Configure Channel 20");
-    EXPECT_EQ(view->MskEdt_NewID->text(), "01-02-03-04");
-    EXPECT_EQ(view->MskEdt_Description->text(), "kept");
-    EXPECT_EQ(view->CB_RORG->currentText(), "0xF6: RPS Telegram");
+    EXPECT_EQ(Child<QLabel>(view, "pan_RxConfigTitle").text(), "Configure Channel 20");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "01-02-03-04");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_Description").text(), "kept");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_RORG").currentText(), "0xF6: RPS Telegram");
 }
 
 TEST_F(RxViewTest, DisconnectReturnsToManualAndConfigurationOnly) {
@@ -426,20 +441,20 @@ TEST_F(RxViewTest, DisconnectReturnsToManualAndConfigurationOnly) {
     EXPECT_EQ(Cell(0, Column::colSignaldBm), "-70 dBm");
     EXPECT_EQ(Cell(0, Column::colErrorCode), "(0) - OK");
     module.Act_Disconnect->trigger();
-    EXPECT_TRUE(view->nxRB_Manually->isChecked());
-    EXPECT_FALSE(view->nxRB_TeachIn->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_Manually").isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(view, "nxRB_TeachIn").isEnabled());
     EXPECT_EQ(Cell(0, Column::colIDNum), "04-03-02-01");
     EXPECT_EQ(Cell(0, Column::colValue), "");
     EXPECT_EQ(Cell(0, Column::colTelegramCount), "");
 }
 
 TEST_F(RxViewTest, IdBoxTakesHexadecimalDigitsOnly) {
-    view->nxRB_Manually->click();
+    Child<QRadioButton>(view, "nxRB_Manually").click();
     TypeId("0g1x");
-    EXPECT_EQ(view->MskEdt_NewID->text(), "01---");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "01---");
     Connect();  // teach-in mode: the box is read-only
-    QTest::keyClicks(view->MskEdt_NewID, "AB");
-    EXPECT_EQ(view->MskEdt_NewID->text(), "---");
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_NewID"), "AB");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "---");
 }
 
 TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
@@ -447,7 +462,8 @@ TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
     record->SetIDNumber("01-8A-2B-3C");
     record->Free = false;
     record->EnableNotify();
-    const QPoint rowTwo = view->grid_RxChannels->visualRect(view->Model->index(2, 0)).center();
+    const QPoint rowTwo =
+        Child<QTableView>(view, "grid_RxChannels").visualRect(view->Model->index(2, 0)).center();
     struct Case {
         int selected;  // -1: none
         const char* clipboard;
@@ -458,19 +474,21 @@ TEST_F(RxViewTest, ContextMenuEnablesWhatTheSelectionAllows) {
                           {3, "text", false, true},
                           {2, "", true, false}};
     for (const Case& c : cases) {
-        view->grid_RxChannels->clearSelection();
+        Child<QTableView>(view, "grid_RxChannels").clearSelection();
         if (c.selected >= 0) SelectRow(c.selected);
         QGuiApplication::clipboard()->setText(c.clipboard);
-        emit view->grid_RxChannels->customContextMenuRequested(rowTwo);
-        EXPECT_EQ(view->MenuRemove->isEnabled(), c.rowCommands) << c.selected;
-        EXPECT_EQ(view->MenuCopy->isEnabled(), c.rowCommands) << c.selected;
-        EXPECT_EQ(view->MenuExtract->isEnabled(), c.rowCommands) << c.selected;
-        EXPECT_EQ(view->MenuPaste->isEnabled(), c.paste) << c.selected << c.clipboard;
-        EXPECT_EQ(view->MenuPlotValues->isEnabled(), c.rowCommands) << c.selected;
+        emit Child<QTableView>(view, "grid_RxChannels").customContextMenuRequested(rowTwo);
+        EXPECT_EQ(Child<QAction>(view, "MenuRemove").isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(Child<QAction>(view, "MenuCopy").isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(Child<QAction>(view, "MenuExtract").isEnabled(), c.rowCommands) << c.selected;
+        EXPECT_EQ(Child<QAction>(view, "MenuPaste").isEnabled(), c.paste)
+            << c.selected << c.clipboard;
+        EXPECT_EQ(Child<QAction>(view, "MenuPlotValues").isEnabled(), c.rowCommands) << c.selected;
         for (QAction* file :
-             {view->MenuLoadDescriptions, view->MenuLoadChannels, view->MenuSaveChannels})
+             {&Child<QAction>(view, "MenuLoadDescriptions"),
+              &Child<QAction>(view, "MenuLoadChannels"), &Child<QAction>(view, "MenuSaveChannels")})
             EXPECT_TRUE(file->isEnabled());
-        view->PopupMenu1->hide();
+        Child<ChannelContextMenu>(view, "PopupMenu1").hide();
     }
 }
 
@@ -482,8 +500,8 @@ TEST_F(RxViewTest, PlotValuesOpensAWindowPerChannel) {
         record->Free = false;
         record->EnableNotify();
         SelectRow(channel);
-        view->MenuPlotValues->trigger();
-        view->MenuPlotValues->trigger();
+        Child<QAction>(view, "MenuPlotValues").trigger();
+        Child<QAction>(view, "MenuPlotValues").trigger();
     }
     const auto windows = form->Plots().Windows();
     ASSERT_EQ(windows.size(), 2u);
@@ -498,24 +516,29 @@ TEST_F(RxViewTest, PlotValuesOpensAWindowPerChannel) {
     EXPECT_EQ(windows[0]->History().Count(), 0);
 
     SelectRow(7);  // a free channel has nothing to plot
-    view->MenuPlotValues->trigger();
+    Child<QAction>(view, "MenuPlotValues").trigger();
     EXPECT_EQ(form->Plots().Windows().size(), 2u);
 }
 
 TEST_F(RxViewTest, PictureListSetsTheProfile) {
-    view->nxRB_Manually->click();
-    form->dlgPicturelist->SetEEPFilter("D2-01-0B");  // leaves the smart plug selected
-    form->dlgPicturelist->RunModal = [] { return int(QDialog::Accepted); };
-    view->iBtn_PictureList->click();
-    EXPECT_EQ(view->CB_RORG->currentText(), "0xD2: VLD Telegram");
-    EXPECT_TRUE(view->CB_FUNC->currentText().startsWith("0x01: "));
-    EXPECT_EQ(view->CB_TYPE->currentText().left(4), "0x0B");
-    EXPECT_FALSE(view->Img_NewDevType->pixmap().isNull());
+    Child<QRadioButton>(view, "nxRB_Manually").click();
+    Child<TdlgPicturelist>(*form, "dlgPicturelist")
+        .SetEEPFilter("D2-01-0B");  // leaves the smart plug selected
+    Child<TdlgPicturelist>(*form, "dlgPicturelist").RunModal = [] {
+        return int(QDialog::Accepted);
+    };
+    Child<QPushButton>(view, "iBtn_PictureList").click();
+    EXPECT_EQ(Child<QComboBox>(view, "CB_RORG").currentText(), "0xD2: VLD Telegram");
+    EXPECT_TRUE(Child<QComboBox>(view, "CB_FUNC").currentText().startsWith("0x01: "));
+    EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").currentText().left(4), "0x0B");
+    EXPECT_FALSE(Child<QLabel>(view, "Img_NewDevType").pixmap().isNull());
 
-    form->dlgPicturelist->RunModal = [] { return int(QDialog::Rejected); };
+    Child<TdlgPicturelist>(*form, "dlgPicturelist").RunModal = [] {
+        return int(QDialog::Rejected);
+    };
     ChooseProfile(0xF6, 0x02, 0x01);
-    view->iBtn_PictureList->click();  // cancelled: the choice stays
-    EXPECT_EQ(view->CB_RORG->currentText(), "0xF6: RPS Telegram");
+    Child<QPushButton>(view, "iBtn_PictureList").click();  // cancelled: the choice stays
+    EXPECT_EQ(Child<QComboBox>(view, "CB_RORG").currentText(), "0xF6: RPS Telegram");
 }
 
 TEST_F(RxViewTest, ControlsCarryTheirNames) {
@@ -526,10 +549,10 @@ TEST_F(RxViewTest, ControlsCarryTheirNames) {
         QWidget* widget = view->findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name;
     }
-    EXPECT_EQ(view->nxRB_TeachIn->statusTip(),
+    EXPECT_EQ(Child<QRadioButton>(view, "nxRB_TeachIn").statusTip(),
               "Use \"LEARN\" button to get the configuration data");
-    EXPECT_EQ(view->iBtn_Remove->statusTip(), "Clears the selected channel");
-    EXPECT_EQ(form->PageControl1->tabText(1), "Rx Channels");
+    EXPECT_EQ(Child<QPushButton>(view, "iBtn_Remove").statusTip(), "Clears the selected channel");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(1), "Rx Channels");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/plot/trend_chart.h"
 #include "gateway/gateway_session.h"
 #include "gateway/register_codec.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 
 #include <QImage>
@@ -80,7 +81,7 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
         ->DoTelegram();  // another channel's telegram is not this plot's
 
     ASSERT_EQ(window->History().Count(), 4);
-    const TrendChart& chart = *window->chart;
+    const TrendChart& chart = *&Child<TrendChart>(window, "TrendChart");
     const int temperature = window->Line(0);
     const int humidity = window->Line(1);
     ASSERT_TRUE(temperature >= 0 && humidity >= 0);
@@ -131,16 +132,17 @@ TEST(TrendChartAxes, EachLineIsScaledOnItsOwnUnitsAxis) {
 TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {
     Telegram(0, 200, 500, 1);
     TTrendPlotWindow* window = plots.Open(Record());
-    window->ibtn_Pause->click();
+    Child<QPushButton>(window, "ibtn_Pause").click();
     Telegram(10, 230, 500, 2);
-    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{0, 20.0}}));
+    EXPECT_EQ(Child<TrendChart>(window, "TrendChart").Points(window->Line(0)), At({{0, 20.0}}));
     EXPECT_EQ(window->History().Count(), 2);  // still taken
-    window->ibtn_Pause->click();
-    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{0, 20.0}, {10, 23.0}}));
+    Child<QPushButton>(window, "ibtn_Pause").click();
+    EXPECT_EQ(Child<TrendChart>(window, "TrendChart").Points(window->Line(0)),
+              At({{0, 20.0}, {10, 23.0}}));
 
     Telegram(20, 150, 500, 1, 0x01802244);
     EXPECT_EQ(window->windowTitle(), "Plot - Rx channel 3 - 01-80-22-44 A5-04-01");
-    EXPECT_EQ(window->chart->Points(window->Line(0)), At({{20, 15.0}}));
+    EXPECT_EQ(Child<TrendChart>(window, "TrendChart").Points(window->Line(0)), At({{20, 15.0}}));
 }
 
 TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
@@ -155,9 +157,9 @@ TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
         window->AddReading(start + s * 1000, texts);
     }
     // 10 minutes: a point a reading
-    EXPECT_LE(window->chart->Points(window->Line(0)).size(), 600 + 2);
-    window->cb_Span->setCurrentIndex(TTrendPlotWindow::OneDay);
-    const QList<QPointF> points = window->chart->Points(window->Line(0));
+    EXPECT_LE(Child<TrendChart>(window, "TrendChart").Points(window->Line(0)).size(), 600 + 2);
+    Child<QComboBox>(window, "cb_Span").setCurrentIndex(TTrendPlotWindow::OneDay);
+    const QList<QPointF> points = Child<TrendChart>(window, "TrendChart").Points(window->Line(0));
     EXPECT_LE(points.size(), 2 * TTrendPlotWindow::Buckets + 2);
     EXPECT_TRUE(
         std::any_of(points.begin(), points.end(), [](const QPointF& p) { return p.y() == 99.0; }));
@@ -173,7 +175,7 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     window->ShowError = [&](const QString& message) { errors.push_back(message); };
 
     window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.csv"); };
-    window->ibtn_ExportCsv->click();
+    Child<QPushButton>(window, "ibtn_ExportCsv").click();
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("Time")) << lines[0].toStdString();
@@ -182,10 +184,11 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     EXPECT_TRUE(lines[2].contains("21")) << lines[2].toStdString();
 
     window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.png"); };
-    window->ibtn_ExportPng->click();
+    Child<QPushButton>(window, "ibtn_ExportPng").click();
     const QImage picture(dir.filePath("plot.png"));
     EXPECT_FALSE(picture.isNull());
-    EXPECT_GT(picture.height(), window->chart->height());  // the title line above the plot
+    EXPECT_GT(picture.height(),
+              Child<TrendChart>(window, "TrendChart").height());  // the title line above the plot
     // the picture says what it shows
     EXPECT_EQ(window->ExportTitle(),
               "Rx channel 3 - 01-80-22-33 A5-04-01 - 10 minutes from 2026-12-12 11:50 to "
@@ -194,7 +197,7 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     window->ChooseFile = [&](const QString&, const QString&) {
         return dir.filePath("no/plot.csv");
     };
-    window->ibtn_ExportCsv->click();
+    Child<QPushButton>(window, "ibtn_ExportCsv").click();
     EXPECT_EQ(
         errors,
         std::vector<QString>{

@@ -4,6 +4,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/config/progress_dialog.h"
 #include "app/main_form.h"
+#include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
@@ -27,8 +28,11 @@ protected:
         form.ShowError = [this](const QString& text, const QString& detail) {
             errors << text + " " + detail;
         };
-        form.dlgTxChannels->ShowMessage = [this](const QString& message) { errors << message; };
-        form.dlgGWYSettings->ShowMessage = [this](const QString& message) { errors << message; };
+        Child<TdlgTxChannels>(form, "dlgTxChannels").ShowMessage = [this](const QString& message) {
+            errors << message;
+        };
+        Child<TdlgGWYSettings>(form, "dlgGWYSettings").ShowMessage =
+            [this](const QString& message) { errors << message; };
     }
     ~AgainstSimulator() override { module.Act_Disconnect->trigger(); }
 
@@ -46,18 +50,21 @@ protected:
 };
 
 TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
-    TdlgTxChannels* view = form.dlgTxChannels;
+    TdlgTxChannels* view = &Child<TdlgTxChannels>(form, "dlgTxChannels");
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !view->ChipIdText().isEmpty(); }, 15s));
 
-    view->grid_TxChannels->setCurrentIndex(view->Model->index(8, TxChannelsModel::colChannel));
-    view->MskEdt_NewID->setText("FF-FF-FF-0A");
-    view->MskEdt_DestID->setText("05-10-20-02");
-    view->MskEdt_V[0]->setText("1");
-    view->MskEdt_Description->setText("Blinds east");
-    view->iBtn_SaveNew->click();
-    ASSERT_TRUE(WaitUntil([&] { return form.ProgressPanel->text() == "Tx channel 8 saved."; }, 15s))
+    Child<QTableView>(view, "grid_TxChannels")
+        .setCurrentIndex(view->Model->index(8, TxChannelsModel::colChannel));
+    Child<QLineEdit>(view, "MskEdt_NewID").setText("FF-FF-FF-0A");
+    Child<QLineEdit>(view, "MskEdt_DestID").setText("05-10-20-02");
+    Child<QLineEdit>(view, "MskEdt_V1").setText("1");
+    Child<QLineEdit>(view, "MskEdt_Description").setText("Blinds east");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Tx channel 8 saved."; },
+        15s))
         << errors.join('\n').toStdString();
     ASSERT_TRUE(TraceHas("req 16 5160 20"));
 
@@ -72,19 +79,29 @@ TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
 }
 
 TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
-    TdlgGWYSettings* view = form.dlgGWYSettings;
+    TdlgGWYSettings* view = &Child<TdlgGWYSettings>(form, "dlgGWYSettings");
     module.Act_Connect->trigger();
     ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return view->LstB_Settings->count() == 22; }, 15s));
-    ASSERT_TRUE(WaitUntil([&] { return view->Frm_RS232->Cb_Parity->currentIndex() == 0; }, 15s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Child<QListWidget>(view, "LstB_Settings").count() == 22; }, 15s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+                       .currentIndex() == 0;
+        },
+        15s));
 
-    view->Frm_RS232->Cb_Parity->setCurrentIndex(2);
+    Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+        .setCurrentIndex(2);
     view->iBtn_SaveClick();
-    EXPECT_TRUE(
-        WaitUntil([&] { return view->LstB_Settings->item(20)->text() == "Parity:   2"; }, 15s))
-        << view->LstB_Settings->item(20)->text().toStdString();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Child<QListWidget>(view, "LstB_Settings").item(20)->text() == "Parity:   2"; },
+        15s))
+        << Child<QListWidget>(view, "LstB_Settings").item(20)->text().toStdString();
     EXPECT_TRUE(TraceHas("req 6 1008 1"));
-    EXPECT_EQ(view->Frm_RS232->Cb_Parity->currentText(), "EVEN");
+    EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
+                  .currentText(),
+              "EVEN");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -109,9 +126,9 @@ protected:
         files->ShowError = [this](const QString& message) { errors << message; };
         TdlgLoadConfig* options = files->Options();
         options->RunModal = [this, options] {
-            options->NxChB_RxChannels->setChecked(true);
-            options->NxChB_TxChannels->setChecked(withTx);
-            options->iBtn_OK->click();
+            Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(true);
+            Child<QCheckBox>(options, "NxChB_TxChannels").setChecked(withTx);
+            Child<QPushButton>(options, "iBtn_OK").click();
         };
         auto* office = form.RxList().Get<TRxEnOcSensor>(3);
         office->SetIDNumber("01-8A-2B-3C");
@@ -131,10 +148,12 @@ TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
     QString shown;
     files->RunProgress = [&](QDialog* dialog) {
         auto* progress = static_cast<TdlgProgress*>(dialog);
-        WaitUntil([&] { return progress->Lb_Info->text() == "Configuration loaded."; }, 60s);
-        shown = progress->Lb_Info->text();
-        EXPECT_TRUE(progress->iBtn_OK->isVisibleTo(progress));
-        EXPECT_EQ(progress->Gauge1->value(), 100);
+        WaitUntil(
+            [&] { return Child<QLabel>(progress, "Lb_Info").text() == "Configuration loaded."; },
+            60s);
+        shown = Child<QLabel>(progress, "Lb_Info").text();
+        EXPECT_TRUE(Child<QPushButton>(progress, "iBtn_OK").isVisibleTo(progress));
+        EXPECT_EQ(Child<QProgressBar>(progress, "Gauge1").value(), 100);
     };
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_EQ(shown, "Configuration loaded.");
@@ -158,7 +177,7 @@ TEST_F(ConnectedLoad, BlocksTheGatewayDoesNotKeepAreNamed) {
         QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(60s, &loop, &QEventLoop::quit);
         loop.exec();
-        shown = static_cast<TdlgProgress*>(dialog)->Lb_Info->text();
+        shown = Child<QLabel>(dialog, "Lb_Info").text();
     };
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_EQ(errors, QStringList{"The gateway did not confirm Rx channels 0 to 9."});
@@ -172,8 +191,12 @@ TEST_F(ConnectedLoad, ProgressDialogClosedEarlyDoesNoHarm) {
     files->RunProgress = [](QDialog*) {};
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
     EXPECT_TRUE(WaitUntil(
-        [&] { return form.ProgressPanel->text() == "Rx channels 30 to 39 rewritten."; }, 30s))
-        << form.ProgressPanel->text().toStdString();
+        [&] {
+            return Child<QLabel>(form, "StatusBar1_Progress").text() ==
+                   "Rx channels 30 to 39 rewritten.";
+        },
+        30s))
+        << Child<QLabel>(form, "StatusBar1_Progress").text().toStdString();
     EXPECT_TRUE(form.Komunikator().Active());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

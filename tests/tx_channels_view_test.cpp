@@ -1,8 +1,10 @@
 // The Tx channels view driven through its own widgets, on the in-memory port.
+#include "app/channel_context_menu.h"
 #include "channels/supported_profiles.h"
 #include "channels/supported_profiles_tx.h"
 #include "gateway/register_codec.h"
 #include "gateway/send_options.h"
+#include "tests/support/child.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -17,28 +19,32 @@ class TxViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
-        view = form->dlgTxChannels;
+        view = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
         view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
     }
     void Connect() { module.Act_Connect->trigger(); }
     void SelectRow(int row) {
-        view->grid_TxChannels->setCurrentIndex(view->Model->index(row, Column::colChannel));
+        Child<QTableView>(view, "grid_TxChannels")
+            .setCurrentIndex(view->Model->index(row, Column::colChannel));
     }
     void ChooseProfile(quint8 rorg, quint8 func, quint8 type) {
         TSupportedProfiles& catalogue = SupportedProfilesTx();
-        view->CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-        view->CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-        view->CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
+        Child<QComboBox>(view, "CB_RORG").setCurrentIndex(catalogue.RorgIndex(rorg));
+        Child<QComboBox>(view, "CB_FUNC").setCurrentIndex(catalogue.FuncIndex(rorg, func));
+        Child<QComboBox>(view, "CB_TYPE").setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
     }
     void Type(QLineEdit* box, const QString& keys) {
         box->clear();
         box->setCursorPosition(0);
         QTest::keyClicks(box, keys);
     }
-    void TypeBase(const QString& group) { view->MskEdt_NewID->setText("FF-FF-FF-" + group); }
+    void TypeBase(const QString& group) {
+        Child<QLineEdit>(view, "MskEdt_NewID").setText("FF-FF-FF-" + group);
+    }
     void SetValues(const QStringList& values) {
         for (int i = 0; i < 7; ++i) {
-            view->MskEdt_V[static_cast<size_t>(i)]->setText(values.value(i, "0"));
+            Child<QLineEdit>(view, QStringLiteral("MskEdt_V%1").arg(i + 1))
+                .setText(values.value(i, "0"));
         }
     }
     // A defined channel, as the gateway's read would leave it.
@@ -63,13 +69,13 @@ TEST_F(TxViewTest, SaveInChipIdModeWhileConnectedKeepsLearnAndSendOption) {
     Connect();
     Define(3, "FF-FF-FF-05", 1, 3);
     SelectRow(3);
-    view->nxRB_TeachIn->click();
-    EXPECT_TRUE(view->MskEdt_NewID->isReadOnly());
-    EXPECT_EQ(view->MskEdt_NewID->text(), "00-00-00-00");
+    Child<QRadioButton>(view, "nxRB_TeachIn").click();
+    EXPECT_TRUE(Child<QLineEdit>(view, "MskEdt_NewID").isReadOnly());
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "00-00-00-00");
     ChooseProfile(0xA5, 0x02, 0x05);
     SetValues({"0", "1", "2", "3", "4", "5", "6"});
-    view->MskEdt_Description->setText("Heating");
-    view->iBtn_SaveNew->click();
+    Child<QLineEdit>(view, "MskEdt_Description").setText("Heating");
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
 
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     EXPECT_EQ(Cell(3, Column::colIDNum), "00-00-00-00");
@@ -88,11 +94,11 @@ TEST_F(TxViewTest, SaveInChipIdModeWhileConnectedKeepsLearnAndSendOption) {
 
 TEST_F(TxViewTest, SaveInBaseIdModeWhileDisconnectedChangesOnlyTheTable) {
     SelectRow(9);
-    EXPECT_TRUE(view->nxRB_Manually->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_Manually").isChecked());
     TypeBase("0A");
-    Type(view->MskEdt_DestID, "018a2b3c");
+    Type(&Child<QLineEdit>(view, "MskEdt_DestID"), "018a2b3c");
     ChooseProfile(0xF6, 0x02, 0x01);
-    view->iBtn_SaveNew->click();
+    Child<QPushButton>(view, "iBtn_SaveNew").click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Cell(9, Column::colIDNum), "FF-FF-FF-0A");
     EXPECT_EQ(Cell(9, Column::colDestID), "01-8A-2B-3C");
@@ -107,16 +113,16 @@ TEST_F(TxViewTest, BaseIdOutsideTheRangeIsCorrectedAndNotSaved) {
     for (const auto& [typed, corrected] : cases) {
         messages.clear();
         TypeBase(typed);
-        view->iBtn_SaveNew->click();
+        Child<QPushButton>(view, "iBtn_SaveNew").click();
         ASSERT_EQ(messages.size(), 1u) << typed;
         EXPECT_EQ(messages[0],
                   "   Invalid Base ID number. Enter a hexadecimal number from "
                   "FF-FF-FF-01 to FF-FF-FF-28.");
-        EXPECT_EQ(view->MskEdt_NewID->text(), corrected);
+        EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), corrected);
         EXPECT_TRUE(form->TxList().GetSensor(2)->Free) << typed;
     }
     messages.clear();
-    view->iBtn_SaveNew->click();  // the corrected ID saves
+    Child<QPushButton>(view, "iBtn_SaveNew").click();  // the corrected ID saves
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Cell(2, Column::colIDNum), "FF-FF-FF-28");
 }
@@ -128,27 +134,30 @@ TEST_F(TxViewTest, SaveRefusesWhatIsNotATelegram) {
         const char* message;
     };
     const Case cases[] = {
-        {[&] { view->MskEdt_NewID->setText("FF-FF-FF-0"); }, "   Missing character.   "},
-        {[&] { view->MskEdt_DestID->setText("01-02-0"); }, "   Missing character.   "},
-        {[&] { view->MskEdt_DestID->setText("00-00-00-00"); }, "   Invalid ID number.   "},
-        {[&] { view->MskEdt_V[3]->setText("70000"); },
+        {[&] { Child<QLineEdit>(view, "MskEdt_NewID").setText("FF-FF-FF-0"); },
+         "   Missing character.   "},
+        {[&] { Child<QLineEdit>(view, "MskEdt_DestID").setText("01-02-0"); },
+         "   Missing character.   "},
+        {[&] { Child<QLineEdit>(view, "MskEdt_DestID").setText("00-00-00-00"); },
+         "   Invalid ID number.   "},
+        {[&] { Child<QLineEdit>(view, "MskEdt_V4").setText("70000"); },
          "   Invalid number. Enter a whole number from 0 to 65535.   "},
-        {[&] { view->MskEdt_V[1]->clear(); },
+        {[&] { Child<QLineEdit>(view, "MskEdt_V2").clear(); },
          "   Invalid number. Enter a whole number from 0 to 65535.   "},
         {[&] {
-             const QSignalBlocker quiet(view->CB_TYPE);
-             view->CB_TYPE->setCurrentIndex(-1);
+             const QSignalBlocker quiet(&Child<QComboBox>(view, "CB_TYPE"));
+             Child<QComboBox>(view, "CB_TYPE").setCurrentIndex(-1);
          },
          "   EEP is not selected.   "},
     };
     for (const Case& c : cases) {
         TypeBase("01");
-        view->MskEdt_DestID->setText("FF-FF-FF-FF");
+        Child<QLineEdit>(view, "MskEdt_DestID").setText("FF-FF-FF-FF");
         SetValues({});
         ChooseProfile(0xA5, 0x02, 0x05);
         messages.clear();
         c.enter();
-        view->iBtn_SaveNew->click();
+        Child<QPushButton>(view, "iBtn_SaveNew").click();
         ASSERT_EQ(messages.size(), 1u) << c.message;
         EXPECT_EQ(messages[0], c.message);
         EXPECT_TRUE(form->TxList().GetSensor(4)->Free) << c.message;
@@ -159,14 +168,14 @@ TEST_F(TxViewTest, ValueBoxesAreCheckedAsTheyChange) {
     SelectRow(1);
     ChooseProfile(0xA5, 0x02, 0x05);
     messages.clear();
-    QLineEdit* second = view->MskEdt_V[1];
+    QLineEdit* second = &Child<QLineEdit>(view, "MskEdt_V2");
     second->setFocus();
     second->selectAll();
     QTest::keyClick(second, Qt::Key_Backspace);  // emptied while typing: no message
     EXPECT_TRUE(messages.empty());
-    QTest::keyClicks(view->MskEdt_V[0], "x9");  // not a digit: swallowed
-    EXPECT_EQ(view->MskEdt_V[0]->text(), "09");
-    QLineEdit* fourth = view->MskEdt_V[3];
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V1"), "x9");  // not a digit: swallowed
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_V1").text(), "09");
+    QLineEdit* fourth = &Child<QLineEdit>(view, "MskEdt_V4");
     fourth->clear();
     second->setText("0");
     QTest::keyClicks(fourth, "70000");
@@ -176,24 +185,25 @@ TEST_F(TxViewTest, ValueBoxesAreCheckedAsTheyChange) {
     messages.clear();
     fourth->setText("0");
     SetValues({"200"});
-    QTest::keyClicks(view->MskEdt_V[6], "0");
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V7"), "0");
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(view->Lb_ValuesInterpretation->text().isEmpty());
+    EXPECT_FALSE(Child<QLabel>(view, "Lb_ValuesInterpretation").text().isEmpty());
 }
 
 TEST_F(TxViewTest, SelectingAChannelShowsItsSenderMode) {
     Define(5, "FF-FF-FF-0A");
     Define(6, "01-8A-2B-3C");
     SelectRow(5);
-    EXPECT_TRUE(view->nxRB_Manually->isChecked());
-    EXPECT_EQ(view->MskEdt_NewID->text(), "FF-FF-FF-0A");
-    EXPECT_FALSE(view->MskEdt_NewID->isReadOnly());
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_Manually").isChecked());
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "FF-FF-FF-0A");
+    EXPECT_FALSE(Child<QLineEdit>(view, "MskEdt_NewID").isReadOnly());
     SelectRow(6);
-    EXPECT_TRUE(view->nxRB_TeachIn->isChecked());
-    EXPECT_EQ(view->MskEdt_NewID->text(), "01-8A-2B-3C");
-    EXPECT_TRUE(view->MskEdt_NewID->isReadOnly());
-    view->nxRB_Manually->click();  // back to the base text the box showed before
-    EXPECT_EQ(view->MskEdt_NewID->text(), "FF-FF-FF-0A");
+    EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_TeachIn").isChecked());
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "01-8A-2B-3C");
+    EXPECT_TRUE(Child<QLineEdit>(view, "MskEdt_NewID").isReadOnly());
+    Child<QRadioButton>(view, "nxRB_Manually")
+        .click();  // back to the base text the box showed before
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), "FF-FF-FF-0A");
 }
 
 TEST_F(TxViewTest, ChipIdHintComesFromTheServiceBlock) {
@@ -205,11 +215,11 @@ TEST_F(TxViewTest, ChipIdHintComesFromTheServiceBlock) {
     block[27] = 0x3C;
     form->ReadAnswer(1000, block);
     EXPECT_EQ(view->ChipIdText(), "01-8A-2B-3C");
-    view->nxRB_TeachIn->click();
-    EXPECT_EQ(view->MskEdt_NewID->toolTip(), "Chip ID: 01-8A-2B-3C");
-    EXPECT_EQ(view->MskEdt_NewID->statusTip(), "");
-    view->nxRB_Manually->click();
-    EXPECT_EQ(view->MskEdt_NewID->toolTip(), "");
+    Child<QRadioButton>(view, "nxRB_TeachIn").click();
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").toolTip(), "Chip ID: 01-8A-2B-3C");
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").statusTip(), "");
+    Child<QRadioButton>(view, "nxRB_Manually").click();
+    EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").toolTip(), "");
 }
 
 TEST_F(TxViewTest, LearnBoxSwitchesAnyRowAndWritesWhenConnected) {
@@ -235,10 +245,10 @@ TEST_F(TxViewTest, LearnBoxSwitchesAnyRowAndWritesWhenConnected) {
 TEST_F(TxViewTest, ClickCellsDoNotChangeTheSelectedRow) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->PageControl1->setCurrentWidget(view->parentWidget());
+    Child<QTabWidget>(*form, "PageControl1").setCurrentWidget(view->parentWidget());
     Define(8, "FF-FF-FF-08");
     SelectRow(2);
-    QTableView* grid = view->grid_TxChannels;
+    QTableView* grid = &Child<QTableView>(view, "grid_TxChannels");
     const QRect learn = grid->visualRect(view->Model->index(8, Column::colLRN));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, learn.center());
     EXPECT_EQ(view->SelectedIndex(), 2);
@@ -305,12 +315,12 @@ TEST_F(TxViewTest, SendOptionsOnTheLastAndOnAMiddleChannel) {
 }
 
 TEST_F(TxViewTest, SendOptionListHoldsFifteenEntriesAtLeast400Wide) {
-    EXPECT_EQ(view->CB_SendOptions->count(), 15);
-    EXPECT_EQ(view->CB_SendOptions->itemText(0), "");
-    EXPECT_EQ(view->CB_SendOptions->itemText(14),
+    EXPECT_EQ(Child<QComboBox>(view, "CB_SendOptions").count(), 15);
+    EXPECT_EQ(Child<QComboBox>(view, "CB_SendOptions").itemText(0), "");
+    EXPECT_EQ(Child<QComboBox>(view, "CB_SendOptions").itemText(14),
               "111 - Send this immediately and send next channel after 600 ms");
-    EXPECT_GE(view->CB_SendOptions->view()->minimumWidth(), 400);
-    EXPECT_EQ(view->CB_SendOptions->maxVisibleItems(), 20);
+    EXPECT_GE(Child<QComboBox>(view, "CB_SendOptions").view()->minimumWidth(), 400);
+    EXPECT_EQ(Child<QComboBox>(view, "CB_SendOptions").maxVisibleItems(), 20);
     Define(2, "FF-FF-FF-02", 0, 4);  // a code the list does not hold shows no entry
     EXPECT_EQ(Cell(2, Column::colSENDSelection), "");
     EXPECT_EQ(view->Model->SendPosition(2), -1);
@@ -360,7 +370,7 @@ TEST_F(TxViewTest, RemoveClearsTheChannelAndWritesZeros) {
     Connect();
     Define(4, "FF-FF-FF-04").Description = "Blinds";
     SelectRow(4);
-    view->iBtn_Remove->click();
+    Child<QPushButton>(view, "iBtn_Remove").click();
     EXPECT_TRUE(form->TxList().GetSensor(4)->Free);
     EXPECT_EQ(Cell(4, Column::colDescription), "");
     ASSERT_EQ(Jobs().size(), 1u);
@@ -372,20 +382,21 @@ TEST_F(TxViewTest, RemoveClearsTheChannelAndWritesZeros) {
 TEST_F(TxViewTest, ProfileCaptionsAndInterpretation) {
     SelectRow(0);
     ChooseProfile(0xD1, 0x00, 0x00);
-    EXPECT_TRUE(view->Label3->isHidden());
-    EXPECT_TRUE(view->Label4->isHidden());
+    EXPECT_TRUE(Child<QLabel>(view, "Label3").isHidden());
+    EXPECT_TRUE(Child<QLabel>(view, "Label4").isHidden());
     ChooseProfile(0xA5, 0x02, 0x05);
-    EXPECT_FALSE(view->Label3->isHidden());
+    EXPECT_FALSE(Child<QLabel>(view, "Label3").isHidden());
     SetValues({"235"});
     messages.clear();
-    QTest::keyClicks(view->MskEdt_V[1], "0");
-    EXPECT_FALSE(view->Lb_ValuesInterpretation->text().isEmpty());
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V2"), "0");
+    EXPECT_FALSE(Child<QLabel>(view, "Lb_ValuesInterpretation").text().isEmpty());
     {
-        const QSignalBlocker quiet(view->CB_TYPE);
-        view->CB_TYPE->setCurrentIndex(-1);
+        const QSignalBlocker quiet(&Child<QComboBox>(view, "CB_TYPE"));
+        Child<QComboBox>(view, "CB_TYPE").setCurrentIndex(-1);
     }
-    QTest::keyClicks(view->MskEdt_V[2], "1");  // no complete profile: nothing to read, no message
-    EXPECT_EQ(view->Lb_ValuesInterpretation->text(), "");
+    QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V3"),
+                     "1");  // no complete profile: nothing to read, no message
+    EXPECT_EQ(Child<QLabel>(view, "Lb_ValuesInterpretation").text(), "");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -416,15 +427,16 @@ TEST_F(TxViewTest, ControlsCarryTheirNames) {
                              "PopupMenu1"}) {
         EXPECT_NE(view->findChild<QObject*>(name), nullptr) << name;
     }
-    EXPECT_EQ(view->GpB_GetID->title(), " 1. ID numbers ");
-    EXPECT_EQ(view->GpB_SetDeviceType->title(), " 2. Select telegram type ");
-    EXPECT_EQ(view->GroupBox1->title(), " 3. Values ");
-    EXPECT_EQ(view->nxRB_Manually->toolTip(), "One of 40 Base IDs can used as Sender ID");
-    EXPECT_EQ(view->PopupMenu1->LoadChannels->statusTip(),
+    EXPECT_EQ(Child<QGroupBox>(view, "GpB_GetID").title(), " 1. ID numbers ");
+    EXPECT_EQ(Child<QGroupBox>(view, "GpB_SetDeviceType").title(), " 2. Select telegram type ");
+    EXPECT_EQ(Child<QGroupBox>(view, "GroupBox1").title(), " 3. Values ");
+    EXPECT_EQ(Child<QRadioButton>(view, "nxRB_Manually").toolTip(),
+              "One of 40 Base IDs can used as Sender ID");
+    EXPECT_EQ(Child<ChannelContextMenu>(view, "PopupMenu1").LoadChannels->statusTip(),
               "Load Tx channels from XML file. (Drag and drop a file onto the table.)");
-    EXPECT_EQ(form->PageControl1->tabText(3), "Tx Channels");
-    EXPECT_EQ(form->PageControl1->tabText(4), "Telegram Log");
-    EXPECT_EQ(form->PageControl1->tabText(5), "Gateway Settings");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(3), "Tx Channels");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(4), "Telegram Log");
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1").tabText(5), "Gateway Settings");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/comm/communication_view.h"
 
+#include "app/picture_lists.h"
 #include "app/steady_label.h"
 #include "app/view_title.h"
 
@@ -22,6 +23,7 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     ProtocolLogo = new QLabel(this);
     ProtocolLogo->setObjectName(QStringLiteral("ProtocolLogo"));
     ProtocolLogo->setToolTip(tr("Gateway EnOcean/Modbus"));
+    ProtocolLogo->setPixmap(::ProtocolLogo());
 
     auto* panel = new QWidget(this);
     panel->setFixedWidth(PanelWidth);
@@ -35,6 +37,10 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(panel);
     layout->addStretch();
+}
+
+void TdlgCommunicationSettings::ShowProgress(const QString& text) {
+    SteadyLabel::SetText(Lb_ProgressInfo, text);
 }
 
 // A fresh look at the tab starts without an old progress text.

@@ -14,10 +14,16 @@ public:
 
     void AssignKomunikator(TGWYKomunikator* komunikator) { Frame_Komunikace1->Bind(komunikator); }
 
-    TFrame_Komunikace* Frame_Komunikace1;
-    QLabel* Lb_ProgressInfo;
-    QLabel* ProtocolLogo;
+    // The link choices and counters.
+    TFrame_Komunikace& PortFrame() const { return *Frame_Komunikace1; }
+    // The read cycle's or a write job's progress.
+    void ShowProgress(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    TFrame_Komunikace* Frame_Komunikace1;
+    QLabel* Lb_ProgressInfo;
+    QLabel* ProtocolLogo;
 };

@@ -243,3 +243,31 @@ void TFrame_Komunikace::ConnectBoxClicked(bool checked) {
         emit DisconnectRequested();
     }
 }
+
+void TFrame_Komunikace::ShowCounts(const TPocitadloCounts& counts) {
+    Frame_Pocitadlo1->ShowCounts(counts);
+}
+
+QComboBox* TFrame_Komunikace::List(Choice choice) const {
+    switch (choice) {
+        case Choice::Baud: return ComboBox_BaudRate;
+        case Choice::Address: return ComboBox_Addr;
+        case Choice::Parity: return Cb_Parity;
+        case Choice::Stopbits: return Cb_Stopbit;
+    }
+    return nullptr;
+}
+
+int TFrame_Komunikace::Position(Choice choice) const { return List(choice)->currentIndex(); }
+
+int TFrame_Komunikace::Count(Choice choice) const { return List(choice)->count(); }
+
+bool TFrame_Komunikace::UsbChecked() const { return ChB_USB->isChecked(); }
+
+bool TFrame_Komunikace::ReconnectChecked() const { return ChB_Reconnect->isChecked(); }
+
+void TFrame_Komunikace::SetReconnectChecked(bool checked) { ChB_Reconnect->setChecked(checked); }
+
+void TFrame_Komunikace::PausePortRescan() { Timer_Update->stop(); }
+
+void TFrame_Komunikace::ResumePortRescan() { Timer_Update->start(); }

@@ -20,18 +20,6 @@ class TFrame_Komunikace : public QWidget {
 public:
     explicit TFrame_Komunikace(QWidget* parent = nullptr);
 
-    QComboBox* AfPortComboBox1;
-    QToolButton* SpeedButton_ReScan;
-    QComboBox* ComboBox_BaudRate;
-    QComboBox* ComboBox_Addr;
-    QComboBox* Cb_Parity;
-    QComboBox* Cb_Stopbit;
-    QCheckBox* ChB_USB;
-    QCheckBox* ChB_Connect;
-    QCheckBox* ChB_Reconnect;
-    TFrame_Pocitadlo* Frame_Pocitadlo1;
-    QTimer* Timer_Update;
-
     // Where the port names come from; tests give their own.
     std::function<QStringList()> ListPorts;
     // A port always listed: the one named on the command line or remembered.
@@ -51,6 +39,20 @@ public:
     void SetUsbChecked(bool checked);
     // The link state as the main window sets it; the port list follows.
     void SetConnected(bool connected);
+    void ShowCounts(const TPocitadloCounts& counts);
+
+    // The lists of the link's settings, as kept between runs by their positions.
+    enum class Choice { Baud, Address, Parity, Stopbits };
+    int Position(Choice choice) const;
+    int Count(Choice choice) const;
+    bool UsbChecked() const;
+    // "Reconnect when the port returns".
+    bool ReconnectChecked() const;
+    void SetReconnectChecked(bool checked);
+
+    // While another window has the port, the list is not rescanned.
+    void PausePortRescan();
+    void ResumePortRescan();
 
 signals:
     void ConnectRequested();
@@ -65,6 +67,19 @@ private:
     void UpdateUsbBox();
     void ConnectBoxClicked(bool checked);
     void ApplyUsbPreset();
+    QComboBox* List(Choice choice) const;
+
+    QComboBox* AfPortComboBox1;
+    QToolButton* SpeedButton_ReScan;
+    QComboBox* ComboBox_BaudRate;
+    QComboBox* ComboBox_Addr;
+    QComboBox* Cb_Parity;
+    QComboBox* Cb_Stopbit;
+    QCheckBox* ChB_USB;
+    QCheckBox* ChB_Connect;
+    QCheckBox* ChB_Reconnect;
+    TFrame_Pocitadlo* Frame_Pocitadlo1;
+    QTimer* Timer_Update;
 
     TGWYKomunikator* komunikator = nullptr;
     QStringList knownPorts;

@@ -35,7 +35,7 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
     Label_Rx = CounterLabel(QStringLiteral("Label_Rx"), this);
     Label_Error = CounterLabel(QStringLiteral("Label_Error"), this);
     Lb_CommStatus = new QLabel(this);
-    Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
+    Lb_CommStatus->setObjectName(QStringLiteral("Lb_CountersStatus"));
     int statusWidth = 0;
     for (quint8 code = StatusNone; code <= StatusTimeout; ++code)
         statusWidth =

@@ -14,6 +14,7 @@ public:
 
     void ShowCounts(const TPocitadloCounts& counts);
 
+private:
     QLabel* Label_Tx;
     QLabel* Label_Rx;
     QLabel* Label_Error;

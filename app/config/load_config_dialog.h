@@ -32,15 +32,6 @@ public:
     // Runs the dialog modally; tests work its controls instead.
     std::function<void()> RunModal;
 
-    QPlainTextEdit* Memo_Report;
-    QGroupBox* GroupBox1;
-    QCheckBox* NxChB_RxChannels;
-    QCheckBox* NxChB_TxChannels;
-    QCheckBox* NxChb_Descriptionsonly;
-    QPushButton* iBtn_ChngeFile;
-    QPushButton* iBtn_OK;
-    QPushButton* iBtn_Cancel;
-
 protected:
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -50,6 +41,15 @@ private:
     void OptionsChanged();
     void SetLoadTexts();
     void Finish(Outcome outcome);
+
+    QPlainTextEdit* Memo_Report;
+    QGroupBox* GroupBox1;
+    QCheckBox* NxChB_RxChannels;
+    QCheckBox* NxChB_TxChannels;
+    QCheckBox* NxChb_Descriptionsonly;
+    QPushButton* iBtn_ChngeFile;
+    QPushButton* iBtn_OK;
+    QPushButton* iBtn_Cancel;
 
     Mode mode = Mode::Load;
     Outcome outcome = Outcome::Cancelled;

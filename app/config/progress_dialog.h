@@ -17,6 +17,7 @@ public:
 
     void ShowProgress(const TMessage& job, int percent);
 
+private:
     QLabel* Lb_Info;
     QProgressBar* Gauge1;
     QPushButton* iBtn_OK;

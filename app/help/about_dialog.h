@@ -14,6 +14,14 @@ public:
     // Shows the box modally, centred on `window` (on the screen when null).
     int ExecuteCentredOn(QWidget* window);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* CreateLogoBand();
+    QWidget* CreateDetails();
+    void CentreOn(QWidget* window);
+
     QLabel* Img_Logo;
     QLabel* Lb_Application;
     QLabel* Lb_Version;
@@ -25,12 +33,4 @@ public:
     QLabel* Lb_Web;
     QLabel* Lb_Copyright;
     QPushButton* iBtn_OK;
-
-protected:
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QWidget* CreateLogoBand();
-    QWidget* CreateDetails();
-    void CentreOn(QWidget* window);
 };

@@ -18,6 +18,7 @@ public:
 
     void ShowDocument(const QString& path);
 
+private:
     QTextBrowser* Browser;
     QLabel* Lb_WrittenTo;
 };

@@ -46,17 +46,18 @@ public:
     // The file to record to, empty when the user cancels; tests name one instead.
     std::function<QString()> ChooseRecordFile;
 
-    QTableView* grid_Log;
     TelegramLogModel* Model;
-    QPushButton* ibtn_SaveLog;
-    QPushButton* iBtn_ClearLog;
-    QPushButton* ibtn_Record;
 
 private:
     void HeaderClicked(int column);
     void DropSortIndicator();
     void RecordClicked();
     void ShowRecordingState();
+
+    QTableView* grid_Log;
+    QPushButton* ibtn_SaveLog;
+    QPushButton* iBtn_ClearLog;
+    QPushButton* ibtn_Record;
 
     QAction* saveAction = nullptr;
     QString transceiverId;

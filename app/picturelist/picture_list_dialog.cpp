@@ -3,6 +3,7 @@
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_filter.h"
 #include "app/picturelist/picture_list_model.h"
+#include "app/picturelist/picture_list_settings.h"
 #include "app/table_cells.h"
 #include "channels/picture_catalogue.h"
 #include "channels/strings_formatting.h"
@@ -56,10 +57,14 @@ TdlgPicturelist::TdlgPicturelist(QWidget* parent)
     resize(StartingSize);
 
     SelectFirstVisibleRow();
-    ReadSettings();
+    placed = StoredSettings().Read();
 }
 
-TdlgPicturelist::~TdlgPicturelist() { WriteSettings(); }
+TdlgPicturelist::~TdlgPicturelist() { StoredSettings().Write(placed); }
+
+PictureListSettings TdlgPicturelist::StoredSettings() {
+    return PictureListSettings(*this, *Ed_EEPFilter, *Ed_ManufacturerFilter);
+}
 
 QWidget* TdlgPicturelist::CreateGrid() {
     grid_PictureList = new QTableView(this);

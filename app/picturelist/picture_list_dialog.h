@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class PictureListSettings;
 class TPictureListModel;
 class TPictureListFilter;
 
@@ -43,15 +44,6 @@ public:
     quint8 SelectedFunc = 0;
     quint8 SelectedType = 0;
 
-    QTableView* grid_PictureList;
-    QLabel* Image1;
-    QGroupBox* GroupBox_Filters;
-    QLineEdit* Ed_EEPFilter;
-    QLineEdit* Ed_ManufacturerFilter;
-    QPushButton* Btn_ClearFilters;
-    QPushButton* iBtn_OK;
-    QPushButton* iBtn_Cancel;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -66,8 +58,16 @@ private:
     std::optional<QModelIndex> SelectedRow() const;
     void SelectFirstVisibleRow();
     void FocusGridWhenShowing();
-    void ReadSettings();
-    void WriteSettings();
+    PictureListSettings StoredSettings();
+
+    QTableView* grid_PictureList;
+    QLabel* Image1;
+    QGroupBox* GroupBox_Filters;
+    QLineEdit* Ed_EEPFilter;
+    QLineEdit* Ed_ManufacturerFilter;
+    QPushButton* Btn_ClearFilters;
+    QPushButton* iBtn_OK;
+    QPushButton* iBtn_Cancel;
 
     bool placed = false;  // shown, or put where a former run left it
     TPictureListModel* model;

@@ -1,8 +1,9 @@
-// The picture list's place on the screen and its filters, kept between runs in the
-// settings store, group "PictureList".
-#include "app/picturelist/picture_list_dialog.h"
+#include "app/picturelist/picture_list_settings.h"
+
 #include "app/stored_values.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QSettings>
 
 #include <optional>
@@ -20,36 +21,41 @@ void PlaceAt(QWidget& window, QPoint topLeft) {
 
 }  // namespace
 
-void TdlgPicturelist::ReadSettings() {
+PictureListSettings::PictureListSettings(QDialog& window, QLineEdit& eep, QLineEdit& manufacturer)
+    : dialog(window), eepFilter(eep), manufacturerFilter(manufacturer) {}
+
+bool PictureListSettings::Read() const {
     QSettings settings;
-    if (!settings.childGroups().contains(Group)) return;
+    if (!settings.childGroups().contains(Group)) return false;
     settings.beginGroup(Group);
     const auto left = Integer(settings, QStringLiteral("Left"));
-    if (!left) return;
-    PlaceAt(*this, {*left, geometry().y()});
+    if (!left) return false;
+    PlaceAt(dialog, {*left, dialog.geometry().y()});
     const auto top = Integer(settings, QStringLiteral("Top"));
-    if (!top) return;
-    PlaceAt(*this, {geometry().x(), *top});
-    placed = true;
+    if (!top) return false;
+    PlaceAt(dialog, {dialog.geometry().x(), *top});
     const auto state = Integer(settings, QStringLiteral("State"));
-    if (!state) return;
-    setWindowState(StateOfNumber(*state));
-    Ed_EEPFilter->setText(settings.value(QStringLiteral("EEPFilter")).toString());
-    Ed_ManufacturerFilter->setText(settings.value(QStringLiteral("ManufFilter")).toString());
+    if (!state) return true;
+    dialog.setWindowState(StateOfNumber(*state));
+    eepFilter.setText(settings.value(QStringLiteral("EEPFilter")).toString());
+    manufacturerFilter.setText(settings.value(QStringLiteral("ManufFilter")).toString());
+    return true;
 }
 
-void TdlgPicturelist::WriteSettings() {
+void PictureListSettings::Write(bool placed) const {
     QSettings settings;
     settings.beginGroup(Group);
-    QRect placement = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QRect placement =
+        dialog.isMaximized() || dialog.isMinimized() ? dialog.normalGeometry() : dialog.geometry();
     // Never opened in this run: remember a place over the main window, not the screen's corner.
-    if (!placed && parentWidget()) placement.moveCenter(parentWidget()->geometry().center());
-    settings.setValue(QStringLiteral("State"), StateNumber(windowState()));
+    if (!placed && dialog.parentWidget())
+        placement.moveCenter(dialog.parentWidget()->geometry().center());
+    settings.setValue(QStringLiteral("State"), StateNumber(dialog.windowState()));
     settings.setValue(QStringLiteral("Width"), placement.width());
     settings.setValue(QStringLiteral("Height"), placement.height());
     settings.setValue(QStringLiteral("Left"), placement.x());
     settings.setValue(QStringLiteral("Top"), placement.y());
-    settings.setValue(QStringLiteral("EEPFilter"), Ed_EEPFilter->text());
-    settings.setValue(QStringLiteral("ManufFilter"), Ed_ManufacturerFilter->text());
+    settings.setValue(QStringLiteral("EEPFilter"), eepFilter.text());
+    settings.setValue(QStringLiteral("ManufFilter"), manufacturerFilter.text());
     settings.endGroup();
 }

@@ -57,13 +57,6 @@ public:
     std::function<QString(const QString& caption, const QString& filter)> ChooseFile;
     std::function<void(const QString& message)> ShowError;
 
-    TrendChart* chart;
-    QComboBox* cb_Span;
-    QPushButton* ibtn_Pause;
-    QPushButton* ibtn_ExportPng;
-    QPushButton* ibtn_ExportCsv;
-    QLabel* Lb_Info;
-
 private:
     struct ValueLine {
         int chartLine = -1;
@@ -85,6 +78,13 @@ private:
     void Redraw();
     void ShowInfo();
     void ExportClicked(bool png);
+
+    TrendChart* chart;
+    QComboBox* cb_Span;
+    QPushButton* ibtn_Pause;
+    QPushButton* ibtn_ExportPng;
+    QPushButton* ibtn_ExportCsv;
+    QLabel* Lb_Info;
 
     int channel;
     QString device;  // the ID and EEP the readings belong to

@@ -1,16 +1,19 @@
 #include "app/rx/rx_channels_view.h"
 
-#include "app/channel_panel_target.h"
-#include "app/choice_lists.h"
+#include "app/channel_context_menu.h"
+#include "app/channel_edits.h"
+#include "app/channel_page.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
+#include "app/profile_choice.h"
+#include "app/rx/rx_page_settings.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
 #include "channels/sensor_list.h"
+#include "channels/strings_formatting.h"
 #include "channels/supported_profiles.h"
 #include "gateway/gateway_session.h"
-#include "gateway/gwy_komunikator.h"
 #include "gateway/register_codec.h"
 
 #include <QApplication>
@@ -36,14 +39,12 @@ QLabel* Named(QLabel* label, const QString& name, const QString& description = {
     return label;
 }
 
-QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* parent) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setAccessibleName(accessible);
-    list->setMaxVisibleItems(24);
-    // Wide enough for most titles whole; the rest shows in the tooltip.
-    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
-    return list;
+// Everything of a record that its panel shows; a telegram's values are not part of it.
+QString PanelContents(const TRxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    return QStringList{record.IDNumber, record.Description, QString::number(record.GetRorg()),
+                       QString::number(record.GetFunc()), QString::number(record.GetType())}
+        .join(QChar(0));
 }
 
 }  // namespace
@@ -57,8 +58,7 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove, grid_RxChannels);
+    BuildChannelPage();
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,11 +67,24 @@ TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
 
     newDevice.OnTelegram = [this](TCustomSensor&) { LearnedDeviceReceived(); };
     ClearConfigurePanel();
-    FillRorgs();
-    LoadWindowSettings();
+    profile->Fill();
+    UpdateDeviceTypePicture();
+    RxPageSettings::Read(*Splitter);
 }
 
-TdlgRxChannels::~TdlgRxChannels() { SaveWindowSettings(); }
+TdlgRxChannels::~TdlgRxChannels() { RxPageSettings::Write(*this, *Splitter); }
+
+// The table's selection is the panel's target, and the panel shows the channel again
+// when it changes under it.
+void TdlgRxChannels::BuildChannelPage() {
+    channels = new ChannelPage(
+        QStringLiteral("Rx"), grid_RxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, newDevice,
+        *edits, this);
+    channels->Contents = PanelContents;
+    channels->ShowFields = [this](const TRxEnOcSensor& record) { ShowFields(record); };
+    channels->ClearFields = [this] { ClearChannelFields(); };
+}
 
 QWidget* TdlgRxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -79,10 +92,9 @@ QWidget* TdlgRxChannels::BuildTable() {
     Model->TypeIcon = DeviceTypeIcon;
     Model->SignalIcon = ::SignalIcon;
     Model->CellEdited = [this](int row, int column, const QString& text) {
-        return CellEdited(row, column, text);
+        return edits->CellEdited(row, column, text);
     };
     grid_RxChannels = new QTableView(side);
-    grid_RxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_RxChannels->setObjectName(QStringLiteral("grid_RxChannels"));
     grid_RxChannels->setAccessibleName(tr("Rx Channels Overview"));
     grid_RxChannels->setModel(Model);
@@ -90,22 +102,15 @@ QWidget* TdlgRxChannels::BuildTable() {
         {{RxChannelsModel::colIDNum, tr("ID Number")}, {RxChannelsModel::colDevType, tr("Type")}},
         grid_RxChannels);
     grid_RxChannels->setItemDelegate(cellDelegate);
-    grid_RxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_RxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_RxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                     QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed);
-    grid_RxChannels->setContextMenuPolicy(Qt::CustomContextMenu);
+    edits = std::make_unique<ChannelEdits>(
+        GatewaySession::Direction::Rx,
+        ChannelEdits::Columns{RxChannelsModel::colDescription, RxChannelsModel::colIDNum, -1,
+                              RxChannelsModel::colDevType},
+        grid_RxChannels, cellDelegate);
+    edits->Tell = [this](const QString& message) { ShowMessage(message); };
+    ChannelPage::SetUpTable(grid_RxChannels);
     grid_RxChannels->setIconSize(QSize(23, 29));
-    grid_RxChannels->verticalHeader()->hide();
-    grid_RxChannels->verticalHeader()->setDefaultSectionSize(33);
     SizeColumns();
-    // The selection names the target, however it changed: a click, a key, a screen
-    // reader. The current cell alone (the focus frame) names nothing.
-    connect(grid_RxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TdlgRxChannels::SelectionChanged);
-    connect(grid_RxChannels, &QWidget::customContextMenuRequested, this,
-            &TdlgRxChannels::ContextMenuRequested);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeViewTitle(tr("Rx Channels Overview"), side));
@@ -209,12 +214,11 @@ QWidget* TdlgRxChannels::BuildAssignSection() {
         Named(new QLabel(GpB_SetDeviceType), QStringLiteral("Img_ManufID"), tr("Manufacturer"));
     Img_ManufID->setCursor(Qt::WhatsThisCursor);
     Img_ManufID->setFixedSize(100, 48);
-    CB_RORG = ProfileList(QStringLiteral("CB_RORG"), QStringLiteral("RORG"), GpB_SetDeviceType);
-    CB_FUNC = ProfileList(QStringLiteral("CB_FUNC"), QStringLiteral("FUNC"), GpB_SetDeviceType);
-    CB_TYPE = ProfileList(QStringLiteral("CB_TYPE"), QStringLiteral("TYPE"), GpB_SetDeviceType);
-    connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::RorgChosen);
-    connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgRxChannels::FuncChosen);
-    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, [this] { ProfileChoiceShown(); });
+    profile = new ProfileChoice(SupportedProfilesRx(), GpB_SetDeviceType);
+    CB_RORG = profile->Rorg();
+    CB_FUNC = profile->Func();
+    CB_TYPE = profile->Type();
+    connect(profile, &ProfileChoice::Chosen, this, &TdlgRxChannels::UpdateDeviceTypePicture);
     connect(iBtn_PictureList, &QPushButton::clicked, this, &TdlgRxChannels::UsePictureList);
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(Img_NewDevType);
@@ -258,7 +262,7 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
     iBtn_Remove->setObjectName(QStringLiteral("iBtn_Remove"));
     iBtn_Remove->setStatusTip(tr("Clears the selected channel"));
     iBtn_Remove->setToolTip(iBtn_Remove->statusTip());
-    connect(iBtn_Remove, &QPushButton::clicked, this, &TdlgRxChannels::Remove);
+    connect(iBtn_Remove, &QPushButton::clicked, this, [this] { channels->RemoveSelected(); });
     auto* layout = new QHBoxLayout(section);
     layout->addWidget(Lb_RemoveConfirm, 1);
     layout->addWidget(iBtn_Remove);
@@ -266,17 +270,13 @@ QWidget* TdlgRxChannels::BuildRemoveSection() {
 }
 
 void TdlgRxChannels::Bind(GatewaySession* gateway, TdlgPicturelist* pictures) {
-    session = gateway;
-    komunikator = &gateway->Link();
+    edits->Bind(gateway);
     rxList = &gateway->RxChannels();
+    channels->Bind(gateway, rxList);
     pictureList = pictures;
 }
 
-bool TdlgRxChannels::LinkOpen() const { return komunikator && komunikator->Active(); }
-
-TRxEnOcSensor& TdlgRxChannels::Record(int index) const {
-    return *rxList->Get<TRxEnOcSensor>(index);
-}
+int TdlgRxChannels::SelectedIndex() const { return channels->SelectedIndex(); }
 
 void TdlgRxChannels::ClearConfigurePanel() {
     MskEdt_NewID->clear();
@@ -292,115 +292,29 @@ void TdlgRxChannels::ClearConfigurePanel() {
     Img_ManufID->hide();
 }
 
-void TdlgRxChannels::FillRorgs() {
-    QStringList entries;
-    SupportedProfilesRx().ListRorgs(entries);
-    ChoiceLists::Fill(CB_RORG, entries);
-    RorgChosen(CB_RORG->currentIndex());
-}
-
-void TdlgRxChannels::RorgChosen(int position) {
-    QStringList entries;
-    SupportedProfilesRx().ListFuncs(position, entries);
-    ChoiceLists::Fill(CB_FUNC, entries);
-    FuncChosen(CB_FUNC->currentIndex());
-}
-
-void TdlgRxChannels::FuncChosen(int position) {
-    QStringList entries;
-    // The catalogue lists the TYPEs of its current RORG: make it the one chosen here.
-    SupportedProfilesRx().ListFuncs(CB_RORG->currentIndex(), entries);
-    entries.clear();
-    SupportedProfilesRx().ListTypes(position, entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    ProfileChoiceShown();
-}
-
-// Whatever changed the choice, the picture and the whole texts follow it.
-void TdlgRxChannels::ProfileChoiceShown() {
-    UpdateDeviceTypePicture();
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
-        ChoiceLists::ShowWholeChoice(list);
-}
-
+// Without a picture of its own, a TYPE shows its RORG's.
 void TdlgRxChannels::UpdateDeviceTypePicture() {
-    const TSupportedProfiles& catalogue = SupportedProfilesRx();
-    int ico = catalogue.TypeIco(CB_RORG->currentIndex(), CB_FUNC->currentIndex(),
-                                CB_TYPE->currentIndex());
-    if (ico < 0) ico = catalogue.RorgIco(CB_RORG->currentIndex());
+    const int ico = profile->PictureIndex(true);
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(46, 58) : QPixmap());
 }
 
-// Positions of the codes in the three lists; a code not in the catalogue leaves its list
-// empty. The lists are filled here once, not again by their own change signals.
-void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
-    const TSupportedProfiles& catalogue = SupportedProfilesRx();
-    const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-    CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-    RorgChosen(CB_RORG->currentIndex());
-    CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-    FuncChosen(CB_FUNC->currentIndex());
-    CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
-    ProfileChoiceShown();
+// A load, a paste, a typed cell, a remove or the first full read freed the selected
+// channel: it has no description, and an ID typed by hand went with it.
+void TdlgRxChannels::ClearChannelFields() {
+    MskEdt_Description->clear();
+    if (!nxRB_TeachIn->isChecked()) MskEdt_NewID->clear();
 }
 
-void TdlgRxChannels::SelectionChanged() {
-    const int row = SelectedRow(grid_RxChannels);
-    if (row < 0) {
-        NothingSelected();
-    } else {
-        RowSelected(row);
-    }
-}
-
-void TdlgRxChannels::RowSelected(int row) {
-    selectedIndex = Record(row).Index;
-    newDevice.Index = Record(row).Index;
-    newDevice.Channel = Record(row).Channel;
-    ShowChannel(Record(row));
-    target->Enable();
-}
-
-// No selection, no target: the panel names no channel and neither button acts.
-void TdlgRxChannels::NothingSelected() {
-    selectedIndex = -1;
-    newDevice.Index = -1;
-    newDevice.Channel = -1;
-    target->ShowNone();
-}
-
-namespace {
-
-// Everything of a record that its panel shows; a telegram's values are not part of it.
-QString PanelContents(const TRxEnOcSensor& record) {
-    if (record.Free) return QStringLiteral("free");
-    return QStringList{record.IDNumber, record.Description, QString::number(record.GetRorg()),
-                       QString::number(record.GetFunc()), QString::number(record.GetType())}
-        .join(QChar(0));
-}
-
-}  // namespace
-
-// A load, a paste, a typed cell, a remove or the first full read changed the selected
-// channel: the panel shows it as it now is, so that Save cannot write the old
-// contents back.
-void TdlgRxChannels::ShowSelectedAgainIfChanged(const TRxEnOcSensor& record) {
-    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
-    if (record.Free) {
-        MskEdt_Description->clear();
-        if (!nxRB_TeachIn->isChecked()) MskEdt_NewID->clear();
-    }
-    ShowChannel(record);
-}
-
-void TdlgRxChannels::ShowChannel(const TRxEnOcSensor& record) {
-    target->Show(record.Channel, LinkOpen());
-    shownRecord = PanelContents(record);
-    if (record.Free) return;
+void TdlgRxChannels::ShowFields(const TRxEnOcSensor& record) {
     MskEdt_Description->setText(record.Description);
     if (nxRB_TeachIn->isChecked()) return;
     MskEdt_NewID->setText(record.IDNumber);
     SelectProfile(record.GetRorg(), record.GetFunc(), record.GetType());
+}
+
+void TdlgRxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
+    profile->Select(rorg, func, type);
+    UpdateDeviceTypePicture();
 }
 
 void TdlgRxChannels::SetAssignMode(bool teachIn) {
@@ -420,7 +334,7 @@ void TdlgRxChannels::SetAssignMode(bool teachIn) {
     CB_FUNC->setEnabled(true);
     CB_TYPE->setEnabled(true);
     MskEdt_NewID->setFocus();
-    if (selectedIndex >= 0) ShowChannel(Record(selectedIndex));
+    if (SelectedIndex() >= 0) channels->Show(channels->Record(SelectedIndex()));
 }
 
 void TdlgRxChannels::ShowLearnedDevice() {
@@ -439,12 +353,8 @@ void TdlgRxChannels::ShowLearnedDevice() {
     if (profileSent || rorg == RorgOneByte) {
         SelectProfile(rorg, newDevice.GetFunc(), newDevice.GetType());
     } else {
-        const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-        CB_RORG->setCurrentIndex(SupportedProfilesRx().RorgIndex(rorg));
-        RorgChosen(CB_RORG->currentIndex());
-        CB_FUNC->setCurrentIndex(-1);
-        CB_TYPE->setCurrentIndex(-1);
-        ProfileChoiceShown();
+        profile->SelectRorg(rorg);
+        UpdateDeviceTypePicture();
     }
     CB_RORG->setEnabled(false);
     CB_FUNC->setEnabled(!profileSent && rorg != RorgOneByte);
@@ -539,8 +449,8 @@ void TdlgRxChannels::ResetForDisconnect() {
 void TdlgRxChannels::UpdateChannelRow(const TCustomSensor& record) {
     const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
     if (!rx) return;
-    Model->UpdateRow(*rx, LinkOpen());
-    ShowSelectedAgainIfChanged(*rx);
+    Model->UpdateRow(*rx, channels->LinkOpen());
+    channels->ShowAgainIfChanged(*rx);
 }
 
 // Keys of the ID box: hexadecimal digits, Backspace, copy and paste; anything else beeps.
@@ -562,4 +472,59 @@ bool TdlgRxChannels::eventFilter(QObject* watched, QEvent* event) {
     if (hex || editing) return false;
     QApplication::beep();
     return true;
+}
+
+void TdlgRxChannels::Save() {
+    const int n = SelectedIndex();
+    if (n < 0 || !ValidateNewId()) return;
+    try {
+        newDevice.SetIDNumber(MskEdt_NewID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        profile->WriteTo(newDevice);
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("   EEP is not selected.   "));
+        return;
+    }
+    newDevice.Description = MskEdt_Description->text();
+    const bool teachIn = nxRB_TeachIn->isChecked();
+    if (!teachIn) {
+        newDevice.SetSignal(0);
+        newDevice.Free = false;
+    }
+    edits->SaveDevice(n, newDevice, teachIn);
+}
+
+bool TdlgRxChannels::ValidateNewId() {
+    const QString shown = MskEdt_NewID->displayText();
+    const qsizetype missing = shown.indexOf(u'_');
+    if (missing >= 0) {
+        MskEdt_NewID->setFocus();
+        MskEdt_NewID->setSelection(static_cast<int>(missing), 1);
+        ShowMessage(QStringLiteral("   Missing character.   "));
+        return false;
+    }
+    if (shown == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QStringLiteral("   Invalid ID number.   "));
+        MskEdt_NewID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TdlgRxChannels::BuildContextMenu() {
+    MenuPlotValues = new QAction(tr("Plot values..."), channels->Menu());
+    MenuPlotValues->setObjectName(QStringLiteral("MenuPlotValues"));
+    MenuPlotValues->setStatusTip(tr("Plots the channel's values over time in a window of its own"));
+    channels->AddChannelCommand(MenuPlotValues);
+    connect(MenuPlotValues, &QAction::triggered, this, [this] {
+        if (channels->AssignedSelected()) emit PlotValuesRequested(SelectedIndex());
+    });
+}
+
+void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
+    channels->AttachFiles(files, ConfigurationFile::Kind::Rx, RxChannelsModel::colDescription);
 }

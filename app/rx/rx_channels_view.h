@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/cell_button_delegate.h"
-#include "app/channel_context_menu.h"
 #include "app/rx/rx_channels_model.h"
 #include "channels/new_rx_sensor.h"
 #include "channels/rx_sensor.h"
@@ -10,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -22,10 +20,11 @@
 #include <span>
 
 class GatewaySession;
-class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
-class ChannelPanelTarget;
+class ChannelPage;
+class ProfileChoice;
+class ChannelEdits;
 class TdlgPicturelist;
 
 // The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
@@ -45,16 +44,45 @@ public:
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
-    void ShowChannel(const TRxEnOcSensor& record);
 
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 
-    int SelectedIndex() const { return selectedIndex; }
+    int SelectedIndex() const;
     TNewRxEnOcSensor& NewDevice() { return newDevice; }
 
-    QTableView* grid_RxChannels;
     RxChannelsModel* Model;
+
+signals:
+    // "Plot values..." on an assigned channel: its record's index.
+    void PlotValuesRequested(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildChannelPage();
+    QWidget* BuildTable();
+    void SizeColumns();
+    QWidget* BuildPanel();
+    QWidget* BuildAssignSection();
+    QWidget* BuildRemoveSection();
+    void BuildContextMenu();
+    void ClearConfigurePanel();
+    void ClearChannelFields();
+    void ShowFields(const TRxEnOcSensor& record);
+    void UpdateDeviceTypePicture();
+    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
+    void SetAssignMode(bool teachIn);
+    void ShowLearnedDevice();
+    void LearnedDeviceReceived();
+    void ShowManufacturer();
+    void UsePictureList();
+    void Save();
+    bool ValidateNewId();
+    QString PictureFilterText(bool skipUnsent) const;
+
+    QTableView* grid_RxChannels;
     QSplitter* Splitter;
     QLabel* pan_RxConfigTitle;
     QGroupBox* GpB_GetID;
@@ -77,66 +105,13 @@ public:
     QPushButton* iBtn_SaveNew;
     QLabel* Lb_RemoveConfirm;
     QPushButton* iBtn_Remove;
-    ChannelContextMenu* PopupMenu1;
-    QAction* MenuCopy;
-    QAction* MenuExtract;
-    QAction* MenuPaste;
-    QAction* MenuRemove;
-    QAction* MenuLoadDescriptions;
-    QAction* MenuLoadChannels;
-    QAction* MenuSaveChannels;
     QAction* MenuPlotValues;
 
-signals:
-    // "Plot values..." on an assigned channel: its record's index.
-    void PlotValuesRequested(int index);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* BuildTable();
-    void SizeColumns();
-    QWidget* BuildPanel();
-    QWidget* BuildAssignSection();
-    QWidget* BuildRemoveSection();
-    void BuildContextMenu();
-    void ClearConfigurePanel();
-    void ShowSelectedAgainIfChanged(const TRxEnOcSensor& record);
-    void FillRorgs();
-    void RorgChosen(int position);
-    void FuncChosen(int position);
-    void ProfileChoiceShown();
-    void UpdateDeviceTypePicture();
-    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
-    void SetAssignMode(bool teachIn);
-    void ShowLearnedDevice();
-    void LearnedDeviceReceived();
-    void ShowManufacturer();
-    void SelectionChanged();
-    void RowSelected(int row);
-    void NothingSelected();
-    void UsePictureList();
-    void Save();
-    bool ValidateNewId();
-    void Remove();
-    bool CellEdited(int row, int column, const QString& text);
-    bool ApplyId(TRxEnOcSensor& record, const QString& text);
-    bool ApplyType(TRxEnOcSensor& record, const QString& text);
-    void ContextMenuRequested(const QPoint& position);
-    QString PictureFilterText(bool skipUnsent) const;
-    bool LinkOpen() const;
-    TRxEnOcSensor& Record(int index) const;
-    void LoadWindowSettings();
-    void SaveWindowSettings() const;
-
-    TGWYKomunikator* komunikator = nullptr;
     TSensorList* rxList = nullptr;
-    GatewaySession* session = nullptr;
     TdlgPicturelist* pictureList = nullptr;
     CellButtonDelegate* cellDelegate;
     TNewRxEnOcSensor newDevice{-1};
-    int selectedIndex = -1;
-    std::unique_ptr<ChannelPanelTarget> target;
-    QString shownRecord;  // what the panel shows of the selected record, to see it change
+    ChannelPage* channels;
+    ProfileChoice* profile;
+    std::unique_ptr<ChannelEdits> edits;
 };

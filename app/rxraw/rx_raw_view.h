@@ -18,10 +18,11 @@ public:
     void Bind(TGWYKomunikator* komunikator) { this->komunikator = komunikator; }
     void UpdateRow(const TCustomSensor& record);
 
-    QTableView* grid_RxChannels;
     RxRawModel* Model;
 
 private:
+    QTableView* grid_RxChannels;
+
     TGWYKomunikator* komunikator = nullptr;
     QSortFilterProxyModel* sorted;
 };

@@ -113,3 +113,14 @@ void TFrame_PortServiceRegs::ShowDelay(int milliseconds) {
     const QSignalBlocker quiet(SpEdit_Delay);
     SpEdit_Delay->setValue(milliseconds);
 }
+
+QComboBox* TFrame_PortServiceRegs::List(ServiceSettings::Field field) const {
+    using ServiceSettings::Field;
+    switch (field) {
+        case Field::Address: return ComboBox_Addr;
+        case Field::Baud: return ComboBox_BaudRate;
+        case Field::Parity: return Cb_Parity;
+        case Field::Stopbits: return Cb_Stopbits;
+        default: return nullptr;
+    }
+}

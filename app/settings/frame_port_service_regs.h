@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gateway/service_settings.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -33,8 +35,16 @@ public:
     void ShowChoice(QComboBox* list, int position);
     void ShowDelay(int milliseconds);
 
+    // The list of a choice setting of this port (address, baud rate, parity, stop bits);
+    // none for the delay.
+    QComboBox* List(ServiceSettings::Field field) const;
+    QDoubleSpinBox* Delay() const { return SpEdit_Delay; }
+
     // Told when the user changed a control, with that control.
     std::function<void(QWidget* sender)> OnSettingChanged;
+
+private:
+    void ComboBox_BaudRateChange(QWidget* sender);
 
     QLabel* Lb_Caption;
     QComboBox* ComboBox_BaudRate;
@@ -42,10 +52,6 @@ public:
     QComboBox* Cb_Parity;
     QComboBox* Cb_Stopbits;
     QDoubleSpinBox* SpEdit_Delay;
-
-private:
-    void ComboBox_BaudRateChange(QWidget* sender);
-
     QSet<const QWidget*> marked;
 };
 

@@ -22,7 +22,6 @@
 #include <cmath>
 
 using namespace GatewayMap::Service;
-using ServiceSettings::Field;
 
 namespace {
 
@@ -183,13 +182,9 @@ TdlgGWYSettings::SettingControl TdlgGWYSettings::ControlOf(
     const ServiceSettings::SettingRegister& entry) const {
     if (entry.Port == ServiceSettings::NoPort) return {CB_Repeater, nullptr, nullptr};
     TFrame_PortServiceRegs* frame = entry.Port == 0 ? Frm_RS485 : Frm_RS232;
-    switch (entry.Kind) {
-        case Field::Address: return {frame->ComboBox_Addr, nullptr, frame};
-        case Field::Baud: return {frame->ComboBox_BaudRate, nullptr, frame};
-        case Field::Parity: return {frame->Cb_Parity, nullptr, frame};
-        case Field::Stopbits: return {frame->Cb_Stopbits, nullptr, frame};
-        default: return {nullptr, frame->SpEdit_Delay, frame};
-    }
+    QComboBox* list = frame->List(entry.Kind);
+    return list ? SettingControl{list, nullptr, frame}
+                : SettingControl{nullptr, frame->Delay(), frame};
 }
 
 bool TdlgGWYSettings::IsMarked(const SettingControl& c) const {

@@ -35,6 +35,7 @@ public:
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 
+private:
     QSplitter* Splitter;
     QListWidget* LstB_Settings;
     QListWidget* LstB_Counters;
@@ -46,7 +47,6 @@ public:
     QPushButton* iBtn_Save;
     QPushButton* iBtn_Cancel;
 
-private:
     // The control of one setting: a choice list or the delay field, and its port's
     // panel (none for the repeater).
     struct SettingControl {

@@ -32,13 +32,7 @@ public:
     std::function<QString()> ChooseTextFile;
     std::function<void(const QString& message)> ShowError;
 
-    QTableView* grid_Traffic;
     BusTrafficModel* Model;
-    QPushButton* ibtn_Pause;
-    QPushButton* iBtn_Clear;
-    QComboBox* cb_Filter;
-    QPushButton* ibtn_SaveText;
-    QLabel* Lb_Frames;
 
 protected:
     // A hidden page holds its rows as a pause does, and catches up when shown.
@@ -50,6 +44,13 @@ private:
     void HoldRows();
     void SaveClicked();
     void ShowCounts();
+
+    QTableView* grid_Traffic;
+    QPushButton* ibtn_Pause;
+    QPushButton* iBtn_Clear;
+    QComboBox* cb_Filter;
+    QPushButton* ibtn_SaveText;
+    QLabel* Lb_Frames;
 
     bool paused = false;
     bool followNewest = true;

@@ -1,9 +1,11 @@
 #include "app/tx/tx_channels_view.h"
 
-#include "app/channel_panel_target.h"
-#include "app/choice_lists.h"
+#include "app/channel_context_menu.h"
+#include "app/channel_edits.h"
+#include "app/channel_page.h"
 #include "app/message_box.h"
 #include "app/picture_lists.h"
+#include "app/profile_choice.h"
 #include "app/table_cells.h"
 #include "app/tx/tx_send_cells.h"
 #include "app/view_title.h"
@@ -46,15 +48,6 @@ QLabel* Named(QLabel* label, const QString& name, const QString& description = {
     return label;
 }
 
-QComboBox* ProfileList(const QString& name, const QString& accessible, QWidget* parent) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setAccessibleName(accessible);
-    list->setMaxVisibleItems(24);
-    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
-    return list;
-}
-
 QLineEdit* IdBox(const QString& name, const QString& accessible, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -65,6 +58,20 @@ QLineEdit* IdBox(const QString& name, const QString& accessible, QWidget* parent
 void Hint(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
+}
+
+// Everything of a record that its panel shows.
+QString PanelContents(const TTxEnOcSensor& record) {
+    if (record.Free) return QStringLiteral("free");
+    QStringList parts{record.IDNumber,
+                      record.DestinationID,
+                      record.Description,
+                      QString::number(record.GetRorg()),
+                      QString::number(record.GetFunc()),
+                      QString::number(record.GetType())};
+    for (int i = 0; i < 7; ++i)
+        parts << QString::number(record.GetTxValue(i));
+    return parts.join(QChar(0));
 }
 
 }  // namespace
@@ -78,24 +85,36 @@ TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
     Splitter->addWidget(BuildPanel());
-    target = std::make_unique<ChannelPanelTarget>(pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew,
-                                                  Lb_RemoveConfirm, iBtn_Remove, grid_TxChannels);
+    BuildChannelPage();
     Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter);
-    PopupMenu1 = new ChannelContextMenu(QStringLiteral("Tx"), grid_TxChannels, this);
-    connect(PopupMenu1->Remove, &QAction::triggered, this, [this] {
-        if (selectedIndex < 0 || Record(selectedIndex).Free) return;
-        Remove();
-    });
 
     ClearConfigurePanel();
-    FillRorgs();
+    profile->Fill();
+    ShowProfile();
     BuildSendOptions();
 }
 
 TdlgTxChannels::~TdlgTxChannels() = default;
+
+// The table's selection is the panel's target, and the panel shows the channel again
+// when it changes under it.
+void TdlgTxChannels::BuildChannelPage() {
+    channels = new ChannelPage(
+        QStringLiteral("Tx"), grid_TxChannels,
+        {pan_RxConfigTitle, Lb_SaveConfirm, iBtn_SaveNew, Lb_RemoveConfirm, iBtn_Remove}, scratch,
+        *edits, this);
+    // The page's channels are Tx records.
+    channels->Contents = [](const TRxEnOcSensor& record) {
+        return PanelContents(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ShowFields = [this](const TRxEnOcSensor& record) {
+        ShowFields(static_cast<const TTxEnOcSensor&>(record));
+    };
+    channels->ClearFields = [this] { ClearChannelFields(); };
+}
 
 QWidget* TdlgTxChannels::BuildTable() {
     auto* side = new QWidget(this);
@@ -103,10 +122,9 @@ QWidget* TdlgTxChannels::BuildTable() {
     Model->TypeIcon = DeviceTypeIcon;
     Model->SendIcon = [](int picture) { return QIcon(TxSendButton(picture)); };
     Model->CellEdited = [this](int row, int column, const QString& text) {
-        return CellEdited(row, column, text);
+        return edits->CellEdited(row, column, text);
     };
     grid_TxChannels = new QTableView(side);
-    grid_TxChannels->setTabKeyNavigation(false);  // Tab leaves the table
     grid_TxChannels->setObjectName(QStringLiteral("grid_TxChannels"));
     grid_TxChannels->setAccessibleName(tr("Tx Channels"));
     grid_TxChannels->setModel(Model);
@@ -115,23 +133,17 @@ QWidget* TdlgTxChannels::BuildTable() {
                                            {TxChannelsModel::colDevType, tr("Type")}},
                                           grid_TxChannels);
     grid_TxChannels->setItemDelegate(cellDelegate);
-    grid_TxChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_TxChannels->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_TxChannels->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                     QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed);
-    grid_TxChannels->setContextMenuPolicy(Qt::CustomContextMenu);
+    edits = std::make_unique<ChannelEdits>(
+        GatewaySession::Direction::Tx,
+        ChannelEdits::Columns{TxChannelsModel::colDescription, TxChannelsModel::colIDNum,
+                              TxChannelsModel::colDestID, TxChannelsModel::colDevType},
+        grid_TxChannels, cellDelegate);
+    edits->Tell = [this](const QString& message) { ShowMessage(message); };
+    ChannelPage::SetUpTable(grid_TxChannels);
     grid_TxChannels->setIconSize(TxSendButtonSize);
-    grid_TxChannels->verticalHeader()->hide();
-    grid_TxChannels->verticalHeader()->setDefaultSectionSize(33);
     grid_TxChannels->viewport()->installEventFilter(this);
     grid_TxChannels->installEventFilter(this);
     SizeColumns();
-    // The selection names the target, however it changed.
-    connect(grid_TxChannels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TdlgTxChannels::SelectionChanged);
-    connect(grid_TxChannels, &QWidget::customContextMenuRequested, this,
-            &TdlgTxChannels::ContextMenuRequested);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeViewTitle(tr("Tx Channels"), side));
@@ -159,7 +171,6 @@ void TdlgTxChannels::SizeColumns() {
 void TdlgTxChannels::BuildSendOptions() {
     sendCells = new TxSendCells(grid_TxChannels, Model);
     sendCells->Tell = [this](const QString& message) { ShowMessage(message); };
-    CB_SendOptions = sendCells->Options();
 }
 
 void TdlgTxChannels::CellClicked(int row, int column) { sendCells->Clicked(row, column); }
@@ -241,12 +252,14 @@ QWidget* TdlgTxChannels::BuildTypeSection(QWidget* parent) {
     Img_NewDevType = Named(new QLabel(GpB_SetDeviceType), QStringLiteral("Img_NewDevType"),
                            tr("Device picture"));
     Img_NewDevType->setFixedSize(DeviceTypeIconSize * 2);
-    CB_RORG = ProfileList(QStringLiteral("CB_RORG"), QStringLiteral("RORG"), GpB_SetDeviceType);
-    CB_FUNC = ProfileList(QStringLiteral("CB_FUNC"), QStringLiteral("FUNC"), GpB_SetDeviceType);
-    CB_TYPE = ProfileList(QStringLiteral("CB_TYPE"), QStringLiteral("TYPE"), GpB_SetDeviceType);
-    connect(CB_RORG, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::RorgChosen);
-    connect(CB_FUNC, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::FuncChosen);
-    connect(CB_TYPE, &QComboBox::currentIndexChanged, this, &TdlgTxChannels::TypeChosen);
+    profile = new ProfileChoice(SupportedProfilesTx(), GpB_SetDeviceType);
+    CB_RORG = profile->Rorg();
+    CB_FUNC = profile->Func();
+    CB_TYPE = profile->Type();
+    connect(profile, &ProfileChoice::Chosen, this, [this] {
+        ShowProfile();
+        UpdateValuesInterpretation();
+    });
     Label3 =
         Named(new QLabel(QStringLiteral("FUNC: "), GpB_SetDeviceType), QStringLiteral("Label3"));
     Label4 =
@@ -297,7 +310,7 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
     iBtn_Remove = new QPushButton(tr("Remove"), section);
     iBtn_Remove->setObjectName(QStringLiteral("iBtn_Remove"));
     Hint(iBtn_Remove, tr("Clears the selected channel"));
-    connect(iBtn_Remove, &QPushButton::clicked, this, &TdlgTxChannels::Remove);
+    connect(iBtn_Remove, &QPushButton::clicked, this, [this] { channels->RemoveSelected(); });
     auto* layout = new QHBoxLayout(section);
     layout->addWidget(Lb_RemoveConfirm, 1);
     layout->addWidget(iBtn_Remove);
@@ -305,17 +318,13 @@ QWidget* TdlgTxChannels::BuildRemoveSection() {
 }
 
 void TdlgTxChannels::Bind(GatewaySession* gateway) {
-    session = gateway;
+    edits->Bind(gateway);
     sendCells->Bind(gateway);
-    komunikator = &gateway->Link();
     txList = &gateway->TxChannels();
+    channels->Bind(gateway, txList);
 }
 
-bool TdlgTxChannels::LinkOpen() const { return komunikator && komunikator->Active(); }
-
-TTxEnOcSensor& TdlgTxChannels::Record(int index) const {
-    return *txList->Get<TTxEnOcSensor>(index);
-}
+int TdlgTxChannels::SelectedIndex() const { return channels->SelectedIndex(); }
 
 void TdlgTxChannels::ClearConfigurePanel() {
     ClearChannelFields();
@@ -341,47 +350,6 @@ void TdlgTxChannels::ClearChannelFields() {
 
 // ---------------------------------------------------------------- profile choice
 
-void TdlgTxChannels::FillRorgs() {
-    QStringList entries;
-    SupportedProfilesTx().ListRorgs(entries);
-    ChoiceLists::Fill(CB_RORG, entries);
-    FillFuncsAndTypes();
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
-}
-
-// The FUNCs of the chosen RORG and the TYPEs of its first FUNC, each list on its first.
-void TdlgTxChannels::FillFuncsAndTypes() {
-    QStringList entries;
-    SupportedProfilesTx().ListFuncs(CB_RORG->currentIndex(), entries);
-    ChoiceLists::Fill(CB_FUNC, entries);
-    entries.clear();
-    SupportedProfilesTx().ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-}
-
-void TdlgTxChannels::RorgChosen() {
-    FillFuncsAndTypes();
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
-void TdlgTxChannels::FuncChosen() {
-    QStringList entries;
-    SupportedProfilesTx().ListFuncs(CB_RORG->currentIndex(), entries);  // the RORG it belongs to
-    entries.clear();
-    SupportedProfilesTx().ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
-void TdlgTxChannels::TypeChosen() {
-    UpdateDeviceTypePicture();
-    UpdateValuesInterpretation();
-}
-
 // MSC and UTE telegrams have no FUNC and TYPE worth the name: their captions go.
 void TdlgTxChannels::ShowFuncTypeCaptions() {
     const bool shown = CB_RORG->currentIndex() < FirstRorgWithoutFuncAndType;
@@ -389,28 +357,17 @@ void TdlgTxChannels::ShowFuncTypeCaptions() {
     Label4->setVisible(shown);
 }
 
-void TdlgTxChannels::UpdateDeviceTypePicture() {
-    for (QComboBox* list : {CB_RORG, CB_FUNC, CB_TYPE})
-        ChoiceLists::ShowWholeChoice(list);
-    const int ico = SupportedProfilesTx().TypeIco(CB_RORG->currentIndex(), CB_FUNC->currentIndex(),
-                                                  CB_TYPE->currentIndex());
+// The captions and the picture follow the chosen profile.
+void TdlgTxChannels::ShowProfile() {
+    ShowFuncTypeCaptions();
+    const int ico = profile->PictureIndex(false);
     Img_NewDevType->setPixmap(ico >= 0 ? DeviceTypeIcon(ico).pixmap(Img_NewDevType->size())
                                        : QPixmap());
 }
 
-// Positions of the codes; a code the catalogue does not list leaves its list empty.
 void TdlgTxChannels::SelectProfile(quint8 rorg, quint8 func, quint8 type) {
-    TSupportedProfiles& catalogue = SupportedProfilesTx();
-    const QSignalBlocker quietRorg(CB_RORG), quietFunc(CB_FUNC), quietType(CB_TYPE);
-    CB_RORG->setCurrentIndex(catalogue.RorgIndex(rorg));
-    FillFuncsAndTypes();
-    CB_FUNC->setCurrentIndex(catalogue.FuncIndex(rorg, func));
-    QStringList entries;
-    catalogue.ListTypes(CB_FUNC->currentIndex(), entries);
-    ChoiceLists::Fill(CB_TYPE, entries);
-    CB_TYPE->setCurrentIndex(catalogue.TypeIndex(rorg, func, type));
-    ShowFuncTypeCaptions();
-    UpdateDeviceTypePicture();
+    profile->Select(rorg, func, type);
+    ShowProfile();
 }
 
 // ---------------------------------------------------------------- values
@@ -440,17 +397,11 @@ void TdlgTxChannels::ValuesChanged() {
 // nothing to read them by, and the label stays empty.
 void TdlgTxChannels::UpdateValuesInterpretation() {
     if (!ValuesValid(true, true)) return;
-    const TSupportedProfiles& catalogue = SupportedProfilesTx();
-    const int r = CB_RORG->currentIndex();
-    const int f = CB_FUNC->currentIndex();
-    const int t = CB_TYPE->currentIndex();
-    if (r < 0 || f < 0 || t < 0) {
+    if (!profile->Complete()) {
         Lb_ValuesInterpretation->clear();
         return;
     }
-    scratch.SetRorg(static_cast<quint8>(catalogue.RorgNumber(r)));
-    scratch.SetFunc(static_cast<quint8>(catalogue.FuncNumber(r, f)));
-    scratch.SetType(static_cast<quint8>(catalogue.TypeNumber(r, f, t)));
+    profile->WriteTo(scratch);
     Lb_ValuesInterpretation->setText(StringsFormatting::JoinFilled(scratch.ValueTexts));
 }
 
@@ -491,7 +442,7 @@ void TdlgTxChannels::UpdateChannelRow(TCustomSensor& record) {
     if (!tx) return;
     Model->UpdateRow(*tx);
     if (!tx->Free && tx->TakeSentFlag()) FlashSent(tx->Index);
-    ShowSelectedAgainIfChanged(*tx);
+    channels->ShowAgainIfChanged(*tx);
 }
 
 // The gateway reported the telegram sent: the button lights up for a moment.
@@ -517,62 +468,7 @@ void TdlgTxChannels::ResetForDisconnect() {
     grid_TxChannels->viewport()->update();
 }
 
-void TdlgTxChannels::SelectionChanged() {
-    const int row = SelectedRow(grid_TxChannels);
-    if (row < 0) {
-        NothingSelected();
-    } else {
-        RowSelected(row);
-    }
-}
-
-void TdlgTxChannels::RowSelected(int row) {
-    selectedIndex = Record(row).Index;
-    scratch.Index = Record(row).Index;
-    scratch.Channel = Record(row).Channel;
-    ShowChannel(Record(row));
-    target->Enable();
-}
-
-// No selection, no target: the panel names no channel and neither button acts.
-void TdlgTxChannels::NothingSelected() {
-    selectedIndex = -1;
-    scratch.Index = -1;
-    scratch.Channel = -1;
-    target->ShowNone();
-}
-
-namespace {
-
-// Everything of a record that its panel shows.
-QString PanelContents(const TTxEnOcSensor& record) {
-    if (record.Free) return QStringLiteral("free");
-    QStringList parts{record.IDNumber,
-                      record.DestinationID,
-                      record.Description,
-                      QString::number(record.GetRorg()),
-                      QString::number(record.GetFunc()),
-                      QString::number(record.GetType())};
-    for (int i = 0; i < 7; ++i)
-        parts << QString::number(record.GetTxValue(i));
-    return parts.join(QChar(0));
-}
-
-}  // namespace
-
-// A load, a paste, a typed cell, a remove or the gateway's own report changed the
-// selected channel: the panel shows it as it now is, so that Save cannot write the
-// old contents back.
-void TdlgTxChannels::ShowSelectedAgainIfChanged(const TTxEnOcSensor& record) {
-    if (record.Index != selectedIndex || PanelContents(record) == shownRecord) return;
-    if (record.Free) ClearChannelFields();
-    ShowChannel(record);
-}
-
-void TdlgTxChannels::ShowChannel(const TTxEnOcSensor& record) {
-    target->Show(record.Channel, LinkOpen());
-    shownRecord = PanelContents(record);
-    if (record.Free) return;
+void TdlgTxChannels::ShowFields(const TTxEnOcSensor& record) {
     MskEdt_Description->setText(record.Description);
     const bool baseId = TxChannelChecks::IsBaseIdForm(record.IDNumber);
     if (baseId) {
@@ -640,4 +536,66 @@ bool TdlgTxChannels::eventFilter(QObject* watched, QEvent* event) {
     if (KeyAllowed(box, static_cast<QKeyEvent*>(event), hexadecimal)) return false;
     QApplication::beep();
     return true;
+}
+
+// ---------------------------------------------------------------- saving and removing
+
+void TdlgTxChannels::Save() {
+    const int n = SelectedIndex();
+    if (n < 0 || !ValidateIds()) return;
+    try {
+        scratch.SetIDNumber(MskEdt_NewID->text());
+        scratch.SetDestinationID(MskEdt_DestID->text());
+    } catch (const EConvertError& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!ValuesValid(true, true)) return;
+    try {
+        profile->WriteTo(scratch);
+    } catch (const std::exception&) {
+        ShowMessage(QString::fromLatin1(PanelMessages::EepNotSelected));
+        return;
+    }
+    scratch.Description = MskEdt_Description->text();
+    edits->SaveTelegram(n, scratch);
+}
+
+bool TdlgTxChannels::ShowMissingCharacter(QLineEdit* box) {
+    const qsizetype missing = box->displayText().indexOf(u'_');
+    if (missing < 0) return false;
+    box->setFocus();
+    box->setSelection(static_cast<int>(missing), 1);
+    ShowMessage(QString::fromLatin1(PanelMessages::MissingCharacter));
+    return true;
+}
+
+bool TdlgTxChannels::ValidateIds() {
+    if (ShowMissingCharacter(MskEdt_NewID) || ShowMissingCharacter(MskEdt_DestID)) return false;
+    if (nxRB_Manually->isChecked()) {
+        try {
+            // The user sees the corrected ID and saves again.
+            if (const auto corrected = TxChannelChecks::CorrectedBaseId(MskEdt_NewID->text())) {
+                MskEdt_NewID->setText(*corrected);
+                ShowMessage(QString::fromLatin1(PanelMessages::InvalidBaseId));
+                MskEdt_NewID->setFocus();
+                return false;
+            }
+        } catch (const EConvertError& e) {
+            ShowMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    if (MskEdt_DestID->text() == QLatin1String(StringsFormatting::EmptyTxId)) {
+        ShowMessage(QString::fromLatin1(PanelMessages::InvalidIdNumber));
+        MskEdt_DestID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- context menu
+
+void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
+    channels->AttachFiles(files, ConfigurationFile::Kind::Tx, TxChannelsModel::colDescription);
 }

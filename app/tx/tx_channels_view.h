@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/cell_button_delegate.h"
-#include "app/channel_context_menu.h"
 #include "app/tx/tx_channels_model.h"
 #include "channels/tx_sensor.h"
 
@@ -21,10 +20,11 @@
 #include <span>
 
 class GatewaySession;
-class TGWYKomunikator;
 class TSensorList;
 class ConfigurationFiles;
-class ChannelPanelTarget;
+class ChannelPage;
+class ProfileChoice;
+class ChannelEdits;
 class TxSendCells;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
@@ -45,7 +45,6 @@ public:
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
-    void ShowChannel(const TTxEnOcSensor& record);
 
     // A click in the learn, send-option or SEND cell of a row, as the mouse gives it.
     void CellClicked(int row, int column);
@@ -55,14 +54,45 @@ public:
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 
-    int SelectedIndex() const { return selectedIndex; }
+    int SelectedIndex() const;
     int SendOptionRow() const;
     const QString& ChipIdText() const { return chipId; }
     TTxEnOcSensor& Scratch() { return scratch; }
 
-    QTableView* grid_TxChannels;
     TxChannelsModel* Model;
-    QComboBox* CB_SendOptions;  // the drop-down of the "SEND Options" cells
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildChannelPage();
+    QWidget* BuildTable();
+    void SizeColumns();
+    QWidget* BuildPanel();
+    QWidget* BuildIdSection(QWidget* parent);
+    QWidget* BuildTypeSection(QWidget* parent);
+    QWidget* BuildValuesSection(QWidget* parent);
+    QWidget* BuildRemoveSection();
+    void BuildSendOptions();
+    void ClearConfigurePanel();
+    void ClearChannelFields();
+    void ShowFields(const TTxEnOcSensor& record);
+    void ShowFuncTypeCaptions();
+    void ShowProfile();
+    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
+    void SetSenderIdMode(bool chip);
+    void ShowSenderHint();
+    void ValuesChanged();
+    bool ValuesValid(bool emptyIsInvalid, bool store);
+    void UpdateValuesInterpretation();
+    void Save();
+    bool ValidateIds();
+    bool ShowMissingCharacter(QLineEdit* box);
+    void FlashSent(int row);
+    bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
+    bool CellKeyPressed(const QKeyEvent* key);
+
+    QTableView* grid_TxChannels;
     QSplitter* Splitter;
     QLabel* pan_RxConfigTitle;
     QGroupBox* GpB_GetID;
@@ -85,63 +115,15 @@ public:
     QPushButton* iBtn_SaveNew;
     QLabel* Lb_RemoveConfirm;
     QPushButton* iBtn_Remove;
-    ChannelContextMenu* PopupMenu1;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* BuildTable();
-    void SizeColumns();
-    QWidget* BuildPanel();
-    QWidget* BuildIdSection(QWidget* parent);
-    QWidget* BuildTypeSection(QWidget* parent);
-    QWidget* BuildValuesSection(QWidget* parent);
-    QWidget* BuildRemoveSection();
-    void BuildSendOptions();
-    void ClearConfigurePanel();
-    void ClearChannelFields();
-    void ShowSelectedAgainIfChanged(const TTxEnOcSensor& record);
-    void FillRorgs();
-    void RorgChosen();
-    void FuncChosen();
-    void TypeChosen();
-    void FillFuncsAndTypes();
-    void ShowFuncTypeCaptions();
-    void UpdateDeviceTypePicture();
-    void SelectProfile(quint8 rorg, quint8 func, quint8 type);
-    void SetSenderIdMode(bool chip);
-    void ShowSenderHint();
-    void ValuesChanged();
-    bool ValuesValid(bool emptyIsInvalid, bool store);
-    void UpdateValuesInterpretation();
-    void SelectionChanged();
-    void RowSelected(int row);
-    void NothingSelected();
-    void Save();
-    bool ValidateIds();
-    bool ShowMissingCharacter(QLineEdit* box);
-    void Remove();
-    bool CellEdited(int row, int column, const QString& text);
-    bool ApplyId(TTxEnOcSensor& record, int column, const QString& text);
-    bool ApplyType(TTxEnOcSensor& record, const QString& text);
-    void ContextMenuRequested(const QPoint& position);
-    void FlashSent(int row);
-    bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
-    bool CellKeyPressed(const QKeyEvent* key);
-    bool LinkOpen() const;
-    TTxEnOcSensor& Record(int index) const;
-
-    TGWYKomunikator* komunikator = nullptr;
     TSensorList* txList = nullptr;
-    GatewaySession* session = nullptr;
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};
-    int selectedIndex = -1;
-    std::unique_ptr<ChannelPanelTarget> target;
+    ChannelPage* channels;
+    ProfileChoice* profile;
+    std::unique_ptr<ChannelEdits> edits;
     TxSendCells* sendCells = nullptr;
-    QString chipText;     // the sender ID box's text in chip-ID mode
-    QString baseText;     // and in base-ID mode
-    QString chipId;       // the gateway's transceiver ID
-    QString shownRecord;  // what the panel shows of the selected record, to see it change
+    QString chipText;  // the sender ID box's text in chip-ID mode
+    QString baseText;  // and in base-ID mode
+    QString chipId;    // the gateway's transceiver ID
 };

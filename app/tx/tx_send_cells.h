@@ -26,9 +26,6 @@ public:
     // The send option at this position of the list, for the row whose cell was clicked last.
     void OptionChosen(int position);
 
-    // The drop-down of the "SEND Options" cells: at least 400 pixels wide, and as wide as
-    // its longest entry, twenty entries high.
-    QComboBox* Options() const { return options; }
     int OptionRow() const { return optionRow; }
 
     // How messages reach the user.
@@ -43,6 +40,8 @@ private:
 
     QTableView* grid;
     TxChannelsModel* model;
+    // The drop-down of the "SEND Options" cells: at least 400 pixels wide, and as wide as
+    // its longest entry, twenty entries high.
     QComboBox* options;
     GatewaySession* session = nullptr;
     int optionRow = -1;

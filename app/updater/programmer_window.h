@@ -52,19 +52,6 @@ public:
     std::function<int()> RunModal;
     int Run();
 
-    QCheckBox* CheckBox_Connected;
-    QLabel* Label_ErrInfo;
-    QLabel* Lb_FWVer;
-    QPushButton* Button_OpenFile;
-    QPlainTextEdit* Memo_Path;
-    QListView* Memo_FromFile;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button_DelProgMem;
-    QLabel* Label_Progress;
-    QLabel* Lb_SizeInfo;
-    QPushButton* Button_Abort;
-    QPushButton* Button_Close;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +68,19 @@ private:
     void AbortClicked();
     bool CloseWindow();
     void ShowResult(const TBootLoaderEngine::Result& result);
+
+    QCheckBox* CheckBox_Connected;
+    QLabel* Label_ErrInfo;
+    QLabel* Lb_FWVer;
+    QPushButton* Button_OpenFile;
+    QPlainTextEdit* Memo_Path;
+    QListView* Memo_FromFile;
+    QProgressBar* ProgressBar1;
+    QPushButton* Button_DelProgMem;
+    QLabel* Label_Progress;
+    QLabel* Lb_SizeInfo;
+    QPushButton* Button_Abort;
+    QPushButton* Button_Close;
 
     TBootLoaderEngine engine;
     FirmwareImage image;

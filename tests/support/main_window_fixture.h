@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_form.h"
+#include "tests/support/child.h"
 #include "tests/support/fake_gateway.h"
 
 #include <QSettings>
@@ -30,10 +31,10 @@ protected:
         form->ShowError = [this](const QString& text, const QString& detail) {
             errors.push_back({text, detail});
         };
-        form->dlgRxChannels->ShowMessage = [this](const QString& message) {
+        Child<TdlgRxChannels>(*form, "dlgRxChannels").ShowMessage = [this](const QString& message) {
             messages.push_back(message);
         };
-        frame = form->dlgCommunicationSettings->Frame_Komunikace1;
+        frame = &Child<TFrame_Komunikace>(*form, "Frame_Komunikace1");
         frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
         frame->RefreshPorts();
     }
