@@ -65,6 +65,7 @@ bool MainWindowSettings::ReadComm(QSettings& settings) const {
         return false;
     }
     // An empty name is a run that ended with no port listed: the link settings still count.
+    frame->SetNetworkPorts(settings.value(QStringLiteral("NetworkPorts")).toStringList());
     const QString name = settings.value(QStringLiteral("ComNum")).toString();
     if (!name.isEmpty()) frame->ChoosePort(name);
     const std::pair<const char*, std::function<void(int)>> choices[] = {
@@ -118,6 +119,7 @@ void MainWindowSettings::WriteMain(QSettings& settings) const {
 void MainWindowSettings::WriteComm(QSettings& settings) const {
     settings.beginGroup(CommGroup);
     settings.setValue(QStringLiteral("ComNum"), port.ChosenPort());
+    settings.setValue(QStringLiteral("NetworkPorts"), port.NetworkPorts());
     using Choice = TFrame_Komunikace::Choice;
     settings.setValue(QStringLiteral("BR_Index"), port.Position(Choice::Baud));
     settings.setValue(QStringLiteral("SlaveAddr_Index"), port.Position(Choice::Address));

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // The colour a label's text is painted in: a label inside a tool bar paints with
@@ -394,7 +396,7 @@ TEST_F(MainWindowTest, PortListKeepsTheChosenPortMarkedWhileItIsMissing) {
     frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
     frame->RefreshPorts();
     EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(), "/dev/ttyUSB0");
-    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(), 2);
+    EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(), 3);  // and "Network port..."
 
     frame->ListPorts = [] { return QStringList{}; };
     frame->RefreshPorts();
@@ -406,9 +408,49 @@ TEST_F(MainWindowTest, PortListKeepsTheChosenPortMarkedWhileItIsMissing) {
         .activated(Child<QComboBox>(frame, "AfPortComboBox1").findText("/dev/ttyS0"));
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyS0");
     EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").count(),
-              1);  // the missing one is no longer chosen
+              2);  // the missing one is no longer chosen; "Network port..." stays
     Close();
     EXPECT_EQ(QSettings().value("CommSetting/ComNum").toString(), "/dev/ttyS0");
+}
+
+// "Network port..." asks for a name: a good one is chosen, listed as a network port,
+// never marked missing by a rescan, and kept for the next run; a wrong one is refused
+// with its reason and the chosen port stays.
+TEST_F(MainWindowTest, ANetworkPortIsTypedListedAndKept) {
+    Open();
+    frame->ChoosePort("/dev/ttyS0");
+    QComboBox& list = Child<QComboBox>(frame, "AfPortComboBox1");
+    QStringList problems;
+    frame->ShowNameProblem = [&](const QString& problem) { problems << problem; };
+    std::optional<QString> typed = "tcp://gateway-7";
+    frame->AskNetworkPort = [&] { return typed; };
+    list.activated(list.findText("Network port..."));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains("names no TCP port")) << problems[0].toStdString();
+    EXPECT_EQ(frame->ChosenPort(), "/dev/ttyS0");
+    EXPECT_EQ(list.currentText(), "/dev/ttyS0");
+
+    typed = std::nullopt;  // cancelled
+    list.activated(list.findText("Network port..."));
+    EXPECT_EQ(frame->ChosenPort(), "/dev/ttyS0");
+
+    typed = "rfc2217://192.0.2.7:3001";
+    list.activated(list.findText("Network port..."));
+    EXPECT_EQ(frame->ChosenPort(), "rfc2217://192.0.2.7:3001");
+    EXPECT_EQ(form->Komunikator().GetPortName(), "rfc2217://192.0.2.7:3001");
+    EXPECT_EQ(list.currentText(), "rfc2217://192.0.2.7:3001 (network)");
+    frame->ListPorts = [] { return QStringList{"/dev/ttyS0"}; };
+    frame->RefreshPorts();
+    EXPECT_EQ(list.currentText(), "rfc2217://192.0.2.7:3001 (network)");
+    EXPECT_EQ(list.findText("rfc2217://192.0.2.7:3001 (not present)"), -1);
+
+    list.activated(list.findText("/dev/ttyS0"));
+    Close();
+    Open();
+    QComboBox& again = Child<QComboBox>(frame, "AfPortComboBox1");
+    EXPECT_EQ(again.currentText(), "/dev/ttyS0");
+    EXPECT_NE(again.findText("rfc2217://192.0.2.7:3001 (network)"), -1);
+    EXPECT_EQ(again.itemText(again.count() - 1), "Network port...");
 }
 
 TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {

@@ -1,13 +1,16 @@
 #include "app/comm/frame_komunikace.h"
 #include "app/port_choices.h"
 
+#include "app/message_box.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
+#include "link/network_port_name.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int UsbBaudPosition = GatewayMap::UsbBaudPosition;
 constexpr auto PortRescanInterval = 10s;
+constexpr int KeptNetworkPorts = 8;
 
 QComboBox* ChoiceList(const QString& name, const QString& accessibleName, QWidget* parent) {
     auto* list = new QComboBox(parent);
@@ -29,6 +33,8 @@ QComboBox* ChoiceList(const QString& name, const QString& accessibleName, QWidge
 QString MissingPortText(const QString& port) {
     return QStringLiteral("%1 (not present)").arg(port);
 }
+
+QString NetworkPortText(const QString& port) { return QStringLiteral("%1 (network)").arg(port); }
 
 }  // namespace
 
@@ -93,8 +99,25 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     layout->addWidget(ChB_Reconnect);
     layout->addWidget(Frame_Pocitadlo1);
 
+    AskNetworkPort = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(
+            this, tr("Network port"),
+            tr("Network port, as tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (telnet):"),
+            QLineEdit::Normal, networkPorts.value(0, QStringLiteral("tcp://")), &ok);
+        if (!ok) return std::nullopt;
+        return name.trimmed();
+    };
+    ShowNameProblem = [this](const QString& problem) {
+        MessageBox::Tell(this, QMessageBox::Warning, tr("Network port"), problem);
+    };
     connect(AfPortComboBox1, &QComboBox::activated, this, [this](int index) {
-        ChoosePort(AfPortComboBox1->itemData(index).toString());
+        const QVariant port = AfPortComboBox1->itemData(index);
+        if (port.isNull()) {
+            ChooseNetworkPort();
+            return;
+        }
+        ChoosePort(port.toString());
         emit PortChosen();
     });
     connect(ComboBox_BaudRate, &QComboBox::activated, this, &TFrame_Komunikace::ChooseBaud);
@@ -127,7 +150,8 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     SetConnected(gateway->Active());
     RefreshPorts();
     // At start the communicator's own default is only a guess: a port that is there wins.
-    if (!listedPorts.contains(ChosenPort()) && !listedPorts.isEmpty())
+    if (!listedPorts.contains(ChosenPort()) && !IsNetworkPortName(ChosenPort()) &&
+        !listedPorts.isEmpty())
         ChoosePort(listedPorts.first());
     const TCommSettings settings = gateway->GetSettings();
     ComboBox_BaudRate->setCurrentIndex(PortChoices::PositionOfBitRate(gateway->GetBaudRate()));
@@ -138,7 +162,48 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
 }
 
 void TFrame_Komunikace::AddKnownPort(const QString& port) {
+    if (IsNetworkPortName(port)) {
+        RememberNetworkPort(port);
+        return;
+    }
     if (!port.isEmpty() && !knownPorts.contains(port)) knownPorts << port;
+}
+
+void TFrame_Komunikace::SetNetworkPorts(const QStringList& ports) {
+    networkPorts.clear();
+    for (auto port = ports.crbegin(); port != ports.crend(); ++port) {
+        if (ParsePortName(*port).network) RememberNetworkPort(*port);
+    }
+    ShowPorts();
+}
+
+void TFrame_Komunikace::RememberNetworkPort(const QString& port) {
+    networkPorts.removeAll(port);
+    networkPorts.prepend(port);
+    while (networkPorts.size() > KeptNetworkPorts)
+        networkPorts.removeLast();
+}
+
+// A name typed wrongly is refused with its reason, and the list keeps the port it had.
+void TFrame_Komunikace::ChooseNetworkPort() {
+    const std::optional<QString> name = AskNetworkPort ? AskNetworkPort() : std::nullopt;
+    if (!name || name->isEmpty()) {
+        ShowPorts();
+        return;
+    }
+    const ParsedPortName parsed = ParsePortName(*name);
+    if (!parsed.network) {
+        ShowPorts();
+        const QString problem = parsed.error.isEmpty()
+                                    ? tr("\"%1\" is not a network port: write tcp://HOST:PORT or "
+                                         "rfc2217://HOST:PORT.")
+                                          .arg(*name)
+                                    : parsed.error;
+        if (ShowNameProblem) ShowNameProblem(problem);
+        return;
+    }
+    ChoosePort(*name);
+    emit PortChosen();
 }
 
 void TFrame_Komunikace::RefreshPorts() {
@@ -153,26 +218,29 @@ void TFrame_Komunikace::RefreshPorts() {
     }
 }
 
-// The listed ports, and the chosen one selected: marked as missing while it is
-// gone, so that the list always shows what Connect will open.
+// The listed ports, then the network ports used lately and an entry to type another,
+// and the chosen one selected: a serial port is marked as missing while it is gone, so
+// that the list always shows what Connect will open. A network port is never missing:
+// whether its server is there shows only when it is opened.
 void TFrame_Komunikace::ShowPorts() {
     const QString chosen = ChosenPort();
     const QSignalBlocker quiet(AfPortComboBox1);
     AfPortComboBox1->clear();
     for (const QString& port : listedPorts)
         AfPortComboBox1->addItem(port, port);
-    if (chosen.isEmpty()) {
-        AfPortComboBox1->setCurrentIndex(-1);
-        return;
-    }
-    if (!listedPorts.contains(chosen)) AfPortComboBox1->addItem(MissingPortText(chosen), chosen);
-    AfPortComboBox1->setCurrentIndex(AfPortComboBox1->findData(chosen));
+    if (!chosen.isEmpty() && !listedPorts.contains(chosen) && !networkPorts.contains(chosen))
+        AfPortComboBox1->addItem(MissingPortText(chosen), chosen);
+    for (const QString& port : networkPorts)
+        AfPortComboBox1->addItem(NetworkPortText(port), port);
+    AfPortComboBox1->addItem(tr("Network port..."));
+    AfPortComboBox1->setCurrentIndex(chosen.isEmpty() ? -1 : AfPortComboBox1->findData(chosen));
 }
 
 void TFrame_Komunikace::ChoosePort(const QString& port) {
     // A port the system does not list (a pseudo-terminal link, say) stays listed while it exists.
     AddKnownPort(port);
-    if (!listedPorts.contains(port) && QFileInfo::exists(port)) listedPorts << port;
+    if (!listedPorts.contains(port) && !IsNetworkPortName(port) && QFileInfo::exists(port))
+        listedPorts << port;
     chosenPort = port;
     if (komunikator) komunikator->SetPortName(port);
     ShowPorts();

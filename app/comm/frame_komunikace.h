@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class TGWYKomunikator;
 
@@ -24,6 +25,13 @@ public:
     std::function<QStringList()> ListPorts;
     // A port always listed: the one named on the command line or remembered.
     void AddKnownPort(const QString& port);
+    // Asks for a network port's name ("Network port..." in the list); tests answer instead.
+    std::function<std::optional<QString>()> AskNetworkPort;
+    // Tells why a typed network port's name cannot be used; tests listen instead.
+    std::function<void(const QString& problem)> ShowNameProblem;
+    // The network ports used lately, the latest first; kept between runs.
+    QStringList NetworkPorts() const { return networkPorts; }
+    void SetNetworkPorts(const QStringList& ports);
 
     void Bind(TGWYKomunikator* komunikator);
     void RefreshPorts();
@@ -63,6 +71,8 @@ signals:
 
 private:
     void ShowPorts();
+    void ChooseNetworkPort();
+    void RememberNetworkPort(const QString& port);
     void EnablePortChoice(bool enabled);
     void UpdateUsbBox();
     void ConnectBoxClicked(bool checked);
@@ -84,6 +94,7 @@ private:
     TGWYKomunikator* komunikator = nullptr;
     QStringList knownPorts;
     QStringList listedPorts;
+    QStringList networkPorts;
     QString chosenPort;
 };
 
