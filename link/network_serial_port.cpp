@@ -16,6 +16,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto RepeatInterval = 100ms;  // as a serial port's: waiting bytes are told again
+// A server that turns the connection away is asked again, for a while: ser2net frees
+// its device some 50 ms after the client before has gone.
+constexpr auto RetryPause = 100ms;
+constexpr auto RetryWindow = 1000ms;
 // A silent peer is found out after 5 s idle and three unanswered probes 2 s apart.
 constexpr int KeepAliveIdleSeconds = 5;
 constexpr int KeepAliveIntervalSeconds = 2;
@@ -112,17 +116,21 @@ void NetworkSerialPort::Open() {
                                    : parsed.error);
     }
     address = *parsed.network;
-    if (address.kind == NetworkPortAddress::Kind::ModbusTcp) {
-        throw ESerialPortError(
-            QStringLiteral("Modbus TCP (modbus+tcp://) is not available in this "
-                           "version: use tcp:// or rfc2217://."));
-    }
     telnet = address.kind == NetworkPortAddress::Kind::Rfc2217;
-    codec = TelnetCodec();
-    received.clear();
+    modbusTcp = address.kind == NetworkPortAddress::Kind::ModbusTcp;
+    framing.Reset();
     lineLostRaised = false;
-    ConnectTo(address);
-    if (telnet) NegotiateLine();
+    QElapsedTimer trying;
+    trying.start();
+    for (;;) {
+        codec = TelnetCodec();
+        received.clear();
+        ConnectTo(address);
+        const QString turnedAway = telnet ? NegotiateLine() : TurnedAway();
+        if (turnedAway.isEmpty()) break;
+        if (trying.elapsed() + RetryPause.count() > RetryWindow.count()) FailOpen(turnedAway);
+        Pause(RetryPause);
+    }
     received.clear();  // nothing before the open is a reply
     opened = true;
     qCInfo(lcLink) << "connected to" << portName;
@@ -138,7 +146,8 @@ void NetworkSerialPort::ConnectTo(const NetworkPortAddress& target) {
     const bool connected = WaitFor(
         [this] { return socket.state() == QAbstractSocket::ConnectedState; }, ConnectPatience);
     if (connected) {
-        allowance = std::chrono::milliseconds(50 + 2 * handshake.elapsed());
+        roundTrip = std::chrono::milliseconds(handshake.elapsed());
+        allowance = 50ms + 2 * roundTrip;
         SetKeepAlive(socket);
         return;
     }
@@ -146,9 +155,35 @@ void NetworkSerialPort::ConnectTo(const NetworkPortAddress& target) {
     FailOpen(QStringLiteral("Connection timed out"));
 }
 
+// A server whose line is taken (ser2net serving the device through another accepter, or
+// still closing it for the client before) says so and closes at once. The wait for that
+// is the connection's round trip and a little more.
+QString NetworkSerialPort::TurnedAway() {
+    WaitFor([] { return false; }, 20ms + 2 * roundTrip);
+    if (socket.state() == QAbstractSocket::ConnectedState) return {};
+    return ClosedWith();
+}
+
+QString NetworkSerialPort::ClosedWith() {
+    Absorb();
+    const QString said = QString::fromUtf8(received).simplified().left(80);
+    received.clear();
+    return said.isEmpty()
+               ? QStringLiteral("The server at %1 closed the connection.").arg(Where())
+               : QStringLiteral("The server at %1 closed the connection: %2").arg(Where(), said);
+}
+
+void NetworkSerialPort::Pause(std::chrono::milliseconds pause) {
+    socket.abort();
+    QEventLoop loop;
+    QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The server must take COM port control and set the line as asked; ser2net answers
-// within milliseconds, so the rest of the connect time is ample.
-void NetworkSerialPort::NegotiateLine() {
+// within milliseconds, so the rest of the connect time is ample. A server that closes
+// the connection is told with what it said; every other failure throws.
+QString NetworkSerialPort::NegotiateLine() {
     const TelnetCodec::LineSettings asked = AskedLine();
     socket.write(codec.Greeting() + codec.SetLine(asked));
     socket.flush();
@@ -158,9 +193,7 @@ void NetworkSerialPort::NegotiateLine() {
                    (codec.ComPortState() == TelnetCodec::ComPort::Accepted && codec.Answered());
         },
         ConnectPatience);
-    if (socket.state() != QAbstractSocket::ConnectedState) {
-        FailOpen(QStringLiteral("The server at %1 closed the connection.").arg(Where()));
-    }
+    if (socket.state() != QAbstractSocket::ConnectedState) return ClosedWith();
     if (codec.ComPortState() == TelnetCodec::ComPort::Refused) {
         FailOpen(
             QStringLiteral("The server at %1 refused COM port control (RFC 2217).").arg(Where()));
@@ -173,6 +206,7 @@ void NetworkSerialPort::NegotiateLine() {
         FailOpen(QStringLiteral("The server at %1 set the line to %2 instead of %3.")
                      .arg(Where(), LineText(*codec.Answered()), LineText(asked)));
     }
+    return {};
 }
 
 bool NetworkSerialPort::WaitFor(const std::function<bool()>& done,
@@ -215,6 +249,10 @@ void NetworkSerialPort::ConnectionLost(const QString& reason) {
 void NetworkSerialPort::Absorb() {
     const QByteArray wire = socket.readAll();
     if (wire.isEmpty()) return;
+    if (modbusTcp) {
+        received += framing.Unwrap(wire);
+        return;
+    }
     if (!telnet) {
         received += wire;
         return;
@@ -263,11 +301,19 @@ int NetworkSerialPort::Peek(quint8* buffer, int count) {
 
 void NetworkSerialPort::Write(const quint8* data, int count) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), count);
-    const QByteArray wire = telnet ? TelnetCodec::Escape(bytes) : bytes.toByteArray();
+    const QByteArray wire = OnTheWire(bytes);
     if (!opened || socket.write(wire) != wire.size()) {
         throw ESerialPortError(socket.errorString());
     }
     socket.flush();
+}
+
+QByteArray NetworkSerialPort::OnTheWire(QByteArrayView bytes) {
+    if (telnet) return TelnetCodec::Escape(bytes);
+    if (!modbusTcp) return bytes.toByteArray();
+    QByteArray frame = framing.Wrap(bytes);
+    if (frame.isEmpty()) throw ESerialPortError(QStringLiteral("Modbus TCP carries whole frames only."));
+    return frame;
 }
 
 // What is waiting goes, and what the socket holds but has not yet told of.

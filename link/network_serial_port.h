@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/modbus_tcp_framing.h"
 #include "link/network_port_name.h"
 #include "link/serial_port.h"
 #include "link/telnet_codec.h"
@@ -9,11 +10,12 @@
 
 #include <chrono>
 
-// A gateway's line across the network: raw bytes over TCP (tcp:// and modbus+tcp://,
-// whose framing is the master's), or telnet with COM port control (rfc2217://), which
-// also sets the bit rate, data bits, parity and stop bits at the far end, at the open
-// and at every change, and checks the server's answers. Opening waits in a local event
-// loop, so a window keeps drawing, for at most ConnectPatience. A connection that goes
+// A gateway's line across the network: raw bytes over TCP (tcp://), Modbus TCP to a
+// TCP-to-RTU gateway (modbus+tcp://), or telnet with COM port control (rfc2217://),
+// which also sets the bit rate, data bits, parity and stop bits at the far end, at the
+// open and at every change, and checks the server's answers. Opening waits in a local event
+// loop, so a window keeps drawing, for at most ConnectPatience; a server that closes the
+// connection at once (its line taken) is asked again for a second. A connection that goes
 // (server gone, reset, keep-alives unanswered) is a lost line, as a vanished device is.
 class NetworkSerialPort final : public SerialPort {
 public:
@@ -44,10 +46,16 @@ public:
 
 private:
     void ConnectTo(const NetworkPortAddress& address);
-    void NegotiateLine();
+    // Each answers why the server closed the connection at once, or nothing.
+    QString NegotiateLine();
+    QString TurnedAway();
+    QString ClosedWith();
+    void Pause(std::chrono::milliseconds pause);
     // Waits in a local event loop until done() holds, the socket drops, or the time is up.
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience);
     void Absorb();
+    // The bytes as they go to the server: escaped for telnet, framed for Modbus TCP.
+    QByteArray OnTheWire(QByteArrayView bytes);
     void RaiseIfWaiting();
     void ConnectionLost(const QString& reason);
     void LineSettingsChanged();
@@ -61,11 +69,14 @@ private:
     QString portName;
     NetworkPortAddress address;
     bool telnet = false;
+    bool modbusTcp = false;
     bool opened = false;
     bool lineCheckPending = false;
     bool lineLostRaised = false;
+    std::chrono::milliseconds roundTrip{0};
     std::chrono::milliseconds allowance{0};
     TelnetCodec codec;
+    ModbusTcpFraming framing;
     QByteArray received;  // data not yet read, telnet commands taken out
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;
     quint32 userBaudRate = 0;

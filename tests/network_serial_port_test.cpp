@@ -160,6 +160,39 @@ TEST(NetworkSerialPort, GarbageIsDroppedAndAClosedConnectionIsALostLine) {
     EXPECT_EQ(lost, "The remote host closed the connection");
 }
 
+// ser2net turns a client away while its device is still taken, by another accepter or
+// by the client just gone: the port asks again for a second, then gives what it said.
+TEST(NetworkSerialPort, AServerWhoseLineIsTakenIsAskedAgainForAWhile) {
+    for (const int turnedAway : {2, 1000}) {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        int connections = 0;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* client = server.nextPendingConnection();
+            if (++connections > turnedAway) return;
+            client->write("Port's device already in use\r\n");
+            client->disconnectFromHost();
+        });
+        auto port = PortTo(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+        if (turnedAway == 2) {
+            port->Open();
+            EXPECT_TRUE(port->IsOpen());
+            EXPECT_EQ(connections, 3);
+            EXPECT_EQ(port->BytesWaiting(), 0);
+            continue;
+        }
+        try {
+            port->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const ESerialPortError& e) {
+            EXPECT_TRUE(QString(e.what()).endsWith("closed the connection: Port's device already in use"))
+                << e.what();
+        }
+        EXPECT_FALSE(port->IsOpen());
+        EXPECT_GT(connections, 3);
+    }
+}
+
 TEST(NetworkSerialPort, NoServerAndBadNamesFailTheOpenAtOnce) {
     for (const char* name : {"tcp://127.0.0.1:1", "tcp://host", "/dev/ttyUSB0"}) {
         auto port = PortTo(name);
