@@ -2,7 +2,8 @@
 # A 100-register read across the network: the simulated gateway at 115200 Bd served
 # by ser2net on loopback, raw and with RFC 2217, against the same read on its
 # pseudo-terminal directly. The figure is the read cycle's request-to-reply time as the
-# Bus Traffic texts give it (median of the 100-register reads of a monitor run).
+# Bus Traffic texts give it (median of the 100-register reads of a monitor run). The
+# simulator's own Modbus TCP side, which has no line to pace it, is shown for reference.
 #   bench/network_read.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 build=${1:-build}
@@ -14,7 +15,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 raw=$(free_port)
 telnet=$(free_port)
 
-"$build/sim/veltrosa-gwsim" --link "$work/gw" --empty --line-speed 115200 < /dev/null > "$work/sim.out" &
+"$build/sim/veltrosa-gwsim" --link "$work/gw" --empty --line-speed 115200 --tcp 0 < /dev/null > "$work/sim.out" &
 sim=$!
 for _ in $(seq 50); do [ -e "$work/gw" ] && break; sleep 0.1; done
 cat > "$work/ser2net.yaml" <<YAML
@@ -46,3 +47,5 @@ for kind in raw telnet; do
                kind == "raw" ? "tcp" : "rfc2217", n, d, ratio, ratio <= 1.2 ? "met" : "MISSED"
     }'
 done
+over_modbus_tcp=$(median_reply "$(sed -n 2p "$work/sim.out")")
+printf "100-register read over Modbus TCP (the simulator's, unpaced): %5.2f ms  (for reference)\n" "$over_modbus_tcp"

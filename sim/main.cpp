@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     try {
         gw::Simulator simulator(options.simulator);
         std::cout << simulator.LinkPath() << std::endl;
+        if (const auto tcp = simulator.TcpPortName()) std::cout << *tcp << std::endl;
         simulator.Run(stopRequested, std::cout);
     } catch (const std::exception& e) {
         std::cerr << "veltrosa-gwsim: " << e.what() << '\n';

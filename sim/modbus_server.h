@@ -1,8 +1,9 @@
 #pragma once
 
-// The gateway's Modbus side: a libmodbus RTU slave on a pseudo-terminal of its
-// own. Requests are written into that terminal whole; libmodbus checks and parses
-// them and builds every reply, normal or exception, from the register image.
+// The gateway's Modbus side: libmodbus, as an RTU slave on a pseudo-terminal of its own
+// or as a Modbus TCP server on one end of a socket pair. Requests are written into that
+// line whole; libmodbus checks and parses them and builds every reply, normal or
+// exception, from the register image the servers of both framings share.
 
 #include <cstdint>
 #include <optional>
@@ -20,14 +21,32 @@ struct ParsedRequest {
     std::vector<uint16_t> values;  // the values of a write
 };
 
+// The holding registers, from address 0.
+class RegisterImage {
+public:
+    explicit RegisterImage(int registerCount);
+    ~RegisterImage();
+    RegisterImage(const RegisterImage&) = delete;
+    RegisterImage& operator=(const RegisterImage&) = delete;
+
+    uint16_t* Registers();
+    _modbus_mapping_t* Mapping() { return mapping; }
+
+private:
+    _modbus_mapping_t* mapping = nullptr;
+};
+
 class ModbusServer {
 public:
-    ModbusServer(int unitAddress, int registerCount);
+    enum class Framing { Rtu, Tcp };
+
+    ModbusServer(Framing framing, int unitAddress, RegisterImage& image);
     ~ModbusServer();
     ModbusServer(const ModbusServer&) = delete;
     ModbusServer& operator=(const ModbusServer&) = delete;
 
-    uint16_t* Registers();
+    // Bytes before the function code: the address, or the MBAP header.
+    int HeaderLength() const;
 
     enum class Verdict { ForUs, NotForUs, Damaged };
     // Hands a request to libmodbus; what it made of it.
@@ -39,12 +58,14 @@ public:
 
 private:
     std::vector<uint8_t> Collect(int length);
+    void DropUnread();
 
+    Framing framing;
     int unit;
-    int master = -1;
-    int slave = -1;
+    RegisterImage& image;
+    int master = -1;  // our end of the line
+    int slave = -1;   // libmodbus's end
     _modbus* context = nullptr;
-    _modbus_mapping_t* mapping = nullptr;
     std::vector<uint8_t> query;
     int queryLength = 0;
 };

@@ -46,7 +46,8 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
         }
         static const std::vector<std::string> valued = {
             "--link",  "--address",   "--seed",  "--scenario",    "--line-speed",
-            "--trace", "--reboot-ms", "--fault", "--boot-result", "--erase-ms"};
+            "--trace", "--reboot-ms", "--fault", "--boot-result", "--erase-ms",
+            "--tcp"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
         if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
             return "unknown option '" + arg + "'";
@@ -90,6 +91,10 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             const auto n = Number(value, 0, 600'000);
             if (!n) return "--erase-ms must be 0 to 600000";
             o.eraseTime = std::chrono::milliseconds(*n);
+        } else if (arg == "--tcp") {
+            const auto n = Number(value, 0, 65535);
+            if (!n) return "--tcp must be a port 1 to 65535, or 0 for any free one";
+            o.tcpPort = static_cast<uint16_t>(*n);
         } else if (arg == "--boot-result") {
             const auto n = Number(value, 0, 0xFFFF);
             if (!n) return "--boot-result must be a code 0 to 0xFFFF";
@@ -106,10 +111,14 @@ std::string UsageText() {
            "--empty]\n"
            "                      [--line-speed BAUD] [--trace FILE] [--reboot-ms 2000]\n"
            "                      [--fault 'KIND ARGS' ...] [--boot-result 0x1103] [--erase-ms 0]\n"
+           "                      [--tcp PORT]\n"
            "\n"
            "A simulated gateway behind a pseudo-terminal. It prints the link's path on the\n"
            "first line, then serves until SIGINT, SIGTERM or 'quit'. Default link:\n"
            "$XDG_RUNTIME_DIR/veltrosa-gw, else /tmp/veltrosa-gw.\n"
+           "With --tcp it also serves Modbus TCP on 127.0.0.1:PORT (0: a free port) and\n"
+           "prints the port's name, modbus+tcp://127.0.0.1:PORT, on the second line. Faults\n"
+           "that spoil bytes (corrupt, truncate, extra) stay on the serial line.\n"
            "\n"
            "Commands on stdin:\n"
            "  teach ID EEP|none [MANUFACTURER]   a teach-in telegram\n"

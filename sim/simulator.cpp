@@ -23,34 +23,50 @@ constexpr uint16_t RegisterCount = ImageSize;
 Simulator::Simulator(const SimulatorOptions& options)
     : start(Clock::now()),
       line(options.linkPath),
-      server(options.unitAddress, RegisterCount),
-      model(std::span<uint16_t>(server.Registers(), RegisterCount), options.scenario, options.seed,
+      image(RegisterCount),
+      server(ModbusServer::Framing::Rtu, options.unitAddress, image),
+      model(std::span<uint16_t>(image.Registers(), RegisterCount), options.scenario, options.seed,
             options.rebootTime, start),
       wire(options.lineSpeed),
       faults(options.seed * 2654435761u + 1) {
     if (!options.tracePath.empty()) trace.Open(options.tracePath, start);
     if (options.bootResult) model.ForceBootResult(*options.bootResult);
     model.SetEraseTime(options.eraseTime);
+    if (options.tcpPort) {
+        tcpServer = std::make_unique<ModbusServer>(ModbusServer::Framing::Tcp,
+                                                   options.unitAddress, image);
+        tcpLine = std::make_unique<TcpLine>(*options.tcpPort);
+    }
     for (const std::string& fault : options.faults) {
         if (!faults.Configure(fault, start)) throw std::runtime_error("bad fault: " + fault);
     }
 }
 
+std::optional<std::string> Simulator::TcpPortName() const {
+    if (!tcpLine) return std::nullopt;
+    return "modbus+tcp://127.0.0.1:" + std::to_string(tcpLine->Port());
+}
+
 void Simulator::Run(const volatile bool& stop, std::ostream& out) {
     bool readStdin = true;
+    std::vector<pollfd> fds;
     while (!stop && !quit) {
         Clock::time_point now = Clock::now();
         NoteLineSettings(now);
         model.Advance(now);
-        while (auto request = wire.TakeRequest(now))
-            Serve(*request, now);
+        while (auto request = wire.TakeRequest(now)) {
+            if (auto reply = Serve(server, *request, now)) wire.Queue(reply->bytes, reply->from);
+        }
         const std::vector<uint8_t> due = wire.Due(now);
         line.Write(due.data(), due.size());
+        ServeTcp(now);
 
-        pollfd fds[2] = {{line.Fd(), POLLIN, 0}, {readStdin ? STDIN_FILENO : -1, POLLIN, 0}};
+        fds = {{line.Fd(), POLLIN, 0}, {readStdin ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (tcpLine) tcpLine->AddPollFds(fds);
         const timespec timeout = Timeout(now);
-        if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) break;
+        if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) break;
         now = Clock::now();
+        if (tcpLine) tcpLine->Serve(fds);
         if (fds[0].revents & POLLIN) wire.FromConsole(line.ReadAvailable(), now);
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             char buffer[512];
@@ -68,6 +84,18 @@ void Simulator::Run(const volatile bool& stop, std::ostream& out) {
     }
 }
 
+// Modbus TCP has no line to pace: a request is served as it arrives.
+void Simulator::ServeTcp(Clock::time_point now) {
+    if (!tcpLine) return;
+    while (auto request = tcpLine->TakeRequest()) {
+        const Request served{std::move(request->bytes), now, now};
+        if (auto reply = Serve(*tcpServer, served, now)) {
+            tcpLine->Queue(request->client, std::move(reply->bytes), reply->from);
+        }
+    }
+    tcpLine->SendDue(now);
+}
+
 void Simulator::NoteLineSettings(Clock::time_point now) {
     const std::string settings = line.Settings();
     if (settings.empty() || settings == lineSettings) return;
@@ -80,16 +108,20 @@ void Simulator::NoteLineSettings(Clock::time_point now) {
 timespec Simulator::Timeout(Clock::time_point now) const {
     Clock::time_point next = std::min(model.NextEvent(), now + 50ms);
     if (auto wireNext = wire.NextEvent()) next = std::min(next, *wireNext);
+    if (tcpLine) {
+        if (auto tcpNext = tcpLine->NextEvent()) next = std::min(next, *tcpNext);
+    }
     const auto ns = std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
     return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
-void Simulator::Serve(const Request& request, Clock::time_point now) {
+std::optional<Simulator::Reply> Simulator::Serve(ModbusServer& modbus, const Request& request,
+                                                 Clock::time_point now) {
     ParsedRequest parsed;
-    const ModbusServer::Verdict verdict = server.Receive(request.bytes, parsed);
+    const ModbusServer::Verdict verdict = modbus.Receive(request.bytes, parsed);
     if (verdict == ModbusServer::Verdict::Damaged) model.CountError();
-    if (verdict != ModbusServer::Verdict::ForUs) return;
+    if (verdict != ModbusServer::Verdict::ForUs) return std::nullopt;
     ++requestsServed;
     model.CountReceived();
     trace.Request(request.sent, parsed.function, parsed.start, parsed.count,
@@ -100,9 +132,15 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
     };
     if (model.Restarting() || faults.Silent(now)) {
         replyLine("dropped");
-        return;
+        return std::nullopt;
     }
-    const Faults::Kind fault = faults.Draw();
+    const bool tcp = &modbus == tcpServer.get();
+    Faults::Kind fault = faults.Draw();
+    if (tcp && (fault == Faults::Kind::Corrupt || fault == Faults::Kind::Truncate ||
+                fault == Faults::Kind::Extra)) {
+        fault = Faults::Kind::None;
+    }
+    const size_t functionAt = static_cast<size_t>(modbus.HeaderLength());
     std::vector<uint8_t> reply;
     int exception = 0;
     if (fault == Faults::Kind::Busy || model.Erasing(now)) {
@@ -114,31 +152,32 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
         exception = model.CheckWrite(parsed.function, parsed.start, parsed.values);
     }
     if (exception != 0) {
-        reply = server.ReplyException(exception);
+        reply = modbus.ReplyException(exception);
     } else {
         const bool read = parsed.function == MODBUS_FC_READ_HOLDING_REGISTERS;
         if (read) model.BeforeRead(parsed.start, parsed.count, now);
         // A forgetful gateway acknowledges a write and keeps the old words.
         const bool forgotten = fault == Faults::Kind::Forget && !read;
         const std::vector<uint16_t> kept =
-            forgotten ? std::vector<uint16_t>(server.Registers() + parsed.start,
-                                              server.Registers() + parsed.start + parsed.count)
+            forgotten ? std::vector<uint16_t>(image.Registers() + parsed.start,
+                                              image.Registers() + parsed.start + parsed.count)
                       : std::vector<uint16_t>{};
-        reply = server.Reply();
-        const bool accepted = reply.size() > 1 && !(reply[1] & 0x80);
+        reply = modbus.Reply();
+        const bool accepted = reply.size() > functionAt && !(reply[functionAt] & 0x80);
         if (accepted && read) model.AfterRead(parsed.start, parsed.count);
         if (forgotten) {
-            std::copy(kept.begin(), kept.end(), server.Registers() + parsed.start);
+            std::copy(kept.begin(), kept.end(), image.Registers() + parsed.start);
         } else if (accepted && !read) {
             model.AfterWrite(parsed.function, parsed.start, parsed.count, now);
         }
     }
-    if (reply.empty()) return;  // libmodbus answers nothing (a broadcast)
+    if (reply.size() <= functionAt + 1) return std::nullopt;  // nothing for a broadcast
 
-    std::string result = reply[1] & 0x80 ? "exc" + std::to_string(reply[2]) : "ok";
+    std::string result =
+        reply[functionAt] & 0x80 ? "exc" + std::to_string(reply[functionAt + 1]) : "ok";
     Clock::time_point from = request.arrived;
     switch (fault) {
-        case Faults::Kind::Drop: replyLine("dropped"); return;
+        case Faults::Kind::Drop: replyLine("dropped"); return std::nullopt;
         case Faults::Kind::Corrupt: result = "corrupted"; break;
         case Faults::Kind::Truncate: result = "truncated"; break;
         case Faults::Kind::Extra: result = "extra"; break;
@@ -152,9 +191,9 @@ void Simulator::Serve(const Request& request, Clock::time_point now) {
         default: break;
     }
     faults.Spoil(fault, reply);
-    wire.Queue(reply, std::max(from, now));
     model.CountSent();
     replyLine(result);
+    return Reply{std::move(reply), std::max(from, now)};
 }
 
 void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_point now) {
@@ -175,8 +214,9 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
         done(true, {});
     } else if (verb == "status") {
         out << "link " << line.LinkPath() << (line.Plugged() ? "" : " (unplugged)") << '\n'
-            << "line " << (line.Plugged() ? line.Settings() : "-") << '\n'
-            << "requests served " << requestsServed << '\n'
+            << "line " << (line.Plugged() ? line.Settings() : "-") << '\n';
+        if (tcpLine) out << "tcp " << *TcpPortName() << ", " << tcpLine->Clients() << " clients\n";
+        out            << "requests served " << requestsServed << '\n'
             << model.Status(now) << faults.Describe() << std::endl;
     } else if (verb == "telegram") {
         done(model.Telegram(channelArgument(), now), "no device on that Rx channel");

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,15 @@ TEST_P(LatePush, IsExactOrFails) {
     }
 }
 
-class LateMonitor : public ::testing::TestWithParam<int> {};
+// Over a serial line, or over Modbus TCP, where late replies come in the same stream
+// as the ones in time and must keep their frame boundaries.
+class LateMonitor : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 // Every channel the monitor shows carries the device the gateway holds there.
 TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
-    SimProcess sim({"--seed", "7"});
+    const auto [delayMs, overTcp] = GetParam();
+    SimProcess sim(overTcp ? QStringList{"--seed", "7", "--tcp", "0"} : QStringList{"--seed", "7"});
+    const QString port = overTcp ? sim.TcpPort() : sim.Link();
     std::map<std::pair<QString, int>, QString> devices;  // (direction, channel) -> ID
     // The snapshots at the end, and before them every telegram heard.
     auto channelEvents = [](const QByteArray& output) {
@@ -121,7 +126,7 @@ TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
     };
     auto monitor = [&](int seconds) {
         QProcess process;
-        process.start(QStringLiteral(VELTROSA_CLI_PATH), {"monitor", "--json", "--port", sim.Link(),
+        process.start(QStringLiteral(VELTROSA_CLI_PATH), {"monitor", "--json", "--port", port,
                                                           "--seconds", QString::number(seconds)});
         process.waitForFinished(LongRunMs);
         return channelEvents(process.readAllStandardOutput());
@@ -131,9 +136,11 @@ TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
     }
     ASSERT_EQ(devices.size(), 80u);
 
-    ASSERT_EQ(sim.Command(Delay(GetParam())), "ok");
+    // Over TCP half the replies come late, so that they arrive while later requests wait.
+    const QString fault = overTcp ? QStringLiteral("fault delay %1 0.5").arg(delayMs) : Delay(delayMs);
+    ASSERT_EQ(sim.Command(fault), "ok");
     const auto events = monitor(30);
-    if (InTime(GetParam())) {
+    if (InTime(delayMs)) {
         EXPECT_GE(events.size(), 80u);
     }
     for (const QJsonObject& event : events) {
@@ -144,7 +151,9 @@ TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, LatePull, ::testing::Values(400, 600, 700, 1200));
 INSTANTIATE_TEST_SUITE_P(Delays, LatePush, ::testing::Values(400, 600, 700, 1200));
-INSTANTIATE_TEST_SUITE_P(Delays, LateMonitor, ::testing::Values(400, 700, 1200));
+INSTANTIATE_TEST_SUITE_P(Delays, LateMonitor,
+                         ::testing::Values(std::tuple(400, false), std::tuple(700, false),
+                                           std::tuple(1200, false), std::tuple(1200, true)));
 
 // A gateway that acknowledges writes and keeps some of them, or answers busy: each
 // block is written until the gateway shows it back, and one it never keeps is named.

@@ -1,5 +1,6 @@
 // The gateway across the network: the simulator's line served by ser2net, raw and
-// with RFC 2217, reached by veltrosa-cli as a technician would.
+// with RFC 2217, and the simulator's own Modbus TCP side, reached by veltrosa-cli as a
+// technician would.
 #include "tests/support/cli_process.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/ser2net_process.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,42 @@ TEST_F(ThroughSer2Net, MonitorReconnectsWhenTheServerReturns) {
         if (event["event"] == "link") states << event["state"].toString();
     }
     EXPECT_EQ(states, (QStringList{"lost", "waiting", "connected"}));
+}
+
+// Everything a session does, over Modbus TCP: reads, writes with bytes of 255, the
+// configuration both ways, and the monitor's read cycle.
+TEST(OverModbusTcp, ASessionRunsAsOnTheLine) {
+    QTemporaryDir dir;
+    SimProcess sim({"--seed", "7", "--tcp", "0"});
+    ASSERT_TRUE(sim.TcpPort().startsWith("modbus+tcp://127.0.0.1:")) << sim.TcpPort().toStdString();
+    const CliRun direct = RunCli({"read", "400", "100", "--port", sim.Link()});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+    CliRun run = RunCli({"read", "400", "100", "--port", sim.TcpPort()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, direct.out);
+
+    run = RunCli({"write", "5000", "65535", "255", "--port", sim.TcpPort()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = RunCli({"read", "5000", "2", "--port", sim.TcpPort()});
+    EXPECT_EQ(run.out, "5000 65535\n5001 255\n");
+
+    const QString pulled = dir.filePath("pulled.xml");
+    run = RunCli({"config", "pull", pulled, "--port", sim.TcpPort()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    SimProcess target({"--empty", "--tcp", "0"});
+    // A push ends well only when every block has been read back as written.
+    run = RunCli({"config", "push", pulled, "--port", target.TcpPort()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("100%")) << run.out.toStdString();
+
+    run = RunCli({"monitor", "--json", "--seconds", "4", "--port", sim.TcpPort()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    int snapshots = 0;
+    for (const QString& line : run.out.split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        snapshots += event["event"] == "snapshot";
+    }
+    EXPECT_EQ(snapshots, 80) << run.out.toStdString();
 }
 
 TEST(NetworkPortNamesOnTheCommandLine, BadNamesAreRefusedBeforeAnythingOpens) {

@@ -1,5 +1,5 @@
 // A 64 KiB image programmed through the simulated gateway's boot loader on a paced
-// line, at 115200 and at 9600 Bd, also with spoilt replies.
+// line, at 115200 and at 9600 Bd, also with spoilt replies, and across the network.
 #include "tests/support/cli_process.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/ser2net_process.h"
@@ -85,6 +85,16 @@ TEST(UpdateEndToEnd, ThroughSer2NetBothWays) {
     run = Update(server.RawPort(), image, "115200");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Result(run)[1], "Operation result: 0x1102 (programs are the same).");
+}
+
+TEST(UpdateEndToEnd, OverModbusTcp) {
+    QTemporaryDir dir;
+    SimProcess sim({"--empty", "--reboot-ms", "500", "--tcp", "0"});
+    const CliRun run = Update(sim.TcpPort(), Image(dir), "115200");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Result(run), (QStringList{"Firmware update completed.",
+                                        "Operation result: 0x1103 (OK - reprogrammed).",
+                                        "Actual firmware version is V3.05 (was V2.10)."}));
 }
 
 }  // namespace

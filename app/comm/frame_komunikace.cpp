@@ -103,7 +103,8 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
         bool ok = false;
         const QString name = QInputDialog::getText(
             this, tr("Network port"),
-            tr("Network port, as tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (telnet):"),
+            tr("Network port, as tcp://HOST:PORT (raw), rfc2217://HOST:PORT (telnet)\n"
+               "or modbus+tcp://HOST:PORT (Modbus TCP):"),
             QLineEdit::Normal, networkPorts.value(0, QStringLiteral("tcp://")), &ok);
         if (!ok) return std::nullopt;
         return name.trimmed();

@@ -5,12 +5,17 @@
 SimProcess::SimProcess(const QStringList& arguments) {
     process.start(QStringLiteral(VELTROSA_GWSIM_PATH),
                   QStringList{"--link", Link(), "--trace", TracePath()} + arguments);
+    firstLine = ReadLine();
+    if (arguments.contains("--tcp")) tcpPort = ReadLine();
+}
+
+QString SimProcess::ReadLine() {
     QDeadlineTimer deadline(5000);
     while (!process.canReadLine() && !deadline.hasExpired() &&
            process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
     }
-    firstLine = QString::fromUtf8(process.readLine()).trimmed();
+    return QString::fromUtf8(process.readLine()).trimmed();
 }
 
 SimProcess::~SimProcess() {
