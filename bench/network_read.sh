@@ -48,4 +48,7 @@ for kind in raw telnet; do
     }'
 done
 over_modbus_tcp=$(median_reply "$(sed -n 2p "$work/sim.out")")
-printf "100-register read over Modbus TCP (the simulator's, unpaced): %5.2f ms  (for reference)\n" "$over_modbus_tcp"
+awk -v t="$over_modbus_tcp" 'BEGIN {
+    printf "100-register read over Modbus TCP (the simulator\x27s, unpaced): %s  (for reference)\n",
+           t < 1 ? "under 1 ms" : sprintf("%.0f ms", t)
+}'
