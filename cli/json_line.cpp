@@ -10,6 +10,11 @@ JsonLine& JsonLine::Add(const char* name, qint64 number) {
     return *this;
 }
 
+JsonLine& JsonLine::Add(const char* name, double number) {
+    Member(name, QString::number(number, 'g', 15));
+    return *this;
+}
+
 JsonLine& JsonLine::Add(const char* name, bool flag) {
     Member(name, flag ? QStringLiteral("true") : QStringLiteral("false"));
     return *this;
@@ -20,6 +25,11 @@ JsonLine& JsonLine::Add(const char* name, const QStringList& texts) {
     for (const QString& text : texts)
         quoted << Quoted(text);
     Member(name, QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']'));
+    return *this;
+}
+
+JsonLine& JsonLine::Add(const char* name, const JsonLine& object) {
+    Member(name, object.Text());
     return *this;
 }
 

@@ -9,8 +9,10 @@ public:
     JsonLine& Add(const char* name, const QString& text);
     JsonLine& Add(const char* name, const char* text) { return Add(name, QString::fromUtf8(text)); }
     JsonLine& Add(const char* name, qint64 number);
+    JsonLine& Add(const char* name, double number);  // with '.', up to 15 digits
     JsonLine& Add(const char* name, bool flag);
     JsonLine& Add(const char* name, const QStringList& texts);
+    JsonLine& Add(const char* name, const JsonLine& object);
     QString Text() const {
         return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     }

@@ -4,6 +4,7 @@
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/tx_sensor.h"
+#include "channels/value_names.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "cli/json_line.h"
@@ -35,6 +36,18 @@ bool TellsWhy(quint8 status) {
 }
 
 QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }
+
+// The record's named values, name to number; "values" already holds its texts.
+JsonLine NamedNumbers(const TCustomSensor& record) {
+    JsonLine numbers;
+    const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
+    if (!rx) return numbers;
+    const auto direction = record.Kind() == 2 ? StringsFormatting::Direction::Tx
+                                              : StringsFormatting::Direction::Rx;
+    for (const NamedValue& value : NamedValues(rx->EepNumber(), rx->ValueWords, direction))
+        numbers.Add(value.Name.Name.toUtf8().constData(), value.Number);
+    return numbers;
+}
 
 // What the monitor prints: JSON lines, or a table for a person.
 class MonitorPrinter {
@@ -73,6 +86,7 @@ public:
                      .Add("data_hex", row.DataHex)
                      .Add("type", row.Type)
                      .Add("values", row.Values)
+                     .Add("named_values", NamedNumbers(record))
                      .Add("counter", qint64(row.Counter))
                      .Add("signal_dbm", qint64(row.SignalDbm))
                      .Add("error", qint64(row.Error.toInt()))
@@ -127,6 +141,7 @@ public:
                      .Add("id", r.IDNumber)
                      .Add("eep", r.DeviceType)
                      .Add("values", Texts(r.ValueTexts))
+                     .Add("named_values", NamedNumbers(r))
                      .Add("counter", qint64(r.Counter))
                      .Add("delay_s", qint64(r.Delay_s))
                      .Add("signal_dbm", qint64(r.Signal_dBm))
@@ -163,6 +178,7 @@ public:
                      .Add("destination_id", t.DestinationID)
                      .Add("eep", t.DeviceType)
                      .Add("values", Texts(t.ValueTexts))
+                     .Add("named_values", NamedNumbers(t))
                      .Add("lrn", qint64(t.LRN))
                      .Add("send", qint64(t.Send))
                      .Text());

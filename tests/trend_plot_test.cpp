@@ -2,6 +2,7 @@
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "channels/sensor_list.h"
+#include "channels/value_formatting.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
 
@@ -86,9 +87,10 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     const int humidity = window->Line(1);
     ASSERT_TRUE(temperature >= 0 && humidity >= 0);
     EXPECT_EQ(Record().ValueTexts[0], "19.0°C");  // the table's text of the last one
-    EXPECT_EQ(chart.LineName(temperature), "Value 1");
+    EXPECT_EQ(chart.LineName(temperature), "Temperature");
     EXPECT_EQ(chart.LineUnit(temperature), "°C");
     EXPECT_EQ(chart.Points(temperature), At({{0, 20.0}, {10, 20.5}, {20, 21.0}, {30, 19.0}}));
+    EXPECT_EQ(chart.LineName(humidity), "Humidity");
     EXPECT_EQ(chart.LineUnit(humidity), "%");
     EXPECT_EQ(chart.Points(humidity), At({{0, 50.0}, {10, 52.0}, {20, 54.0}, {30, 56.0}}));
     // each unit has its own axis, fitted round its values
@@ -102,6 +104,54 @@ TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     EXPECT_EQ(to - from, 600'000);
     EXPECT_GT(to, Noon.addSecs(30).toMSecsSinceEpoch());
     EXPECT_LE(to, Noon.addSecs(32).toMSecsSinceEpoch());
+}
+
+// A line is named as the EEP of the channel's device names its value: "Value n" is
+// left for a value the EEP does not name, and for one in another unit than its name's,
+// as a D2-01 switch's measurement in the place of its output value.
+TEST(TrendPlotLegend, LinesAreNamedAsTheDevicesEepNamesThem) {
+    struct Case {
+        const char* eep;
+        std::array<quint16, 7> words;
+        std::vector<std::pair<QString, QString>> lines;  // name and unit, value by value
+    };
+    const Case cases[] = {
+        {"A5-07-03",
+         {1, 33, 350},
+         {{"Occupancy", ""}, {"Supply voltage", "V"}, {"Illuminance", "lx"}}},
+        {"D2-32-00", {125, 0, 0, 0, 1}, {{"Current 1", "A"}, {"Value 5", ""}, {"Power fail", ""}}},
+        {"D2-01-12",
+         {4, 100, 0, 0, 0, 0},
+         {{"Output value", "%"},
+          {"Value 3", ""},
+          {"Value 4", ""},
+          {"Value 5", ""},
+          {"Value 6", ""}}},
+        {"D2-01-12", {7, 34464, 1, 2, 1}, {{"Value 2", "Wh"}, {"Value 3", ""}}},
+        {"A5-10-01",
+         {1, 2},
+         {{"Value 1", ""},
+          {"Value 2", ""},
+          {"Value 3", ""},
+          {"Value 4", ""},
+          {"Value 5", ""},
+          {"Value 6", ""}}},
+    };
+    for (const Case& c : cases) {
+        TRxEnOcSensor record(0);
+        record.SetDeviceType(QString::fromLatin1(c.eep));
+        TTrendPlotWindow window(record);
+        window.AddReading(Noon.toMSecsSinceEpoch(),
+                          StringsFormatting::FormatValues(record.EepNumber(), c.words,
+                                                          StringsFormatting::Direction::Rx));
+        const TrendChart& chart = Child<TrendChart>(&window, "TrendChart");
+        std::vector<std::pair<QString, QString>> lines;
+        for (int v = 0; v < 7; ++v) {
+            if (window.Line(v) >= 0)
+                lines.emplace_back(chart.LineName(window.Line(v)), chart.LineUnit(window.Line(v)));
+        }
+        EXPECT_EQ(lines, c.lines) << c.eep << " " << c.words[0];
+    }
 }
 
 // Values of one unit share an axis; each value without a unit is scaled on its own,
@@ -179,7 +229,7 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("Time")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains("Value 1 (°C)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("Temperature (°C)")) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].startsWith("2026-12-12 12:00:10.000")) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].contains("21")) << lines[2].toStdString();
 

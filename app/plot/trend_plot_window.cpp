@@ -4,6 +4,7 @@
 #include "app/recent_folders.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
+#include "channels/value_names.h"
 #include "channels/value_reading.h"
 #include "files/configuration_file.h"
 #include "files/save_file.h"
@@ -32,6 +33,13 @@ constexpr qint64 MinuteMs = 60 * 1000;
 
 QString DeviceOf(const TRxEnOcSensor& record) {
     return record.IDNumber + QLatin1Char(' ') + record.DeviceType;
+}
+
+// "supply_voltage" as a legend shows it: "Supply voltage".
+QString Readable(QString name) {
+    name.replace(u'_', u' ');
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
 }
 
 }  // namespace
@@ -102,6 +110,7 @@ void TTrendPlotWindow::BuildControls() {
 
 void TTrendPlotWindow::Restart(const TRxEnOcSensor& record) {
     device = DeviceOf(record);
+    names = ValueNames(record.EepNumber(), StringsFormatting::Direction::Rx);
     setWindowTitle(tr("Plot - Rx channel %1 - %2").arg(record.Channel).arg(device));
     history.Clear();
     chart->Clear();
@@ -128,15 +137,20 @@ void TTrendPlotWindow::AddReading(qint64 timeMs, const std::array<QString, 7>& v
         const std::optional<ValueReading> reading = ReadValueText(valueTexts[v]);
         if (!reading) continue;
         readings[v] = reading->Number;
-        if (lines[v].chartLine < 0) {
-            const QString name =
-                reading->Name.isEmpty() ? tr("Value %1").arg(v + 1) : reading->Name;
-            MakeLine(static_cast<int>(v), name, reading->Unit);
-        }
+        if (lines[v].chartLine < 0)
+            MakeLine(static_cast<int>(v), LineName(static_cast<int>(v), *reading), reading->Unit);
     }
     history.Add(timeMs, readings);
     if (!paused) FollowNewest();
     ShowInfo();
+}
+
+// A value read in another unit than its name's is what another command of the
+// channel's device sends, not the named value.
+QString TTrendPlotWindow::LineName(int value, const ValueReading& reading) const {
+    const std::optional<ValueName>& named = names[value];
+    if (named && named->Unit == reading.Unit) return Readable(named->Name);
+    return reading.Name.isEmpty() ? tr("Value %1").arg(value + 1) : reading.Name;
 }
 
 void TTrendPlotWindow::MakeLine(int value, const QString& name, const QString& unit) {

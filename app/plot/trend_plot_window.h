@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/trend_history.h"
+#include "channels/value_names.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 
 class TrendChart;
 class TRxEnOcSensor;
+struct ValueReading;
 
 // A window that plots one Rx channel's numeric values over time, one line per
 // value with its unit, following the channel live: the last 10 minutes, hour or
@@ -66,6 +68,8 @@ private:
 
     void BuildControls();
     void Restart(const TRxEnOcSensor& record);
+    // The value's name from its EEP's row, else what its text calls it, else "Value n".
+    QString LineName(int value, const ValueReading& reading) const;
     void MakeLine(int value, const QString& name, const QString& unit);
     qint64 SpanMs() const;
     qint64 BucketMs() const { return SpanMs() / Buckets; }
@@ -88,6 +92,7 @@ private:
 
     int channel;
     QString device;  // the ID and EEP the readings belong to
+    std::array<std::optional<ValueName>, 7> names;  // of the device's EEP
     TrendHistory history{7};
     std::array<ValueLine, 7> lines;
     qint64 shownEnd = -1;  // the time axis's end
