@@ -1,0 +1,229 @@
+#include "bridge/bridge_options.h"
+
+#include "gateway/register_map.h"
+#include "link/network_port_name.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+using Problem = std::optional<QString>;
+
+const QStringList ValuedKeys = {"config",  "broker", "username",         "password-file",
+                                "tls-ca",  "gateway", "prefix",          "discovery-prefix"};
+const QStringList FlagKeys = {"allow-commands", "help"};
+
+bool IsGatewayName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_-]{1,32}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// A topic prefix: levels of letters, digits, '_' and '-', so that nothing in it is
+// an MQTT wildcard or a system topic.
+bool IsTopicPrefix(const QString& prefix) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*$"));
+    return pattern.match(prefix).hasMatch();
+}
+
+Problem ParseBroker(const QString& text, BrokerAddress& broker) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != "mqtt" && scheme != "mqtts") || url.host().isEmpty() ||
+        !url.path().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()) {
+        return QStringLiteral("\"%1\": the broker is mqtt://HOST[:PORT] or mqtts://HOST[:PORT].")
+            .arg(text);
+    }
+    broker.Tls = scheme == "mqtts";
+    const int port = url.port(broker.Tls ? 8883 : 1883);
+    if (port < 1 || port > 65535)
+        return QStringLiteral("\"%1\": the broker's port must be 1 to 65535.").arg(text);
+    broker.Host = url.host();
+    broker.Port = static_cast<quint16>(port);
+    return std::nullopt;
+}
+
+std::optional<quint32> Number(const QString& text, quint32 low, quint32 high) {
+    bool ok = false;
+    const quint32 n = text.toUInt(&ok);
+    if (!ok || n < low || n > high) return std::nullopt;
+    return n;
+}
+
+bool OfferedBitRate(quint32 rate) {
+    return rate % 100 == 0 && rate / 100 <= 0xFFFF &&
+           GatewayMap::BaudCodePosition(static_cast<quint16>(rate / 100)) >= 0;
+}
+
+Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
+        return QStringLiteral("\"%1\": a gateway is NAME=PORT[,baud=N][,address=N].").arg(text);
+    gateway.Name = text.left(equals);
+    if (!IsGatewayName(gateway.Name)) {
+        return QStringLiteral("\"%1\": a gateway's name is 1 to 32 of a-z, 0-9, _ and -.")
+            .arg(gateway.Name);
+    }
+    QStringList parts = text.mid(equals + 1).split(u',');
+    gateway.Port = parts.takeFirst().trimmed();
+    if (gateway.Port.isEmpty()) return QStringLiteral("\"%1\": the gateway has no port.").arg(text);
+    const ParsedPortName port = ParsePortName(gateway.Port);
+    if (!port.error.isEmpty()) return port.error;
+    for (const QString& part : parts) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        const QString value = part.section(u'=', 1).trimmed();
+        if (key == "baud") {
+            const auto rate = Number(value, 1, 4'000'000);
+            if (!rate || !OfferedBitRate(*rate))
+                return QStringLiteral("\"%1\": %2 Bd is not a speed the gateway offers.")
+                    .arg(text, value);
+            gateway.BaudRate = *rate;
+        } else if (key == "address") {
+            const auto address = Number(value, 1, 247);
+            if (!address) return QStringLiteral("\"%1\": the address must be 1 to 247.").arg(text);
+            gateway.Address = static_cast<quint8>(*address);
+        } else {
+            return QStringLiteral("\"%1\": unknown gateway setting \"%2\".").arg(text, key);
+        }
+    }
+    return std::nullopt;
+}
+
+Problem ReadPassword(const QString& path, QString& password) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: the password file cannot be read.").arg(path);
+    password = QString::fromUtf8(file.readLine(4096)).trimmed();
+    return std::nullopt;
+}
+
+// Applies one option; gateways add up, other values override.
+Problem Apply(const QString& key, const QString& value, BridgeOptions& options) {
+    if (key == "broker") return ParseBroker(value, options.Broker);
+    if (key == "username") options.Username = value;
+    if (key == "password-file") return ReadPassword(value, options.Password);
+    if (key == "tls-ca") {
+        if (!QFile::exists(value)) return QStringLiteral("%1: no such CA file.").arg(value);
+        options.TlsCa = value;
+    }
+    if (key == "prefix" || key == "discovery-prefix") {
+        if (!IsTopicPrefix(value)) {
+            return QStringLiteral("\"%1\": a %2 is topic levels of A-Z, a-z, 0-9, _ and -.")
+                .arg(value, key);
+        }
+        (key == "prefix" ? options.Prefix : options.DiscoveryPrefix) = value;
+    }
+    if (key == "gateway") {
+        BridgedGateway gateway;
+        if (const Problem problem = ParseGateway(value, gateway)) return problem;
+        options.Gateways.push_back(gateway);
+    }
+    return std::nullopt;
+}
+
+Problem ApplyFlag(const QString& key, const QString& value, BridgeOptions& options) {
+    bool on = true;
+    if (value == "false" || value == "no" || value == "0") {
+        on = false;
+    } else if (!value.isEmpty() && value != "true" && value != "yes" && value != "1") {
+        return QStringLiteral("\"%1\": %2 is true or false.").arg(value, key);
+    }
+    (key == "help" ? options.Help : options.AllowCommands) = on;
+    return std::nullopt;
+}
+
+Problem ApplyKey(const QString& key, const QString& value, BridgeOptions& options) {
+    if (key == "password")
+        return QStringLiteral("A password is never taken as an option: use --password-file FILE "
+                              "or the environment variable %1.")
+            .arg(QLatin1String(PasswordVariable));
+    if (FlagKeys.contains(key)) return ApplyFlag(key, value, options);
+    if (!ValuedKeys.contains(key) || key == "config")
+        return QStringLiteral("unknown option \"%1\"").arg(key);
+    return Apply(key, value, options);
+}
+
+Problem ReadConfigFile(const QString& path, BridgeOptions& options) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("%1: the configuration file cannot be read.").arg(path);
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine(64 * 1024)).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
+        const QString key = line.section(u'=', 0, 0).trimmed();
+        const QString value = line.contains(u'=') ? line.section(u'=', 1).trimmed() : QString();
+        if (const Problem problem = ApplyKey(key, value, options))
+            return QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(*problem);
+    }
+    return std::nullopt;
+}
+
+Problem CheckWhole(const BridgeOptions& options) {
+    if (options.Broker.Host.isEmpty()) return QStringLiteral("No broker: give --broker mqtt://HOST:PORT.");
+    if (options.Gateways.empty()) return QStringLiteral("No gateway: give --gateway NAME=PORT.");
+    QSet<QString> names;
+    QSet<QString> ports;
+    for (const BridgedGateway& gateway : options.Gateways) {
+        if (names.contains(gateway.Name))
+            return QStringLiteral("The gateway name \"%1\" is given twice.").arg(gateway.Name);
+        if (ports.contains(gateway.Port))
+            return QStringLiteral("The port \"%1\" is given to two gateways.").arg(gateway.Port);
+        names.insert(gateway.Name);
+        ports.insert(gateway.Port);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& arguments,
+                                                        const QProcessEnvironment& environment) {
+    BridgeOptions options;
+    options.Password = environment.value(QLatin1String(PasswordVariable));
+    // The file first, wherever --config stands, so that the command line overrides it.
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "--config") continue;
+        if (const Problem problem = ReadConfigFile(arguments[i + 1], options)) return *problem;
+    }
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith("--")) return QStringLiteral("unexpected argument \"%1\"").arg(argument);
+        const QString key = argument.mid(2);
+        if (FlagKeys.contains(key)) {
+            ApplyFlag(key, {}, options);
+            continue;
+        }
+        if (key != "password" && !ValuedKeys.contains(key))
+            return QStringLiteral("unknown option \"%1\"").arg(argument);
+        if (i + 1 >= arguments.size()) return QStringLiteral("%1 needs a value").arg(argument);
+        const QString value = arguments[++i];
+        if (key == "config") continue;
+        if (const Problem problem = ApplyKey(key, value, options)) return *problem;
+    }
+    if (options.Help) return options;
+    if (const Problem problem = CheckWhole(options)) return *problem;
+    return options;
+}
+
+QString BridgeUsage() {
+    return QStringLiteral(
+        "Usage: veltrosa-bridge --broker mqtt://HOST:PORT [--username U] [--password-file F]\n"
+        "                       [--tls-ca FILE] --gateway NAME=PORT[,baud=N][,address=N] ...\n"
+        "                       [--prefix veltrosa] [--discovery-prefix homeassistant]\n"
+        "                       [--allow-commands] [--config FILE]\n"
+        "\n"
+        "Brings gateways into MQTT: each gateway's channels, service block and link, as\n"
+        "retained JSON under PREFIX/NAME/, and Home Assistant's discovery under the\n"
+        "discovery prefix. NAME is 1 to 32 of a-z, 0-9, _ and -. PORT is a serial port or\n"
+        "tcp://, rfc2217:// or modbus+tcp://HOST:PORT. mqtts:// or --tls-ca uses TLS.\n"
+        "The password comes from --password-file or $VELTROSA_BRIDGE_PASSWORD.\n"
+        "--allow-commands takes PREFIX/NAME/tx/N/send (empty, or {\"values\":[...]}).\n"
+        "--config FILE reads \"key = value\" lines with the options' names as keys\n"
+        "(gateway may repeat; allow-commands = true).\n");
+}

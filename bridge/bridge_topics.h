@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// Every MQTT topic the bridge publishes or takes, in one place. The prefix and the
+// gateway's name are checked where they are given (letters, digits, '_' and '-', and
+// '/' between the prefix's levels), so no user text brings a wildcard into a topic.
+class BridgeTopics {
+public:
+    enum class Direction { Rx, Tx };
+
+    BridgeTopics(QString prefix, QString discoveryPrefix)
+        : prefix(std::move(prefix)), discoveryPrefix(std::move(discoveryPrefix)) {}
+
+    QString BridgeStatus() const { return prefix + QStringLiteral("/bridge/status"); }
+    QString GatewayStatus(const QString& gateway) const { return Of(gateway, "status"); }
+    QString Service(const QString& gateway) const { return Of(gateway, "service"); }
+    QString Link(const QString& gateway) const { return Of(gateway, "link"); }
+    QString Result(const QString& gateway) const { return Of(gateway, "result"); }
+    QString ChannelState(const QString& gateway, Direction direction, int channel) const;
+    QString TxSend(const QString& gateway, int channel) const;
+    // Every channel's send command of every gateway, for one subscription.
+    QString TxSendFilter() const { return prefix + QStringLiteral("/+/tx/+/send"); }
+
+    // Home Assistant's device discovery of a channel, and the device's own id in it.
+    QString Discovery(const QString& gateway, Direction direction, int channel) const;
+    QString DeviceId(const QString& gateway, Direction direction, int channel) const;
+    QString GatewayDeviceId(const QString& gateway) const;
+    QString GatewayDiscovery(const QString& gateway) const;
+    // Where Home Assistant tells that it has (re)started.
+    QString HomeAssistantStatus() const { return discoveryPrefix + QStringLiteral("/status"); }
+
+    // The gateway and channel a send command's topic names; false for any other topic.
+    bool ParseTxSend(const QString& topic, QString& gateway, int& channel) const;
+
+private:
+    QString Of(const QString& gateway, const char* leaf) const;
+
+    QString prefix;
+    QString discoveryPrefix;
+};

@@ -1,0 +1,220 @@
+// veltrosa-bridge end to end: mosquitto on a free loopback port, simulated gateways,
+// the bridge as an integrator runs it, and an independent subscriber on the broker
+// project's own client that checks what arrives.
+#include "tests/support/mosquitto_process.h"
+#include "tests/support/mqtt_watch.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/test_files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QJsonObject Json(const QByteArray& payload) { return QJsonDocument::fromJson(payload).object(); }
+
+class BridgeProcess {
+public:
+    explicit BridgeProcess(const QStringList& arguments) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(VELTROSA_BRIDGE_PATH), arguments);
+        process.waitForStarted(3000);
+    }
+    ~BridgeProcess() { Stop(); }
+    void Stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+    int ExitCode() const { return process.exitCode(); }
+
+private:
+    QProcess process;
+};
+
+class BridgeEndToEnd : public ::testing::Test {
+protected:
+    QStringList Arguments(const QStringList& more = {}) const {
+        return QStringList{"--broker", broker.Url(), "--gateway", "hall=" + hall.Link(),
+                           "--gateway", "roof=" + roof.Link() + ",baud=115200,address=1"} +
+               more;
+    }
+    QString Topic(const char* rest) const { return QStringLiteral("veltrosa/%1").arg(QLatin1String(rest)); }
+    // Online, and through the first full read: states and discovery (which comes last) out.
+    bool Online(const MqttWatch& watch, const char* gateway) const {
+        const QString name = QLatin1String(gateway);
+        return watch.Last(QStringLiteral("veltrosa/%1/status").arg(name)) == "online" &&
+               watch.Has(QStringLiteral("veltrosa/%1/rx/2/state").arg(name)) &&
+               watch.Has(QStringLiteral("homeassistant/device/veltrosa_%1_tx4/config").arg(name));
+    }
+
+    MosquittoProcess broker;
+    SimProcess hall{{"--seed", "7"}};
+    SimProcess roof{{"--seed", "8"}};
+};
+
+TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge(Arguments());
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
+    EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
+
+    // An A5-04-01 on Rx channel 2: temperature and humidity by name, as texts, with signal.
+    const QJsonObject rx = Json(watch.Last("veltrosa/hall/rx/2/state"));
+    EXPECT_EQ(rx["channel"].toInt(), 2);
+    EXPECT_EQ(rx["id"].toString(), "01-80-11-03");
+    EXPECT_EQ(rx["eep"].toString(), "A5-04-01");
+    EXPECT_TRUE(rx["values"].toObject().contains("temperature")) << watch.Last("veltrosa/hall/rx/2/state").toStdString();
+    EXPECT_TRUE(rx["texts"].toArray().first().toString().endsWith("°C"));
+    // A free channel holds nothing.
+    EXPECT_FALSE(watch.Has("veltrosa/hall/rx/6/state") && !watch.Last("veltrosa/hall/rx/6/state").isEmpty());
+
+    const QJsonObject tx = Json(watch.Last("veltrosa/hall/tx/3/state"));
+    EXPECT_EQ(tx["sender"].toString(), "01-8A-2B-3F");
+    EXPECT_EQ(tx["destination"].toString(), "05-10-20-02");
+    EXPECT_EQ(tx["eep"].toString(), "A5-20-01");
+    EXPECT_EQ(tx["learn"].toInt(), 1);
+
+    const QJsonObject service = Json(watch.Last("veltrosa/hall/service"));
+    EXPECT_EQ(service["sw_version"].toString(), "V2.15");
+    EXPECT_EQ(service["transceiver_id"].toString(), "01-8A-2B-3C");
+    EXPECT_FALSE(service["counters"].toArray().isEmpty());
+
+    // The device of Rx channel 2: its sensors by name with units and classes, its signal
+    // as a diagnostic, the gateway it is heard through, and both availabilities.
+    const QJsonObject device = Json(watch.Last("homeassistant/device/veltrosa_hall_rx2/config"));
+    const QJsonObject components = device["cmps"].toObject();
+    const QJsonObject temperature = components["temperature"].toObject();
+    EXPECT_EQ(temperature["p"].toString(), "sensor");
+    EXPECT_EQ(temperature["device_class"].toString(), "temperature");
+    EXPECT_EQ(temperature["unit_of_measurement"].toString(), "°C");
+    EXPECT_EQ(temperature["value_template"].toString(), "{{ value_json.values.temperature }}");
+    EXPECT_EQ(components["signal"].toObject()["entity_category"].toString(), "diagnostic");
+    EXPECT_EQ(device["state_topic"].toString(), "veltrosa/hall/rx/2/state");
+    EXPECT_EQ(device["dev"].toObject()["mdl"].toString(), "A5-04-01");
+    EXPECT_EQ(device["dev"].toObject()["via_device"].toString(), "veltrosa_hall");
+    const QJsonArray ids = device["dev"].toObject()["ids"].toArray();
+    EXPECT_TRUE(ids.contains(QJsonValue("veltrosa_hall_rx2_enocean_01-80-11-03")));
+    EXPECT_EQ(device["availability"].toArray().size(), 2);
+    // The gateway is a device of its own, which the channels' devices are reached through.
+    const QJsonObject gatewayDevice = Json(watch.Last("homeassistant/device/veltrosa_hall/config"));
+    EXPECT_EQ(gatewayDevice["dev"].toObject()["ids"].toArray().first().toString(), "veltrosa_hall");
+    EXPECT_EQ(gatewayDevice["cmps"].toObject()["firmware"].toObject()["state_topic"].toString(),
+              "veltrosa/hall/service");
+    // The same sensor heard by the other gateway is another device.
+    EXPECT_NE(Json(watch.Last("homeassistant/device/veltrosa_roof_rx2/config"))["dev"].toObject()["ids"],
+              device["dev"].toObject()["ids"]);
+    // Without commands a Tx channel has no button, and nothing answers a command.
+    EXPECT_FALSE(Json(watch.Last("homeassistant/device/veltrosa_hall_tx3/config"))["cmps"].toObject().contains("send"));
+    watch.Publish("veltrosa/hall/tx/3/send", "");
+    EXPECT_FALSE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 2s));
+
+    // A telegram the gateway reports is published at once; Home Assistant's return
+    // brings the discovery again.
+    watch.Clear();
+    ASSERT_EQ(hall.Command("telegram 2"), "ok");
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/rx/2/state"); }, 5s));
+    const QJsonObject heard = Json(watch.Last("veltrosa/hall/rx/2/state"));
+    EXPECT_LT(heard["signal_dbm"].toInt(), 0);
+    EXPECT_TRUE(heard["time"].toString().endsWith("Z")) << heard["time"].toString().toStdString();
+    EXPECT_EQ(heard["values"].toObject().keys(), (QStringList{"humidity", "temperature", "temperature_sensor_available"}));
+    watch.Publish("homeassistant/status", "online");
+    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Has("homeassistant/device/veltrosa_roof_rx2/config"); }, 5s));
+}
+
+TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge(Arguments({"--allow-commands"}));
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
+    EXPECT_EQ(Json(watch.Last("homeassistant/device/veltrosa_hall_tx3/config"))["cmps"]
+                  .toObject()["send"].toObject()["command_topic"].toString(),
+              "veltrosa/hall/tx/3/send");
+
+    struct Case {
+        QByteArray payload;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"values":[60,220,1]})", true, ""},
+        {"", true, ""},
+        {"{\"values\":[70000]}", false, "0 to 65535"},
+        {"{\"values\":[1.5]}", false, "whole number"},
+        {"{\"values\":[]}", false, "1 to 7"},
+        {"{\"value\":[1]}", false, "only key"},
+        {"send!", false, "JSON object"},
+        {QByteArray(2000, ' ') + "{}", false, "longer than 1024"},
+    };
+    for (const Case& c : cases) {
+        watch.Clear();
+        watch.Publish("veltrosa/hall/tx/3/send", c.payload);
+        ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 15s)) << c.payload.toStdString();
+        const QJsonObject result = Json(watch.Last("veltrosa/hall/result"));
+        EXPECT_EQ(result["topic"].toString(), "veltrosa/hall/tx/3/send");
+        EXPECT_EQ(result["ok"].toBool(), c.ok) << c.payload.left(60).toStdString();
+        EXPECT_TRUE(result["error"].toString().contains(c.error)) << result["error"].toString().toStdString();
+        if (c.payload.startsWith("{\"values\":[60")) {
+            // Published before the answer: the channel now holds what was written.
+            const QJsonObject state = Json(watch.Last("veltrosa/hall/tx/3/state"));
+            EXPECT_EQ(state["texts"].toArray().first().toString(), "6.0°C") << watch.Last("veltrosa/hall/tx/3/state").toStdString();
+            EXPECT_EQ(state["values"].toObject()["temperature"].toDouble(), 22.0);
+        }
+    }
+    watch.Clear();
+    watch.Publish("veltrosa/hall/tx/6/send", "");  // a free Tx channel
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 5s));
+    EXPECT_TRUE(Json(watch.Last("veltrosa/hall/result"))["error"].toString().contains("holds no telegram"));
+
+    // The values reached the gateway: a block write, then the send option "now" twice.
+    const QString trace = QString::fromUtf8(ReadAll(hall.TracePath()));
+    EXPECT_EQ(trace.count(QRegularExpression(" req 16 \\d+ 20 ")), 1) << trace.right(2000).toStdString();
+    EXPECT_GE(trace.count(QRegularExpression(" req 6 \\d+ 1 ")), 2);
+}
+
+TEST_F(BridgeEndToEnd, ABrokerThatReturnsGetsEverythingAgainAndAGatewayUnpluggedWaits) {
+    BridgeProcess bridge(Arguments());
+    {
+        MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+        ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
+        ASSERT_EQ(roof.Command("unplug"), "ok");
+        EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "waiting"; }, 10s));
+        ASSERT_EQ(roof.Command("plug"), "ok");
+        EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "online"; }, 10s));
+    }
+    // The broker keeps nothing over its restart: what is retained must come again.
+    broker.Stop();
+    QThread::msleep(3000);
+    broker.Start();
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    EXPECT_TRUE(watch.WaitUntil([&] {
+        return watch.Last("veltrosa/bridge/status") == "online" && Online(watch, "hall") &&
+               Online(watch, "roof") && watch.Has("veltrosa/hall/service") &&
+               watch.Has("homeassistant/device/veltrosa_hall_rx2/config");
+    }, 10s)) << watch.Topics().join(' ').toStdString();
+
+    // Stopped, the bridge says so for itself and for every gateway.
+    bridge.Stop();
+    EXPECT_TRUE(watch.WaitUntil([&] {
+        return watch.Last("veltrosa/bridge/status") == "offline" && watch.Last("veltrosa/hall/status") == "offline";
+    }, 5s));
+}
+
+TEST(BridgeCommandLine, BadOptionsAreRefusedBeforeAnythingOpens) {
+    QProcess process;
+    process.start(QStringLiteral(VELTROSA_BRIDGE_PATH),
+                  {"--broker", "mqtt://127.0.0.1:1", "--gateway", "Bad Name=/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 64);
+    EXPECT_TRUE(process.readAllStandardError().contains("1 to 32 of a-z"));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "tests/support/mosquitto_process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+quint16 FreeLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool Accepts(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool accepted = socket.waitForConnected(200);
+    socket.abort();
+    return accepted;
+}
+
+}  // namespace
+
+MosquittoProcess::MosquittoProcess() : port(FreeLoopbackPort()) {
+    QFile config(dir.filePath("mosquitto.conf"));
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral("listener %1 127.0.0.1\n"
+                                "allow_anonymous true\n"
+                                "persistence false\n"
+                                "log_dest file %2\n")
+                     .arg(port)
+                     .arg(dir.filePath("mosquitto.log"))
+                     .toUtf8());
+    config.close();
+    Start();
+}
+
+MosquittoProcess::~MosquittoProcess() { Stop(); }
+
+void MosquittoProcess::Start() {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(dir.filePath("mosquitto.out"), QIODevice::Append);
+    process.start(QStringLiteral("mosquitto"), {"-c", dir.filePath("mosquitto.conf")});
+    process.waitForStarted(3000);
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && Running() && !Accepts(port))
+        QThread::msleep(20);
+}
+
+void MosquittoProcess::Stop() {
+    if (!Running()) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) process.kill();
+    process.waitForFinished(1000);
+}
