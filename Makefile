@@ -53,6 +53,7 @@ bench: build
 	@$(BUILD_DIR)/bench/update_bench
 	@bench/reconnect_time.sh $(BUILD_DIR) 5
 	@bench/network_read.sh $(BUILD_DIR) 20
+	@bench/bridge_fleet.sh $(BUILD_DIR) 300 32
 
 package: build
 	@scripts/install-deps --package

@@ -210,8 +210,12 @@ void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction, const 
     PublishChanged(topic, record.Free ? QByteArray() : discovery.Config(gateway.Name, topicDirection, record));
 }
 
+// Told in the debug log as it goes out, for a measure of the time to the subscriber.
 void GatewayBridge::Telegram(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
-    if (direction == GatewaySession::Direction::Rx) PublishState(direction, record);
+    if (direction != GatewaySession::Direction::Rx) return;
+    PublishState(direction, record);
+    qCDebug(lcBridge).noquote() << "telegram" << topics.ChannelState(gateway.Name, BridgeTopics::Direction::Rx, record.Channel)
+                                << record.Counter;
 }
 
 void GatewayBridge::ChannelChanged(GatewaySession::Direction direction, TRxEnOcSensor& record) {

@@ -65,6 +65,9 @@ bool MqttClient::Start() {
                            settings.WillPayload.constData(), 1, true);
     }
     mosquitto_reconnect_delay_set(handle, 1, 2, false);
+    // A state goes out at once: without this, a message behind one not yet acknowledged
+    // waits for the broker's delayed acknowledgement, some 40 ms.
+    mosquitto_int_option(handle, MOSQ_OPT_TCP_NODELAY, 1);
     const int result =
         mosquitto_connect_async(handle, Utf8(settings.Host).constData(), settings.Port, KeepAliveSeconds);
     // A broker not there yet is the network thread's to wait for; a name that cannot

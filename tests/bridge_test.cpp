@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -206,6 +208,69 @@ TEST_F(BridgeEndToEnd, ABrokerThatReturnsGetsEverythingAgainAndAGatewayUnplugged
     EXPECT_TRUE(watch.WaitUntil([&] {
         return watch.Last("veltrosa/bridge/status") == "offline" && watch.Last("veltrosa/hall/status") == "offline";
     }, 5s));
+}
+
+// A certificate authority and a server certificate for 127.0.0.1, made for one test.
+bool MakeCertificates(const QTemporaryDir& dir) {
+    QFile extension(dir.filePath("san.ext"));
+    extension.open(QIODevice::WriteOnly);
+    extension.write("subjectAltName=IP:127.0.0.1\n");
+    extension.close();
+    const QList<QStringList> steps = {
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.crt",
+         "-days", "2", "-subj", "/CN=veltrosa-test-ca"},
+        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+         "-subj", "/CN=127.0.0.1"},
+        {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+         "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "san.ext"},
+    };
+    for (const QStringList& step : steps) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start("openssl", step);
+        if (!openssl.waitForFinished(30'000) || openssl.exitCode() != 0) return false;
+    }
+    QProcess passwd;
+    passwd.start("mosquitto_passwd", {"-b", "-c", dir.filePath("passwd"), "site7", "s3cret"});
+    return passwd.waitForFinished(10'000) && passwd.exitCode() == 0;
+}
+
+// TLS with the site's CA and a password from a file: the bridge's messages reach a
+// subscriber on the broker's plain listener. A wrong password is refused by the
+// broker, and nothing of the bridge's arrives.
+TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(MakeCertificates(dir));
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 tlsPort = probe.serverPort();
+    probe.close();
+    MosquittoProcess broker(QStringLiteral("listener %1 127.0.0.1\n"
+                                           "allow_anonymous false\n"
+                                           "password_file %2\n"
+                                           "cafile %3\ncertfile %4\nkeyfile %5\n")
+                                .arg(tlsPort)
+                                .arg(dir.filePath("passwd"), dir.filePath("ca.crt"),
+                                     dir.filePath("server.crt"), dir.filePath("server.key")));
+    SimProcess sim({"--empty"});
+    QFile password(dir.filePath("password"));
+    password.open(QIODevice::WriteOnly);
+    password.write("wrong\n");
+    password.close();
+    const QStringList arguments{"--broker", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort),
+                                "--tls-ca", dir.filePath("ca.crt"), "--username", "site7",
+                                "--password-file", password.fileName(), "--gateway", "hall=" + sim.Link()};
+    MqttWatch watch(broker.Port(), {"veltrosa/#"});
+    {
+        BridgeProcess refused(arguments);
+        EXPECT_FALSE(watch.WaitUntil([&] { return watch.Has("veltrosa/bridge/status"); }, 3s));
+    }
+    password.open(QIODevice::WriteOnly);
+    password.write("s3cret\n");
+    password.close();
+    BridgeProcess bridge(arguments);
+    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 10s));
+    EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
 }
 
 TEST(BridgeCommandLine, BadOptionsAreRefusedBeforeAnythingOpens) {

@@ -24,16 +24,20 @@ bool Accepts(quint16 port) {
 
 }  // namespace
 
-MosquittoProcess::MosquittoProcess() : port(FreeLoopbackPort()) {
+MosquittoProcess::MosquittoProcess(const QString& moreListeners) : port(FreeLoopbackPort()) {
     QFile config(dir.filePath("mosquitto.conf"));
     config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral("listener %1 127.0.0.1\n"
-                                "allow_anonymous true\n"
+    // Run as root (in a container), it keeps its rights, so it reads the test's files.
+    config.write(QStringLiteral("per_listener_settings true\n"
+                                "user root\n"
                                 "persistence false\n"
-                                "log_dest file %2\n")
+                                "log_dest file %2\n"
+                                "listener %1 127.0.0.1\n"
+                                "allow_anonymous true\n")
                      .arg(port)
                      .arg(dir.filePath("mosquitto.log"))
-                     .toUtf8());
+                     .toUtf8() +
+                 moreListeners.toUtf8());
     config.close();
     Start();
 }

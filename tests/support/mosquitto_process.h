@@ -7,9 +7,10 @@
 // mosquitto, Debian's broker, on a free loopback port with a configuration of its own
 // and no persistence, for one test. It can be stopped and started again on the same
 // port, as a broker that goes away and comes back (holding nothing retained then).
+// More listeners can be added to the configuration (anonymous access is set per listener).
 class MosquittoProcess {
 public:
-    MosquittoProcess();
+    explicit MosquittoProcess(const QString& moreListeners = {});
     ~MosquittoProcess();
 
     quint16 Port() const { return port; }
