@@ -2,6 +2,9 @@
 
 #include "bridge/gateway_bridge.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSysInfo>
 
 namespace {
@@ -61,6 +64,13 @@ void Bridge::BrokerConnected() {
     mqtt.Subscribe(topics.HomeAssistantStatus());
     if (options.AllowCommands) mqtt.Subscribe(topics.TxSendFilter());
     mqtt.Publish(topics.BridgeStatus(), "online", true);
+    QJsonArray names;
+    for (const BridgedGateway& gateway : options.Gateways)
+        names.append(gateway.Name);
+    mqtt.Publish(topics.BridgeGateways(),
+                 QJsonDocument(QJsonObject{{"host", QSysInfo::machineHostName()}, {"gateways", names}})
+                     .toJson(QJsonDocument::Compact),
+                 true);
     for (const auto& gateway : gateways)
         gateway->PublishAll();
 }

@@ -13,6 +13,9 @@ public:
         : prefix(std::move(prefix)), discoveryPrefix(std::move(discoveryPrefix)) {}
 
     QString BridgeStatus() const { return prefix + QStringLiteral("/bridge/status"); }
+    // The host and the gateways this bridge serves, so that a second bridge on the same
+    // prefix shows who holds which name.
+    QString BridgeGateways() const { return prefix + QStringLiteral("/bridge/gateways"); }
     QString GatewayStatus(const QString& gateway) const { return Of(gateway, "status"); }
     QString Service(const QString& gateway) const { return Of(gateway, "service"); }
     QString Link(const QString& gateway) const { return Of(gateway, "link"); }

@@ -69,6 +69,8 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     BridgeProcess bridge(Arguments());
     ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
     EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
+    EXPECT_EQ(Json(watch.Last("veltrosa/bridge/gateways"))["gateways"].toArray(),
+              (QJsonArray{"hall", "roof"}));
 
     // An A5-04-01 on Rx channel 2: temperature and humidity by name, as texts, with signal.
     const QJsonObject rx = Json(watch.Last("veltrosa/hall/rx/2/state"));

@@ -6,6 +6,7 @@
 #include "tests/support/ser2net_process.h"
 #include "tests/support/sim_process.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,12 +56,18 @@ TEST_F(ThroughSer2Net, BytesOf255CrossTelnetWhole) {
 // no parity: the kernel clears it, so the parity shows only in ser2net's answer,
 // which the port checks.)
 TEST_F(ThroughSer2Net, TheLineSettingsReachTheFarSide) {
-    const CliRun run =
-        Cli({"read", "1000", "1", "--baud", "9600", "--parity", "even", "--stopbits", "2"},
-            server.TelnetPort());
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(sim.Command("status").contains("line 9600 8N2"))
-        << sim.Command("status").toStdString();
+    // The status is asked while the line is open: ser2net sets it back when it closes.
+    QProcess monitor;
+    monitor.start(QStringLiteral(VELTROSA_CLI_PATH),
+                  {"monitor", "--seconds", "3", "--port", server.TelnetPort(), "--baud", "9600",
+                   "--parity", "even", "--stopbits", "2"});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QDeadlineTimer deadline(2500);
+    while (!sim.Command("status").contains("line 9600 8N2") && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(sim.Command("status").contains("line 9600 8N2")) << sim.Command("status").toStdString();
+    ASSERT_TRUE(monitor.waitForFinished(10'000));
+    EXPECT_EQ(monitor.exitCode(), 0) << monitor.readAllStandardError().toStdString();
     QFile trace(sim.TracePath());
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     EXPECT_TRUE(trace.readAll().contains(" line 9600 8N2\n"));
