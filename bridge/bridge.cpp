@@ -67,10 +67,11 @@ void Bridge::BrokerConnected() {
     QJsonArray names;
     for (const BridgedGateway& gateway : options.Gateways)
         names.append(gateway.Name);
-    mqtt.Publish(topics.BridgeGateways(),
-                 QJsonDocument(QJsonObject{{"host", QSysInfo::machineHostName()}, {"gateways", names}})
-                     .toJson(QJsonDocument::Compact),
-                 true);
+    mqtt.Publish(
+        topics.BridgeGateways(),
+        QJsonDocument(QJsonObject{{"host", QSysInfo::machineHostName()}, {"gateways", names}})
+            .toJson(QJsonDocument::Compact),
+        true);
     for (const auto& gateway : gateways)
         gateway->PublishAll();
 }

@@ -14,8 +14,8 @@ namespace {
 
 using Problem = std::optional<QString>;
 
-const QStringList ValuedKeys = {"config",  "broker", "username",         "password-file",
-                                "tls-ca",  "gateway", "prefix",          "discovery-prefix"};
+const QStringList ValuedKeys = {"config", "broker",  "username", "password-file",
+                                "tls-ca", "gateway", "prefix",   "discovery-prefix"};
 const QStringList FlagKeys = {"allow-commands", "help"};
 
 bool IsGatewayName(const QString& name) {
@@ -138,8 +138,9 @@ Problem ApplyFlag(const QString& key, const QString& value, BridgeOptions& optio
 
 Problem ApplyKey(const QString& key, const QString& value, BridgeOptions& options) {
     if (key == "password")
-        return QStringLiteral("A password is never taken as an option: use --password-file FILE "
-                              "or the environment variable %1.")
+        return QStringLiteral(
+                   "A password is never taken as an option: use --password-file FILE "
+                   "or the environment variable %1.")
             .arg(QLatin1String(PasswordVariable));
     if (FlagKeys.contains(key)) return ApplyFlag(key, value, options);
     if (!ValuedKeys.contains(key) || key == "config")
@@ -165,7 +166,8 @@ Problem ReadConfigFile(const QString& path, BridgeOptions& options) {
 }
 
 Problem CheckWhole(const BridgeOptions& options) {
-    if (options.Broker.Host.isEmpty()) return QStringLiteral("No broker: give --broker mqtt://HOST:PORT.");
+    if (options.Broker.Host.isEmpty())
+        return QStringLiteral("No broker: give --broker mqtt://HOST:PORT.");
     if (options.Gateways.empty()) return QStringLiteral("No gateway: give --gateway NAME=PORT.");
     QSet<QString> names;
     QSet<QString> ports;
@@ -193,7 +195,8 @@ std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& argum
     }
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (!argument.startsWith("--")) return QStringLiteral("unexpected argument \"%1\"").arg(argument);
+        if (!argument.startsWith("--"))
+            return QStringLiteral("unexpected argument \"%1\"").arg(argument);
         const QString key = argument.mid(2);
         if (FlagKeys.contains(key)) {
             ApplyFlag(key, {}, options);

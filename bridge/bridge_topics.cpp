@@ -17,7 +17,9 @@ QString BridgeTopics::Of(const QString& gateway, const char* leaf) const {
 }
 
 QString BridgeTopics::ChannelState(const QString& gateway, Direction direction, int channel) const {
-    return QStringLiteral("%1/%2/%3/%4/state").arg(prefix, gateway, DirectionLevel(direction)).arg(channel);
+    return QStringLiteral("%1/%2/%3/%4/state")
+        .arg(prefix, gateway, DirectionLevel(direction))
+        .arg(channel);
 }
 
 QString BridgeTopics::TxSend(const QString& gateway, int channel) const {
@@ -34,7 +36,9 @@ QString BridgeTopics::GatewayDiscovery(const QString& gateway) const {
 }
 
 QString BridgeTopics::DeviceId(const QString& gateway, Direction direction, int channel) const {
-    return QStringLiteral("%1_%2%3").arg(GatewayDeviceId(gateway), DirectionLevel(direction)).arg(channel);
+    return QStringLiteral("%1_%2%3")
+        .arg(GatewayDeviceId(gateway), DirectionLevel(direction))
+        .arg(channel);
 }
 
 QString BridgeTopics::Discovery(const QString& gateway, Direction direction, int channel) const {
@@ -48,7 +52,8 @@ bool BridgeTopics::ParseTxSend(const QString& topic, QString& gateway, int& chan
     if (levels.size() != 4 || levels[1] != "tx" || levels[3] != "send") return false;
     bool ok = false;
     channel = levels[2].toInt(&ok);
-    if (!ok || QString::number(channel) != levels[2] || channel < 0 || channel >= GatewayMap::ChannelCount)
+    if (!ok || QString::number(channel) != levels[2] || channel < 0 ||
+        channel >= GatewayMap::ChannelCount)
         return false;
     gateway = levels[0];
     return true;

@@ -41,14 +41,15 @@ QJsonArray Lines(const QStringList& lines) { return QJsonArray::fromStringList(l
 namespace ChannelPayloads {
 
 QByteArray RxState(const TRxEnOcSensor& record) {
-    QJsonObject state{{"channel", record.Channel},
-                      {"id", record.IDNumber},
-                      {"eep", record.DeviceType},
-                      {"values", Values(record, StringsFormatting::Direction::Rx)},
-                      {"texts", Texts(record, 6)},  // the seventh word is the signal
-                      {"signal_dbm", record.Signal_dBm},
-                      {"counter", record.Counter},  // the gateway's count of the channel's telegrams
-                      {"error", record.Error}};
+    QJsonObject state{
+        {"channel", record.Channel},
+        {"id", record.IDNumber},
+        {"eep", record.DeviceType},
+        {"values", Values(record, StringsFormatting::Direction::Rx)},
+        {"texts", Texts(record, 6)},  // the seventh word is the signal
+        {"signal_dbm", record.Signal_dBm},
+        {"counter", record.Counter},  // the gateway's count of the channel's telegrams
+        {"error", record.Error}};
     if (record.LastTelegramTime.isValid())
         state.insert("time", record.LastTelegramTime.toUTC().toString(Qt::ISODateWithMs));
     return Compact(state);

@@ -23,8 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto LinkInterval = 1s;       // the link's counters, at most this often
-constexpr auto CommandPatience = 10s;   // a command the gateway has not acknowledged by then fails
+constexpr auto LinkInterval = 1s;      // the link's counters, at most this often
+constexpr auto CommandPatience = 10s;  // a command the gateway has not acknowledged by then fails
 
 BridgeTopics::Direction TopicDirection(GatewaySession::Direction direction) {
     return direction == GatewaySession::Direction::Rx ? BridgeTopics::Direction::Rx
@@ -42,7 +42,8 @@ std::variant<std::vector<quint16>, QString> CommandValues(const QByteArray& payl
     if (object.size() != 1 || !object.value("values").isArray())
         return QStringLiteral("The payload's only key is \"values\", a list of numbers.");
     const QJsonArray list = object.value("values").toArray();
-    if (list.isEmpty() || list.size() > 7) return QStringLiteral("\"values\" holds 1 to 7 numbers.");
+    if (list.isEmpty() || list.size() > 7)
+        return QStringLiteral("\"values\" holds 1 to 7 numbers.");
     std::vector<quint16> values;
     for (const QJsonValue& value : list) {
         const double number = value.toDouble(-1);
@@ -55,8 +56,9 @@ std::variant<std::vector<quint16>, QString> CommandValues(const QByteArray& payl
 
 }  // namespace
 
-GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt, const BridgeTopics& topics,
-                             const HaDiscovery& discovery, QObject* parent)
+GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
+                             const BridgeTopics& topics, const HaDiscovery& discovery,
+                             QObject* parent)
     : QObject(parent),
       gateway(given),
       mqtt(mqtt),
@@ -69,7 +71,7 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt, cons
           } catch (const std::exception&) {
               return false;  // not back yet: the next look tries again
           }
-          Connected();
+          PortConnected();
           return true;
       }) {
     TGWYKomunikator& link = session.Link();
@@ -79,39 +81,43 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt, cons
     connect(&session, &GatewaySession::Telegram, this,
             [this](int, GatewaySession::Direction direction,
                    const std::shared_ptr<const TCustomSensor>& record) {
-                Telegram(direction, static_cast<const TRxEnOcSensor&>(*record));
+                PublishTelegram(direction, static_cast<const TRxEnOcSensor&>(*record));
             });
     connect(&session, &GatewaySession::ChannelChanged, this,
             [this](GatewaySession::Direction direction, TCustomSensor& record) {
-                ChannelChanged(direction, static_cast<TRxEnOcSensor&>(record));
+                TakeChannelChange(direction, static_cast<TRxEnOcSensor&>(record));
             });
     connect(&session, &GatewaySession::RegistersRead, this, [this] {
         if (wholeGatewayRead || session.Link().State() == TGWYKomunikator::InitialRead) return;
         wholeGatewayRead = true;  // every record holds its words now
         PublishAll();
     });
-    connect(&session, &GatewaySession::ServiceBlockRead, this, [this](const std::vector<quint16>& words) {
-        const bool changed = words != serviceBlock;
-        serviceBlock = words;
-        if (changed && wholeGatewayRead) PublishService();
-    });
-    connect(&session, &GatewaySession::LinkStatusChanged, this, [this](const TPocitadloCounts& counts) {
-        lastCounts = counts;
-        countsChanged = true;
-    });
+    connect(&session, &GatewaySession::ServiceBlockRead, this,
+            [this](const std::vector<quint16>& words) {
+                const bool changed = words != serviceBlock;
+                serviceBlock = words;
+                if (changed && wholeGatewayRead) PublishService();
+            });
+    connect(&session, &GatewaySession::LinkStatusChanged, this,
+            [this](const TPocitadloCounts& counts) {
+                lastCounts = counts;
+                countsChanged = true;
+            });
     connect(&session, &GatewaySession::JobAcknowledged, this, [this](const TMessage&, int percent) {
         if (percent == 100) AnswerPending(true);
     });
     connect(&session, &GatewaySession::TickError, this,
             [this](const QString& message) { AnswerPending(false, message); });
-    connect(&session, &GatewaySession::LineLost, this, [this](const QString& reason) { LineLost(reason); });
+    connect(&session, &GatewaySession::LineLost, this,
+            [this](const QString& reason) { PortLost(reason); });
     linkTimer.setInterval(LinkInterval);
     connect(&linkTimer, &QTimer::timeout, this, [this] {
         if (countsChanged) PublishLink();
     });
     commandTimer.setSingleShot(true);
-    connect(&commandTimer, &QTimer::timeout, this,
-            [this] { AnswerPending(false, QStringLiteral("The gateway did not acknowledge the command.")); });
+    connect(&commandTimer, &QTimer::timeout, this, [this] {
+        AnswerPending(false, QStringLiteral("The gateway did not acknowledge the command."));
+    });
 }
 
 GatewayBridge::~GatewayBridge() = default;
@@ -120,7 +126,7 @@ void GatewayBridge::Start() {
     linkTimer.start();
     try {
         session.Link().Connect();
-        Connected();
+        PortConnected();
     } catch (const std::exception& e) {
         qCWarning(lcBridge) << gateway.Name << "cannot open" << gateway.Port << ":" << e.what();
         SetStatus("waiting");
@@ -136,13 +142,13 @@ void GatewayBridge::Stop() {
     SetStatus("offline");
 }
 
-void GatewayBridge::Connected() {
+void GatewayBridge::PortConnected() {
     qCInfo(lcBridge) << gateway.Name << "connected to" << gateway.Port;
     wholeGatewayRead = false;
     SetStatus("online");
 }
 
-void GatewayBridge::LineLost(const QString& reason) {
+void GatewayBridge::PortLost(const QString& reason) {
     qCWarning(lcBridge) << gateway.Name << "lost its port:" << reason;
     AnswerPending(false, reason);
     SetStatus("waiting");
@@ -168,7 +174,7 @@ void GatewayBridge::PublishChanged(const QString& topic, const QByteArray& paylo
 void GatewayBridge::PublishAll() {
     Publish(topics.GatewayStatus(gateway.Name), status);
     if (!wholeGatewayRead) return;  // nothing known yet that could be told
-    retained.clear();  // a returning broker may have lost what it held
+    retained.clear();               // a returning broker may have lost what it held
     PublishService();
     PublishLink();
     for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
@@ -184,8 +190,10 @@ void GatewayBridge::PublishAll() {
 void GatewayBridge::PublishDiscovery() {
     if (!wholeGatewayRead) return;
     for (auto held = retained.begin(); held != retained.end();)
-        held = held.key().endsWith(QLatin1String("/config")) ? retained.erase(held) : std::next(held);
-    PublishChanged(topics.GatewayDiscovery(gateway.Name), discovery.GatewayConfig(gateway.Name, gateway.Port));
+        held =
+            held.key().endsWith(QLatin1String("/config")) ? retained.erase(held) : std::next(held);
+    PublishChanged(topics.GatewayDiscovery(gateway.Name),
+                   discovery.GatewayConfig(gateway.Name, gateway.Port));
     for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
         TSensorList& records = session.Channels(direction);
         for (int i = 0; i < records.Count(); ++i)
@@ -194,31 +202,38 @@ void GatewayBridge::PublishDiscovery() {
 }
 
 void GatewayBridge::PublishState(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
-    const QString topic = topics.ChannelState(gateway.Name, TopicDirection(direction), record.Channel);
+    const QString topic =
+        topics.ChannelState(gateway.Name, TopicDirection(direction), record.Channel);
     // A free channel's empty retained message deletes the state it had.
-    PublishChanged(topic, record.Free ? QByteArray()
-                          : direction == GatewaySession::Direction::Rx
-                              ? ChannelPayloads::RxState(record)
-                              : ChannelPayloads::TxState(static_cast<const TTxEnOcSensor&>(record)));
+    PublishChanged(topic,
+                   record.Free ? QByteArray()
+                   : direction == GatewaySession::Direction::Rx
+                       ? ChannelPayloads::RxState(record)
+                       : ChannelPayloads::TxState(static_cast<const TTxEnOcSensor&>(record)));
 }
 
 // A channel's record changes at every read, its device seldom. A free channel's empty
 // config also clears what an earlier run left there.
-void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
+void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
+                                     const TRxEnOcSensor& record) {
     const auto topicDirection = TopicDirection(direction);
     const QString topic = topics.Discovery(gateway.Name, topicDirection, record.Channel);
-    PublishChanged(topic, record.Free ? QByteArray() : discovery.Config(gateway.Name, topicDirection, record));
+    PublishChanged(
+        topic, record.Free ? QByteArray() : discovery.Config(gateway.Name, topicDirection, record));
 }
 
 // Told in the debug log as it goes out, for a measure of the time to the subscriber.
-void GatewayBridge::Telegram(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
+void GatewayBridge::PublishTelegram(GatewaySession::Direction direction,
+                                    const TRxEnOcSensor& record) {
     if (direction != GatewaySession::Direction::Rx) return;
     PublishState(direction, record);
-    qCDebug(lcBridge).noquote() << "telegram" << topics.ChannelState(gateway.Name, BridgeTopics::Direction::Rx, record.Channel)
+    qCDebug(lcBridge).noquote() << "telegram"
+                                << topics.ChannelState(gateway.Name, BridgeTopics::Direction::Rx,
+                                                       record.Channel)
                                 << record.Counter;
 }
 
-void GatewayBridge::ChannelChanged(GatewaySession::Direction direction, TRxEnOcSensor& record) {
+void GatewayBridge::TakeChannelChange(GatewaySession::Direction direction, TRxEnOcSensor& record) {
     if (!wholeGatewayRead) return;
     // An Rx channel's state is its telegrams; a Tx channel's is its definition.
     if (direction == GatewaySession::Direction::Tx || record.Free) PublishState(direction, record);
@@ -238,15 +253,19 @@ void GatewayBridge::PublishLink() {
 void GatewayBridge::TakeSendCommand(int channel, const QByteArray& payload) {
     const QString topic = topics.TxSend(gateway.Name, channel);
     if (payload.size() > MaxCommandBytes)
-        return Answer(topic, false, QStringLiteral("The payload is longer than %1 bytes.").arg(MaxCommandBytes));
+        return Answer(topic, false,
+                      QStringLiteral("The payload is longer than %1 bytes.").arg(MaxCommandBytes));
     if (status != QByteArrayLiteral("online") || !wholeGatewayRead)
         return Answer(topic, false, QStringLiteral("The gateway is not connected."));
     auto& record = *session.TxChannels().Get<TTxEnOcSensor>(channel);
-    if (record.Free) return Answer(topic, false, QStringLiteral("Tx channel %1 holds no telegram.").arg(channel));
+    if (record.Free)
+        return Answer(topic, false,
+                      QStringLiteral("Tx channel %1 holds no telegram.").arg(channel));
     std::vector<quint16> words;
     if (!payload.trimmed().isEmpty()) {
         const auto values = CommandValues(payload);
-        if (const auto* problem = std::get_if<QString>(&values)) return Answer(topic, false, *problem);
+        if (const auto* problem = std::get_if<QString>(&values))
+            return Answer(topic, false, *problem);
         words = std::get<std::vector<quint16>>(values);
     }
     try {

@@ -44,11 +44,11 @@ public:
     void TakeSendCommand(int channel, const QByteArray& payload);
 
 private:
-    void Connected();
-    void LineLost(const QString& reason);
+    void PortConnected();
+    void PortLost(const QString& reason);
     void SetStatus(const char* status);
-    void Telegram(GatewaySession::Direction direction, const TRxEnOcSensor& record);
-    void ChannelChanged(GatewaySession::Direction direction, TRxEnOcSensor& record);
+    void PublishTelegram(GatewaySession::Direction direction, const TRxEnOcSensor& record);
+    void TakeChannelChange(GatewaySession::Direction direction, TRxEnOcSensor& record);
     void PublishState(GatewaySession::Direction direction, const TRxEnOcSensor& record);
     void PublishDiscovery(GatewaySession::Direction direction, const TRxEnOcSensor& record);
     void PublishService();

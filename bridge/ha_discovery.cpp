@@ -23,13 +23,15 @@ QString UnitFor(const ValueName& value) {
 
 // A value with a unit or a class is a measurement with history; a flag or a code is not.
 QJsonObject ValueSensor(const QString& deviceId, const ValueName& value) {
-    QJsonObject sensor{{"p", "sensor"},
-                       {"name", Title(value.Name)},
-                       {"unique_id", deviceId + u'_' + value.Name},
-                       {"value_template", QStringLiteral("{{ value_json.values.%1 }}").arg(value.Name)}};
+    QJsonObject sensor{
+        {"p", "sensor"},
+        {"name", Title(value.Name)},
+        {"unique_id", deviceId + u'_' + value.Name},
+        {"value_template", QStringLiteral("{{ value_json.values.%1 }}").arg(value.Name)}};
     if (!value.Unit.isEmpty()) sensor.insert("unit_of_measurement", UnitFor(value));
     if (!value.DeviceClass.isEmpty()) sensor.insert("device_class", value.DeviceClass);
-    if (!value.Unit.isEmpty() || !value.DeviceClass.isEmpty()) sensor.insert("state_class", "measurement");
+    if (!value.Unit.isEmpty() || !value.DeviceClass.isEmpty())
+        sensor.insert("state_class", "measurement");
     return sensor;
 }
 
@@ -60,19 +62,22 @@ QByteArray HaDiscovery::Config(const QString& gateway, BridgeTopics::Direction d
     if (rx) {
         components.insert("signal", SignalSensor(deviceId));
     } else if (commandsAllowed) {
-        components.insert("send", QJsonObject{{"p", "button"},
-                                              {"name", "Send"},
-                                              {"unique_id", deviceId + QStringLiteral("_send")},
-                                              {"command_topic", topics.TxSend(gateway, record.Channel)},
-                                              {"payload_press", ""}});
+        components.insert("send",
+                          QJsonObject{{"p", "button"},
+                                      {"name", "Send"},
+                                      {"unique_id", deviceId + QStringLiteral("_send")},
+                                      {"command_topic", topics.TxSend(gateway, record.Channel)},
+                                      {"payload_press", ""}});
     }
-    const QString name = record.Description.isEmpty()
-                             ? QStringLiteral("%1 %2 %3").arg(record.DeviceType, record.IDNumber, deviceId)
-                             : record.Description;
+    const QString name =
+        record.Description.isEmpty()
+            ? QStringLiteral("%1 %2 %3").arg(record.DeviceType, record.IDNumber, deviceId)
+            : record.Description;
     // The EnOcean ID is qualified by the channel's device, so that the same sensor
     // heard by two gateways stays two devices.
     const QJsonObject device{
-        {"ids", QJsonArray{deviceId, QStringLiteral("%1_enocean_%2").arg(deviceId, record.IDNumber)}},
+        {"ids",
+         QJsonArray{deviceId, QStringLiteral("%1_enocean_%2").arg(deviceId, record.IDNumber)}},
         {"name", name},
         {"mf", "EnOcean"},
         {"mdl", record.DeviceType},

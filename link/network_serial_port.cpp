@@ -312,7 +312,8 @@ QByteArray NetworkSerialPort::OnTheWire(QByteArrayView bytes) {
     if (telnet) return TelnetCodec::Escape(bytes);
     if (!modbusTcp) return bytes.toByteArray();
     QByteArray frame = framing.Wrap(bytes);
-    if (frame.isEmpty()) throw ESerialPortError(QStringLiteral("Modbus TCP carries whole frames only."));
+    if (frame.isEmpty())
+        throw ESerialPortError(QStringLiteral("Modbus TCP carries whole frames only."));
     return frame;
 }
 

@@ -56,7 +56,8 @@ ModbusServer::ModbusServer(Framing framing, int unitAddress, RegisterImage& imag
         }
     } else {
         int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) CannotStart("cannot open a socket pair");
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+            CannotStart("cannot open a socket pair");
         master = ends[0];
         slave = ends[1];
         // The address is never connected to: libmodbus talks over the pair's end.

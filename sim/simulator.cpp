@@ -33,8 +33,8 @@ Simulator::Simulator(const SimulatorOptions& options)
     if (options.bootResult) model.ForceBootResult(*options.bootResult);
     model.SetEraseTime(options.eraseTime);
     if (options.tcpPort) {
-        tcpServer = std::make_unique<ModbusServer>(ModbusServer::Framing::Tcp,
-                                                   options.unitAddress, image);
+        tcpServer =
+            std::make_unique<ModbusServer>(ModbusServer::Framing::Tcp, options.unitAddress, image);
         tcpLine = std::make_unique<TcpLine>(*options.tcpPort);
     }
     for (const std::string& fault : options.faults) {
@@ -216,7 +216,7 @@ void Simulator::Command(const std::string& text, std::ostream& out, Clock::time_
         out << "link " << line.LinkPath() << (line.Plugged() ? "" : " (unplugged)") << '\n'
             << "line " << (line.Plugged() ? line.Settings() : "-") << '\n';
         if (tcpLine) out << "tcp " << *TcpPortName() << ", " << tcpLine->Clients() << " clients\n";
-        out            << "requests served " << requestsServed << '\n'
+        out << "requests served " << requestsServed << '\n'
             << model.Status(now) << faults.Describe() << std::endl;
     } else if (verb == "telegram") {
         done(model.Telegram(channelArgument(), now), "no device on that Rx channel");

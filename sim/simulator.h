@@ -30,7 +30,7 @@ struct SimulatorOptions {
     std::vector<std::string> faults;
     std::optional<uint16_t> bootResult;      // what every restart reports, whatever it finds
     std::chrono::milliseconds eraseTime{0};  // busy after an erase
-    std::optional<uint16_t> tcpPort;          // Modbus TCP beside the line; 0: any free port
+    std::optional<uint16_t> tcpPort;         // Modbus TCP beside the line; 0: any free port
 };
 
 class Simulator {
@@ -52,8 +52,7 @@ private:
     };
     // The gateway's answer to a request, if it gives one. Faults that spoil bytes on a
     // serial line do not reach Modbus TCP, whose connection keeps bytes whole.
-    std::optional<Reply> Serve(ModbusServer& modbus, const Request& request,
-                               Clock::time_point now);
+    std::optional<Reply> Serve(ModbusServer& modbus, const Request& request, Clock::time_point now);
     void ServeTcp(Clock::time_point now);
     void Command(const std::string& text, std::ostream& out, Clock::time_point now);
     timespec Timeout(Clock::time_point now) const;

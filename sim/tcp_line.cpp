@@ -139,16 +139,17 @@ void TcpLine::SendDue(Clock::time_point now) {
         const auto client = std::find_if(clients.begin(), clients.end(),
                                          [&](const Client& c) { return c.id == it->client; });
         // A reply is a few bytes into an idle socket: it fits the send buffer whole.
-        if (client != clients.end()) send(client->fd, it->bytes.data(), it->bytes.size(), MSG_NOSIGNAL);
+        if (client != clients.end())
+            send(client->fd, it->bytes.data(), it->bytes.size(), MSG_NOSIGNAL);
         it = outgoing.erase(it);
     }
 }
 
 std::optional<Clock::time_point> TcpLine::NextEvent() const {
     if (outgoing.empty()) return std::nullopt;
-    return std::min_element(outgoing.begin(), outgoing.end(), [](const auto& a, const auto& b) {
-               return a.due < b.due;
-           })->due;
+    return std::min_element(outgoing.begin(), outgoing.end(),
+                            [](const auto& a, const auto& b) { return a.due < b.due; })
+        ->due;
 }
 
 }  // namespace gw

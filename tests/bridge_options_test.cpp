@@ -52,9 +52,11 @@ TEST(BridgeOptions, BadInputIsRefusedWithItsReason) {
         {broker + QStringList{"--gateway", "a=/dev/x", "--gateway", "b=/dev/x"}, "two gateways"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--prefix", "a/+/b"}, "topic levels"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--prefix", "#"}, "topic levels"},
-        {broker + QStringList{"--gateway", "a=/dev/x", "--discovery-prefix", "ha/"}, "topic levels"},
+        {broker + QStringList{"--gateway", "a=/dev/x", "--discovery-prefix", "ha/"},
+         "topic levels"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--password", "secret"}, "never taken"},
-        {broker + QStringList{"--gateway", "a=/dev/x", "--password-file", "/nonexistent"}, "cannot be read"},
+        {broker + QStringList{"--gateway", "a=/dev/x", "--password-file", "/nonexistent"},
+         "cannot be read"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--tls-ca", "/nonexistent"}, "no such CA"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--colour", "red"}, "unknown option"},
         {broker + QStringList{"--gateway"}, "needs a value"},
@@ -83,7 +85,8 @@ TEST(BridgeOptions, AFileGivesTheSameKeysAndTheCommandLineAddsAndOverrides) {
                                          "allow-commands = true\n");
     const auto parsed = Parse({"--config", config, "--gateway", "cellar=modbus+tcp://[::1]:502",
                                "--broker", "mqtt://localhost"});
-    ASSERT_TRUE(std::holds_alternative<BridgeOptions>(parsed)) << std::get<QString>(parsed).toStdString();
+    ASSERT_TRUE(std::holds_alternative<BridgeOptions>(parsed))
+        << std::get<QString>(parsed).toStdString();
     const BridgeOptions& options = std::get<BridgeOptions>(parsed);
     EXPECT_EQ(options.Broker.Host, "localhost");
     EXPECT_EQ(options.Broker.Port, 1883);
@@ -113,8 +116,7 @@ TEST(BridgeOptions, ThePasswordMayComeFromTheEnvironment) {
     ASSERT_TRUE(std::holds_alternative<BridgeOptions>(parsed));
     EXPECT_EQ(std::get<BridgeOptions>(parsed).Password, "from-env");
     EXPECT_TRUE(std::get<BridgeOptions>(parsed).AllowCommands);
-    EXPECT_FALSE(std::get<BridgeOptions>(
-                     Parse({"--broker", "mqtt://h", "--gateway", "a=/dev/x"}))
+    EXPECT_FALSE(std::get<BridgeOptions>(Parse({"--broker", "mqtt://h", "--gateway", "a=/dev/x"}))
                      .AllowCommands);
 }
 

@@ -11,9 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -46,11 +46,14 @@ private:
 class BridgeEndToEnd : public ::testing::Test {
 protected:
     QStringList Arguments(const QStringList& more = {}) const {
-        return QStringList{"--broker", broker.Url(), "--gateway", "hall=" + hall.Link(),
+        return QStringList{"--broker",  broker.Url(),
+                           "--gateway", "hall=" + hall.Link(),
                            "--gateway", "roof=" + roof.Link() + ",baud=115200,address=1"} +
                more;
     }
-    QString Topic(const char* rest) const { return QStringLiteral("veltrosa/%1").arg(QLatin1String(rest)); }
+    QString Topic(const char* rest) const {
+        return QStringLiteral("veltrosa/%1").arg(QLatin1String(rest));
+    }
     // Online, and through the first full read: states and discovery (which comes last) out.
     bool Online(const MqttWatch& watch, const char* gateway) const {
         const QString name = QLatin1String(gateway);
@@ -67,7 +70,8 @@ protected:
 TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
     BridgeProcess bridge(Arguments());
-    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
     EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
     EXPECT_EQ(Json(watch.Last("veltrosa/bridge/gateways"))["gateways"].toArray(),
               (QJsonArray{"hall", "roof"}));
@@ -77,10 +81,12 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     EXPECT_EQ(rx["channel"].toInt(), 2);
     EXPECT_EQ(rx["id"].toString(), "01-80-11-03");
     EXPECT_EQ(rx["eep"].toString(), "A5-04-01");
-    EXPECT_TRUE(rx["values"].toObject().contains("temperature")) << watch.Last("veltrosa/hall/rx/2/state").toStdString();
+    EXPECT_TRUE(rx["values"].toObject().contains("temperature"))
+        << watch.Last("veltrosa/hall/rx/2/state").toStdString();
     EXPECT_TRUE(rx["texts"].toArray().first().toString().endsWith("°C"));
     // A free channel holds nothing.
-    EXPECT_FALSE(watch.Has("veltrosa/hall/rx/6/state") && !watch.Last("veltrosa/hall/rx/6/state").isEmpty());
+    EXPECT_FALSE(watch.Has("veltrosa/hall/rx/6/state") &&
+                 !watch.Last("veltrosa/hall/rx/6/state").isEmpty());
 
     const QJsonObject tx = Json(watch.Last("veltrosa/hall/tx/3/state"));
     EXPECT_EQ(tx["sender"].toString(), "01-8A-2B-3F");
@@ -115,10 +121,13 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     EXPECT_EQ(gatewayDevice["cmps"].toObject()["firmware"].toObject()["state_topic"].toString(),
               "veltrosa/hall/service");
     // The same sensor heard by the other gateway is another device.
-    EXPECT_NE(Json(watch.Last("homeassistant/device/veltrosa_roof_rx2/config"))["dev"].toObject()["ids"],
-              device["dev"].toObject()["ids"]);
+    EXPECT_NE(
+        Json(watch.Last("homeassistant/device/veltrosa_roof_rx2/config"))["dev"].toObject()["ids"],
+        device["dev"].toObject()["ids"]);
     // Without commands a Tx channel has no button, and nothing answers a command.
-    EXPECT_FALSE(Json(watch.Last("homeassistant/device/veltrosa_hall_tx3/config"))["cmps"].toObject().contains("send"));
+    EXPECT_FALSE(Json(watch.Last("homeassistant/device/veltrosa_hall_tx3/config"))["cmps"]
+                     .toObject()
+                     .contains("send"));
     watch.Publish("veltrosa/hall/tx/3/send", "");
     EXPECT_FALSE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 2s));
 
@@ -130,9 +139,11 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     const QJsonObject heard = Json(watch.Last("veltrosa/hall/rx/2/state"));
     EXPECT_LT(heard["signal_dbm"].toInt(), 0);
     EXPECT_TRUE(heard["time"].toString().endsWith("Z")) << heard["time"].toString().toStdString();
-    EXPECT_EQ(heard["values"].toObject().keys(), (QStringList{"humidity", "temperature", "temperature_sensor_available"}));
+    EXPECT_EQ(heard["values"].toObject().keys(),
+              (QStringList{"humidity", "temperature", "temperature_sensor_available"}));
     watch.Publish("homeassistant/status", "online");
-    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Has("homeassistant/device/veltrosa_roof_rx2/config"); }, 5s));
+    EXPECT_TRUE(watch.WaitUntil(
+        [&] { return watch.Has("homeassistant/device/veltrosa_roof_rx2/config"); }, 5s));
 }
 
 TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {
@@ -140,7 +151,9 @@ TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {
     BridgeProcess bridge(Arguments({"--allow-commands"}));
     ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
     EXPECT_EQ(Json(watch.Last("homeassistant/device/veltrosa_hall_tx3/config"))["cmps"]
-                  .toObject()["send"].toObject()["command_topic"].toString(),
+                  .toObject()["send"]
+                  .toObject()["command_topic"]
+                  .toString(),
               "veltrosa/hall/tx/3/send");
 
     struct Case {
@@ -161,26 +174,31 @@ TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {
     for (const Case& c : cases) {
         watch.Clear();
         watch.Publish("veltrosa/hall/tx/3/send", c.payload);
-        ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 15s)) << c.payload.toStdString();
+        ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 15s))
+            << c.payload.toStdString();
         const QJsonObject result = Json(watch.Last("veltrosa/hall/result"));
         EXPECT_EQ(result["topic"].toString(), "veltrosa/hall/tx/3/send");
         EXPECT_EQ(result["ok"].toBool(), c.ok) << c.payload.left(60).toStdString();
-        EXPECT_TRUE(result["error"].toString().contains(c.error)) << result["error"].toString().toStdString();
+        EXPECT_TRUE(result["error"].toString().contains(c.error))
+            << result["error"].toString().toStdString();
         if (c.payload.startsWith("{\"values\":[60")) {
             // Published before the answer: the channel now holds what was written.
             const QJsonObject state = Json(watch.Last("veltrosa/hall/tx/3/state"));
-            EXPECT_EQ(state["texts"].toArray().first().toString(), "6.0°C") << watch.Last("veltrosa/hall/tx/3/state").toStdString();
+            EXPECT_EQ(state["texts"].toArray().first().toString(), "6.0°C")
+                << watch.Last("veltrosa/hall/tx/3/state").toStdString();
             EXPECT_EQ(state["values"].toObject()["temperature"].toDouble(), 22.0);
         }
     }
     watch.Clear();
     watch.Publish("veltrosa/hall/tx/6/send", "");  // a free Tx channel
     ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has("veltrosa/hall/result"); }, 5s));
-    EXPECT_TRUE(Json(watch.Last("veltrosa/hall/result"))["error"].toString().contains("holds no telegram"));
+    EXPECT_TRUE(
+        Json(watch.Last("veltrosa/hall/result"))["error"].toString().contains("holds no telegram"));
 
     // The values reached the gateway: a block write, then the send option "now" twice.
     const QString trace = QString::fromUtf8(ReadAll(hall.TracePath()));
-    EXPECT_EQ(trace.count(QRegularExpression(" req 16 \\d+ 20 ")), 1) << trace.right(2000).toStdString();
+    EXPECT_EQ(trace.count(QRegularExpression(" req 16 \\d+ 20 ")), 1)
+        << trace.right(2000).toStdString();
     EXPECT_GE(trace.count(QRegularExpression(" req 6 \\d+ 1 ")), 2);
 }
 
@@ -188,28 +206,37 @@ TEST_F(BridgeEndToEnd, ABrokerThatReturnsGetsEverythingAgainAndAGatewayUnplugged
     BridgeProcess bridge(Arguments());
     {
         MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
-        ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
+        ASSERT_TRUE(
+            watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
         ASSERT_EQ(roof.Command("unplug"), "ok");
-        EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "waiting"; }, 10s));
+        EXPECT_TRUE(
+            watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "waiting"; }, 10s));
         ASSERT_EQ(roof.Command("plug"), "ok");
-        EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "online"; }, 10s));
+        EXPECT_TRUE(
+            watch.WaitUntil([&] { return watch.Last("veltrosa/roof/status") == "online"; }, 10s));
     }
     // The broker keeps nothing over its restart: what is retained must come again.
     broker.Stop();
     QThread::msleep(3000);
     broker.Start();
     MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
-    EXPECT_TRUE(watch.WaitUntil([&] {
-        return watch.Last("veltrosa/bridge/status") == "online" && Online(watch, "hall") &&
-               Online(watch, "roof") && watch.Has("veltrosa/hall/service") &&
-               watch.Has("homeassistant/device/veltrosa_hall_rx2/config");
-    }, 10s)) << watch.Topics().join(' ').toStdString();
+    EXPECT_TRUE(watch.WaitUntil(
+        [&] {
+            return watch.Last("veltrosa/bridge/status") == "online" && Online(watch, "hall") &&
+                   Online(watch, "roof") && watch.Has("veltrosa/hall/service") &&
+                   watch.Has("homeassistant/device/veltrosa_hall_rx2/config");
+        },
+        10s))
+        << watch.Topics().join(' ').toStdString();
 
     // Stopped, the bridge says so for itself and for every gateway.
     bridge.Stop();
-    EXPECT_TRUE(watch.WaitUntil([&] {
-        return watch.Last("veltrosa/bridge/status") == "offline" && watch.Last("veltrosa/hall/status") == "offline";
-    }, 5s));
+    EXPECT_TRUE(watch.WaitUntil(
+        [&] {
+            return watch.Last("veltrosa/bridge/status") == "offline" &&
+                   watch.Last("veltrosa/hall/status") == "offline";
+        },
+        5s));
 }
 
 // A certificate authority and a server certificate for 127.0.0.1, made for one test.
@@ -259,9 +286,12 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     password.open(QIODevice::WriteOnly);
     password.write("wrong\n");
     password.close();
-    const QStringList arguments{"--broker", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort),
-                                "--tls-ca", dir.filePath("ca.crt"), "--username", "site7",
-                                "--password-file", password.fileName(), "--gateway", "hall=" + sim.Link()};
+    const QStringList arguments{
+        "--broker",        QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort),
+        "--tls-ca",        dir.filePath("ca.crt"),
+        "--username",      "site7",
+        "--password-file", password.fileName(),
+        "--gateway",       "hall=" + sim.Link()};
     MqttWatch watch(broker.Port(), {"veltrosa/#"});
     {
         BridgeProcess refused(arguments);
@@ -271,7 +301,8 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     password.write("s3cret\n");
     password.close();
     BridgeProcess bridge(arguments);
-    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 10s));
+    EXPECT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 10s));
     EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
 }
 

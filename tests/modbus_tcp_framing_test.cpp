@@ -1,7 +1,7 @@
 // Modbus TCP framing: RTU frames out as MBAP frames, replies back as RTU frames, and
 // only the reply to the request last sent.
-#include "link/modbus_rtu.h"
 #include "link/modbus_tcp_framing.h"
+#include "link/modbus_rtu.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +21,7 @@ QByteArray WithCrc(QByteArray frame) {
 }
 
 // A reply to transaction `id` from unit 1: function 3, one word 0xFFFF.
-QByteArray ReadReply(int id) {
-    return Bytes({id >> 8, id & 0xFF, 0, 0, 0, 5, 1, 3, 2, 255, 255});
-}
+QByteArray ReadReply(int id) { return Bytes({id >> 8, id & 0xFF, 0, 0, 0, 5, 1, 3, 2, 255, 255}); }
 
 TEST(ModbusTcpFraming, ARequestGoesOutUnderANewTransactionWithoutItsCrc) {
     ModbusTcpFraming framing;

@@ -65,7 +65,8 @@ TEST_F(ThroughSer2Net, TheLineSettingsReachTheFarSide) {
     QDeadlineTimer deadline(2500);
     while (!sim.Command("status").contains("line 9600 8N2") && !deadline.hasExpired())
         QThread::msleep(100);
-    EXPECT_TRUE(sim.Command("status").contains("line 9600 8N2")) << sim.Command("status").toStdString();
+    EXPECT_TRUE(sim.Command("status").contains("line 9600 8N2"))
+        << sim.Command("status").toStdString();
     ASSERT_TRUE(monitor.waitForFinished(10'000));
     EXPECT_EQ(monitor.exitCode(), 0) << monitor.readAllStandardError().toStdString();
     QFile trace(sim.TracePath());
