@@ -2,8 +2,6 @@
 
 #include "channels/value_reading.h"
 
-#include <QLocale>
-
 using StringsFormatting::Direction;
 
 namespace {
@@ -121,10 +119,6 @@ std::optional<ValueName> NameOf(const Field& field) {
 }
 
 // The value texts carry the user's decimal separator; a reading takes '.'.
-QString WithDecimalPoint(QString text) {
-    return text.replace(QLocale().decimalPoint(), QStringLiteral("."));
-}
-
 }  // namespace
 
 std::array<std::optional<ValueName>, 7> ValueNames(quint32 eep, Direction direction) {
@@ -145,7 +139,7 @@ std::vector<NamedValue> NamedValues(quint32 eep, const std::array<quint16, 7>& w
     std::vector<NamedValue> values;
     for (size_t v = 0; v < names.size(); ++v) {
         if (!names[v]) continue;
-        const std::optional<ValueReading> reading = ReadValueText(WithDecimalPoint(texts[v]));
+        const std::optional<ValueReading> reading = ReadValueText(texts[v]);
         if (reading && reading->Unit == names[v]->Unit)
             values.push_back({*names[v], reading->Number});
     }

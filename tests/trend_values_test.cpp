@@ -2,6 +2,8 @@
 #include "channels/value_reading.h"
 #include "tests/support/qt_printers.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"", false, "", 0, ""}, ReadingCase{"CMD 0x04", false, "", 0, ""},
         ReadingCase{"VOCT (total)", false, "", 0, ""}, ReadingCase{"0x1F", false, "", 0, ""},
         ReadingCase{"1.2.3", false, "", 0, ""}, ReadingCase{"12-34", false, "", 0, ""}));
+
+// A plot under a German locale reads its texts as they are written there.
+TEST(ValueReading, TakesTheUsersDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const auto reading = ReadValueText(QStringLiteral("21,5°C"));
+    const auto negative = ReadValueText(QStringLiteral("-0,5°C"));
+    QLocale::setDefault(before);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_DOUBLE_EQ(reading->Number, 21.5);
+    EXPECT_EQ(reading->Unit, QStringLiteral("°C"));
+    ASSERT_TRUE(negative.has_value());
+    EXPECT_DOUBLE_EQ(negative->Number, -0.5);
+}
 
 TEST(TrendHistory, KeepsOneDayAndClampsReadingsThatComeEarly) {
     TrendHistory history(2);
