@@ -1,6 +1,7 @@
 // veltrosa-bridge end to end: mosquitto on a free loopback port, simulated gateways,
 // the bridge as an integrator runs it, and an independent subscriber on the broker
 // project's own client that checks what arrives.
+#include "tests/support/loopback_port.h"
 #include "tests/support/mosquitto_process.h"
 #include "tests/support/mqtt_watch.h"
 #include "tests/support/qt_printers.h"
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -270,10 +270,7 @@ bool MakeCertificates(const QTemporaryDir& dir) {
 TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeCertificates(dir));
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 tlsPort = probe.serverPort();
-    probe.close();
+    const quint16 tlsPort = FreeLoopbackPort();
     MosquittoProcess broker(QStringLiteral("listener %1 127.0.0.1\n"
                                            "allow_anonymous false\n"
                                            "password_file %2\n"

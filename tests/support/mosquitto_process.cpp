@@ -1,28 +1,10 @@
 #include "tests/support/mosquitto_process.h"
 
+#include "tests/support/loopback_port.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
-
-namespace {
-
-quint16 FreeLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool Accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool accepted = socket.waitForConnected(200);
-    socket.abort();
-    return accepted;
-}
-
-}  // namespace
 
 MosquittoProcess::MosquittoProcess(const QString& moreListeners) : port(FreeLoopbackPort()) {
     QFile config(dir.filePath("mosquitto.conf"));
@@ -50,7 +32,7 @@ void MosquittoProcess::Start() {
     process.start(QStringLiteral("mosquitto"), {"-c", dir.filePath("mosquitto.conf")});
     process.waitForStarted(3000);
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && Running() && !Accepts(port))
+    while (!deadline.hasExpired() && Running() && !AcceptsOnLoopback(port))
         QThread::msleep(20);
 }
 

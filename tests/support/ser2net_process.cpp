@@ -1,28 +1,10 @@
 #include "tests/support/ser2net_process.h"
 
+#include "tests/support/loopback_port.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
-
-namespace {
-
-quint16 FreeLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool Accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool accepted = socket.waitForConnected(200);
-    socket.abort();
-    return accepted;
-}
-
-}  // namespace
 
 Ser2NetProcess::Ser2NetProcess(const QString& line)
     : rawPort(FreeLoopbackPort()), telnetPort(FreeLoopbackPort()) {
@@ -61,7 +43,8 @@ void Ser2NetProcess::Start() {
                                               dir.filePath("ser2net.pid")});
     process.waitForStarted(3000);
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && Running() && !(Accepts(rawPort) && Accepts(telnetPort)))
+    while (!deadline.hasExpired() && Running() &&
+           !(AcceptsOnLoopback(rawPort) && AcceptsOnLoopback(telnetPort)))
         QThread::msleep(20);
 }
 
