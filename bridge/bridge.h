@@ -6,11 +6,16 @@
 #include "bridge/mqtt_client.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
 
 class GatewayBridge;
+
+// The broker's client id of the bridge for a prefix: the whole prefix decides it, so
+// that two bridges on one prefix are one client to the broker, and only those.
+QString BridgeClientId(const QString& prefix);
 
 // The whole bridge: one broker connection and a gateway bridge for each gateway. Its
 // own status is "online" while it runs and, as the connection's last will, "offline"
@@ -22,14 +27,23 @@ public:
     explicit Bridge(const BridgeOptions& options, QObject* parent = nullptr);
     ~Bridge() override;
 
-    // False with the reason when the broker settings are refused.
-    bool Start(QString& problem);
+    // Connects to the broker, and keeps trying whatever fails, while the gateways'
+    // ports open.
+    void Start();
     // Every gateway "offline", then the bridge, then the connection closed.
     void Stop();
 
+signals:
+    // Another bridge connected with this one's client id, that is for the same prefix:
+    // this one has closed everything without a word, and should end.
+    void Superseded();
+
 private:
     void BrokerConnected();
-    void Message(const QString& topic, const QByteArray& payload);
+    void Message(const MqttMessage& message);
+    void TakenOver();
+    void TakeAnnouncement(const QByteArray& payload);
+    void PublishEverything();
     GatewayBridge* Gateway(const QString& name) const;
 
     BridgeOptions options;
@@ -37,4 +51,7 @@ private:
     HaDiscovery discovery;
     MqttClient mqtt;
     std::vector<std::unique_ptr<GatewayBridge>> gateways;
+    QString instance;  // this run's own mark on its announcement
+    int connections = 0;
+    QTimer announcementWait;  // for the broker's announcement after a reconnection
 };

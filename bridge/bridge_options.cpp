@@ -1,14 +1,18 @@
 #include "bridge/bridge_options.h"
 
 #include "gateway/register_map.h"
+#include "bridge/port_identity.h"
 #include "link/network_port_name.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,9 +23,12 @@ const QStringList ValuedKeys = {"config", "broker",  "username", "password-file"
 const QStringList FlagKeys = {"allow-commands", "help"};
 
 bool IsGatewayName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_-]{1,32}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[a-z0-9_-]{1,32}\\z"));
     return pattern.match(name).hasMatch();
 }
+
+// Names whose topics are the bridge's own (PREFIX/bridge/status, PREFIX/bridge/gateways).
+const QStringList ReservedGatewayNames = {QStringLiteral("bridge")};
 
 // A topic prefix: levels of letters, digits, '_' and '-', so that nothing in it is
 // an MQTT wildcard or a system topic.
@@ -30,11 +37,33 @@ bool IsTopicPrefix(const QString& prefix) {
     return pattern.match(prefix).hasMatch();
 }
 
+// Decimal digits alone: no sign, no space.
+std::optional<quint32> Number(const QString& text, quint32 low, quint32 high) {
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,10}\\z"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    const qulonglong n = text.toULongLong();
+    if (n < low || n > high) return std::nullopt;
+    return static_cast<quint32>(n);
+}
+
+// A text as it may be shown: whatever stands before an '@' may be a password.
+QString Shown(const QString& text) {
+    const qsizetype at = text.lastIndexOf(u'@');
+    if (at < 0) return text;
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    return (scheme >= 0 && scheme < at ? text.left(scheme + 3) : QString()) + QStringLiteral("***") +
+           text.mid(at);
+}
+
 Problem ParseBroker(const QString& text, BrokerAddress& broker) {
+    if (text.contains(u'@'))
+        return QStringLiteral("\"%1\": the broker's address carries no user or password: give "
+                              "--username and --password-file.")
+            .arg(Shown(text));
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != "mqtt" && scheme != "mqtts") || url.host().isEmpty() ||
-        !url.path().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()) {
+        !url.path().isEmpty() || url.hasQuery() || url.hasFragment()) {
         return QStringLiteral("\"%1\": the broker is mqtt://HOST[:PORT] or mqtts://HOST[:PORT].")
             .arg(text);
     }
@@ -47,12 +76,6 @@ Problem ParseBroker(const QString& text, BrokerAddress& broker) {
     return std::nullopt;
 }
 
-std::optional<quint32> Number(const QString& text, quint32 low, quint32 high) {
-    bool ok = false;
-    const quint32 n = text.toUInt(&ok);
-    if (!ok || n < low || n > high) return std::nullopt;
-    return n;
-}
 
 bool OfferedBitRate(quint32 rate) {
     return rate % 100 == 0 && rate / 100 <= 0xFFFF &&
@@ -68,18 +91,21 @@ Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
         return QStringLiteral("\"%1\": a gateway's name is 1 to 32 of a-z, 0-9, _ and -.")
             .arg(gateway.Name);
     }
+    if (ReservedGatewayNames.contains(gateway.Name))
+        return QStringLiteral("\"%1\": the name is the bridge's own topic level; choose another.")
+            .arg(gateway.Name);
     QStringList parts = text.mid(equals + 1).split(u',');
     gateway.Port = parts.takeFirst().trimmed();
     if (gateway.Port.isEmpty()) return QStringLiteral("\"%1\": the gateway has no port.").arg(text);
     const ParsedPortName port = ParsePortName(gateway.Port);
     if (!port.error.isEmpty()) return port.error;
     for (const QString& part : parts) {
-        const QString key = part.section(u'=', 0, 0).trimmed();
-        const QString value = part.section(u'=', 1).trimmed();
+        const QString key = part.section(u'=', 0, 0);
+        const QString value = part.section(u'=', 1);
         if (key == "baud") {
             const auto rate = Number(value, 1, 4'000'000);
             if (!rate || !OfferedBitRate(*rate))
-                return QStringLiteral("\"%1\": %2 Bd is not a speed the gateway offers.")
+                return QStringLiteral("\"%1\": \"%2\" is not a speed the gateway offers.")
                     .arg(text, value);
             gateway.BaudRate = *rate;
         } else if (key == "address") {
@@ -93,11 +119,22 @@ Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
     return std::nullopt;
 }
 
-Problem ReadPassword(const QString& path, QString& password) {
+// As ssh refuses a private key that others can read, a password file must be its
+// owner's alone.
+Problem ReadPassword(const QString& path, BridgeOptions& options) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: the password file cannot be read.").arg(path);
-    password = QString::fromUtf8(file.readLine(4096)).trimmed();
+    struct stat status {};
+    if (::fstat(file.handle(), &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return QStringLiteral(
+                   "%1: the password file can be read by others (mode %2); make it its owner's "
+                   "alone (chmod 600).")
+            .arg(path)
+            .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    options.Password = QString::fromUtf8(file.readLine(4096)).trimmed();
+    options.PasswordFile = path;
     return std::nullopt;
 }
 
@@ -105,7 +142,7 @@ Problem ReadPassword(const QString& path, QString& password) {
 Problem Apply(const QString& key, const QString& value, BridgeOptions& options) {
     if (key == "broker") return ParseBroker(value, options.Broker);
     if (key == "username") options.Username = value;
-    if (key == "password-file") return ReadPassword(value, options.Password);
+    if (key == "password-file") return ReadPassword(value, options);
     if (key == "tls-ca") {
         if (!QFile::exists(value)) return QStringLiteral("%1: no such CA file.").arg(value);
         options.TlsCa = value;
@@ -155,7 +192,14 @@ Problem ReadConfigFile(const QString& path, BridgeOptions& options) {
     int lineNumber = 0;
     while (!file.atEnd()) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(file.readLine(64 * 1024)).trimmed();
+        const QByteArray bytes = file.readLine(MaxConfigLineBytes + 2);
+        if (bytes.size() > MaxConfigLineBytes && !bytes.endsWith('\n')) {
+            return QStringLiteral("%1:%2: the line is longer than %3 bytes.")
+                .arg(path)
+                .arg(lineNumber)
+                .arg(MaxConfigLineBytes);
+        }
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
         const QString key = line.section(u'=', 0, 0).trimmed();
         const QString value = line.contains(u'=') ? line.section(u'=', 1).trimmed() : QString();
@@ -165,19 +209,52 @@ Problem ReadConfigFile(const QString& path, BridgeOptions& options) {
     return std::nullopt;
 }
 
+// "--key=value" as "--key" "value", so that the value is never taken for part of the
+// option's name (nor shown as such).
+QStringList SplitJoinedValues(const QStringList& arguments) {
+    QStringList words;
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (argument.startsWith(QLatin1String("--")) && equals > 2) {
+            words << argument.left(equals) << argument.mid(equals + 1);
+        } else {
+            words << argument;
+        }
+    }
+    return words;
+}
+
 Problem CheckWhole(const BridgeOptions& options) {
     if (options.Broker.Host.isEmpty())
         return QStringLiteral("No broker: give --broker mqtt://HOST:PORT.");
     if (options.Gateways.empty()) return QStringLiteral("No gateway: give --gateway NAME=PORT.");
+    if (!options.PasswordFile.isEmpty() && options.Username.isEmpty())
+        return QStringLiteral("--password-file needs --username: a password goes with a user.");
     QSet<QString> names;
-    QSet<QString> ports;
+    QHash<QString, QString> ports;  // each identity of a port, and the port's name as given
     for (const BridgedGateway& gateway : options.Gateways) {
         if (names.contains(gateway.Name))
             return QStringLiteral("The gateway name \"%1\" is given twice.").arg(gateway.Name);
-        if (ports.contains(gateway.Port))
-            return QStringLiteral("The port \"%1\" is given to two gateways.").arg(gateway.Port);
         names.insert(gateway.Name);
-        ports.insert(gateway.Port);
+        for (const QString& identity : PortIdentities(gateway.Port)) {
+            if (ports.contains(identity)) {
+                return QStringLiteral("The port \"%1\" is given to two gateways (as \"%2\" too).")
+                    .arg(gateway.Port, ports.value(identity));
+            }
+            ports.insert(identity, gateway.Port);
+        }
+    }
+    // A gateway's device in Home Assistant is PREFIX_NAME, a channel's PREFIX_NAME_rxN:
+    // "hall_rx1" beside "hall" would be one device twice.
+    static const QRegularExpression channelLike(QStringLiteral("\\A(.+)_(?:rx|tx)([0-9]+)\\z"));
+    for (const QString& name : names) {
+        const auto match = channelLike.match(name);
+        if (match.hasMatch() && names.contains(match.captured(1)) &&
+            match.captured(2).toInt() < GatewayMap::ChannelCount) {
+            return QStringLiteral("The gateway name \"%1\" is the name of a channel of \"%2\"; "
+                                  "choose another.")
+                .arg(name, match.captured(1));
+        }
     }
     return std::nullopt;
 }
@@ -189,14 +266,15 @@ std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& argum
     BridgeOptions options;
     options.Password = environment.value(QLatin1String(PasswordVariable));
     // The file first, wherever --config stands, so that the command line overrides it.
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] != "--config") continue;
-        if (const Problem problem = ReadConfigFile(arguments[i + 1], options)) return *problem;
+    const QStringList words = SplitJoinedValues(arguments);
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] != "--config") continue;
+        if (const Problem problem = ReadConfigFile(words[i + 1], options)) return *problem;
     }
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& argument = words[i];
         if (!argument.startsWith("--"))
-            return QStringLiteral("unexpected argument \"%1\"").arg(argument);
+            return QStringLiteral("unexpected argument \"%1\"").arg(Shown(argument));
         const QString key = argument.mid(2);
         if (FlagKeys.contains(key)) {
             ApplyFlag(key, {}, options);
@@ -204,8 +282,8 @@ std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& argum
         }
         if (key != "password" && !ValuedKeys.contains(key))
             return QStringLiteral("unknown option \"%1\"").arg(argument);
-        if (i + 1 >= arguments.size()) return QStringLiteral("%1 needs a value").arg(argument);
-        const QString value = arguments[++i];
+        if (i + 1 >= words.size()) return QStringLiteral("%1 needs a value").arg(argument);
+        const QString value = words[++i];
         if (key == "config") continue;
         if (const Problem problem = ApplyKey(key, value, options)) return *problem;
     }

@@ -25,7 +25,8 @@ struct BrokerAddress {
 struct BridgeOptions {
     BrokerAddress Broker;
     QString Username;
-    QString Password;  // from a file or the environment, never the command line
+    QString Password;      // from a file or the environment, never the command line
+    QString PasswordFile;  // where it came from, when from a file
     QString TlsCa;
     std::vector<BridgedGateway> Gateways;
     QString Prefix = QStringLiteral("veltrosa");
@@ -33,6 +34,9 @@ struct BridgeOptions {
     bool AllowCommands = false;
     bool Help = false;
 };
+
+// A configuration file's line longer than this is refused.
+inline constexpr int MaxConfigLineBytes = 64 * 1024;
 
 // The environment variable a password may come from.
 inline constexpr char PasswordVariable[] = "VELTROSA_BRIDGE_PASSWORD";

@@ -2,6 +2,7 @@
 
 #include "gateway/register_map.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -46,15 +47,25 @@ QString BridgeTopics::Discovery(const QString& gateway, Direction direction, int
         .arg(discoveryPrefix, DeviceId(gateway, direction, channel));
 }
 
-bool BridgeTopics::ParseTxSend(const QString& topic, QString& gateway, int& channel) const {
+bool BridgeTopics::ParseTxSend(const QString& topic, QString& gateway, QString& channel) const {
     if (!topic.startsWith(prefix + u'/')) return false;
     const QStringList levels = topic.mid(prefix.size() + 1).split(u'/');
     if (levels.size() != 4 || levels[1] != "tx" || levels[3] != "send") return false;
-    bool ok = false;
-    channel = levels[2].toInt(&ok);
-    if (!ok || QString::number(channel) != levels[2] || channel < 0 ||
-        channel >= GatewayMap::ChannelCount)
-        return false;
     gateway = levels[0];
+    channel = levels[2];
     return true;
+}
+
+std::optional<int> BridgeTopics::TxChannel(const QString& level) {
+    static const QRegularExpression number(QStringLiteral("\\A(0|[1-9][0-9]?)\\z"));
+    if (!number.match(level).hasMatch()) return std::nullopt;
+    const int channel = level.toInt();
+    if (channel >= GatewayMap::ChannelCount) return std::nullopt;
+    return channel;
+}
+
+bool BridgeTopics::Reserved(const QString& topic) const {
+    return topic.startsWith(u'$') || topic.contains(u'+') || topic.contains(u'#') ||
+           topic == prefix || topic.startsWith(prefix + u'/') || topic == discoveryPrefix ||
+           topic.startsWith(discoveryPrefix + u'/');
 }

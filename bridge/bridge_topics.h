@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Every MQTT topic the bridge publishes or takes, in one place. The prefix and the
 // gateway's name are checked where they are given (letters, digits, '_' and '-', and
 // '/' between the prefix's levels), so no user text brings a wildcard into a topic.
@@ -33,8 +35,14 @@ public:
     // Where Home Assistant tells that it has (re)started.
     QString HomeAssistantStatus() const { return discoveryPrefix + QStringLiteral("/status"); }
 
-    // The gateway and channel a send command's topic names; false for any other topic.
-    bool ParseTxSend(const QString& topic, QString& gateway, int& channel) const;
+    // The gateway and the channel's level a send command's topic names, whatever that
+    // level holds; false for any other topic.
+    bool ParseTxSend(const QString& topic, QString& gateway, QString& channel) const;
+    // The Tx channel a topic level names: its number alone, as the bridge writes it.
+    static std::optional<int> TxChannel(const QString& level);
+    // Whether a topic lies where this bridge or Home Assistant's discovery publishes, or
+    // is a broker's own: no requester may have an answer written there.
+    bool Reserved(const QString& topic) const;
 
 private:
     QString Of(const QString& gateway, const char* leaf) const;

@@ -83,8 +83,10 @@ QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped) {
                     {"mqtt_dropped", mqttDropped}});
 }
 
-QByteArray Result(const QString& topic, bool ok, const QString& error) {
+QByteArray Result(const QString& topic, const QString& transaction, bool ok,
+                  const QString& error) {
     QJsonObject result{{"topic", topic}, {"ok", ok}};
+    if (!transaction.isEmpty()) result.insert("transaction", transaction);
     if (!ok) result.insert("error", error);
     return Compact(result);
 }

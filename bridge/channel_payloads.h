@@ -20,6 +20,9 @@ QByteArray TxState(const TTxEnOcSensor& record);
 QByteArray Service(std::span<const quint16> block);
 QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped);
 // The answer to a command, once the gateway has acknowledged it or it failed.
-QByteArray Result(const QString& topic, bool ok, const QString& error = {});
+// A command's result: its topic, its transaction when it had one, and the error
+// when it failed.
+QByteArray Result(const QString& topic, const QString& transaction, bool ok,
+                  const QString& error = {});
 
 }  // namespace ChannelPayloads

@@ -3,19 +3,15 @@
 #include "bridge/channel_payloads.h"
 #include "bridge/ha_discovery.h"
 #include "bridge/mqtt_client.h"
+#include "bridge/send_command.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
 #include "gateway/register_map.h"
 #include "link/named_port.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <chrono>
-#include <cmath>
-#include <variant>
 
 Q_LOGGING_CATEGORY(lcBridge, "veltrosa.bridge", QtInfoMsg)
 
@@ -23,35 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto LinkInterval = 1s;      // the link's counters, at most this often
-constexpr auto CommandPatience = 10s;  // a command the gateway has not acknowledged by then fails
+constexpr auto LinkInterval = 1s;  // the link's counters, at most this often
+constexpr int SilentIntervals = 10;
 
 BridgeTopics::Direction TopicDirection(GatewaySession::Direction direction) {
     return direction == GatewaySession::Direction::Rx ? BridgeTopics::Direction::Rx
                                                       : BridgeTopics::Direction::Tx;
-}
-
-// The values of {"values":[...]}: one to seven register words. The reason when the
-// payload is anything else.
-std::variant<std::vector<quint16>, QString> CommandValues(const QByteArray& payload) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return QStringLiteral("The payload is empty or a JSON object {\"values\":[...]}.");
-    const QJsonObject object = document.object();
-    if (object.size() != 1 || !object.value("values").isArray())
-        return QStringLiteral("The payload's only key is \"values\", a list of numbers.");
-    const QJsonArray list = object.value("values").toArray();
-    if (list.isEmpty() || list.size() > 7)
-        return QStringLiteral("\"values\" holds 1 to 7 numbers.");
-    std::vector<quint16> values;
-    for (const QJsonValue& value : list) {
-        const double number = value.toDouble(-1);
-        if (!value.isDouble() || number < 0 || number > 65535 || number != std::floor(number))
-            return QStringLiteral("Each value is a whole number from 0 to 65535.");
-        values.push_back(static_cast<quint16>(number));
-    }
-    return values;
 }
 
 }  // namespace
@@ -73,6 +46,9 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
           }
           PortConnected();
           return true;
+      }),
+      commands(session, [this] {
+          return status == QByteArrayLiteral("online") && wholeGatewayRead;
       }) {
     TGWYKomunikator& link = session.Link();
     link.SetPortName(gateway.Port);
@@ -98,25 +74,18 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
                 serviceBlock = words;
                 if (changed && wholeGatewayRead) PublishService();
             });
-    connect(&session, &GatewaySession::LinkStatusChanged, this,
-            [this](const TPocitadloCounts& counts) {
-                lastCounts = counts;
-                countsChanged = true;
-            });
-    connect(&session, &GatewaySession::JobAcknowledged, this, [this](const TMessage&, int percent) {
-        if (percent == 100) AnswerPending(true);
-    });
-    connect(&session, &GatewaySession::TickError, this,
-            [this](const QString& message) { AnswerPending(false, message); });
+    connect(&session, &GatewaySession::LinkStatusChanged, this, &GatewayBridge::TakeCounts);
     connect(&session, &GatewaySession::LineLost, this,
             [this](const QString& reason) { PortLost(reason); });
+    connect(&commands, &TxCommandQueue::Answered, this, &GatewayBridge::Answer);
+    connect(&commands, &TxCommandQueue::ChannelWritten, this, [this](int channel) {
+        PublishState(GatewaySession::Direction::Tx,
+                     *session.TxChannels().Get<TRxEnOcSensor>(channel));
+    });
     linkTimer.setInterval(LinkInterval);
     connect(&linkTimer, &QTimer::timeout, this, [this] {
+        CheckSilence();
         if (countsChanged) PublishLink();
-    });
-    commandTimer.setSingleShot(true);
-    connect(&commandTimer, &QTimer::timeout, this, [this] {
-        AnswerPending(false, QStringLiteral("The gateway did not acknowledge the command."));
     });
 }
 
@@ -137,20 +106,28 @@ void GatewayBridge::Start() {
 void GatewayBridge::Stop() {
     portReturn.Stop();
     linkTimer.stop();
-    AnswerPending(false, QStringLiteral("The bridge is stopping."));
+    commands.FailAll(QStringLiteral("The bridge is stopping."));
     session.Link().Disconnect();
     SetStatus("offline");
+}
+
+void GatewayBridge::Abandon() {
+    portReturn.Stop();
+    linkTimer.stop();
+    commands.FailAll(QStringLiteral("Another bridge took over."));
+    session.Link().Disconnect();
 }
 
 void GatewayBridge::PortConnected() {
     qCInfo(lcBridge) << gateway.Name << "connected to" << gateway.Port;
     wholeGatewayRead = false;
+    sinceAnswer.start();
     SetStatus("online");
 }
 
 void GatewayBridge::PortLost(const QString& reason) {
     qCWarning(lcBridge) << gateway.Name << "lost its port:" << reason;
-    AnswerPending(false, reason);
+    commands.FailAll(reason);
     SetStatus("waiting");
     portReturn.Start(gateway.Port);
 }
@@ -250,56 +227,55 @@ void GatewayBridge::PublishLink() {
     Publish(topics.Link(gateway.Name), ChannelPayloads::Link(lastCounts, mqtt.Dropped()), false);
 }
 
-void GatewayBridge::TakeSendCommand(int channel, const QByteArray& payload) {
-    const QString topic = topics.TxSend(gateway.Name, channel);
-    if (payload.size() > MaxCommandBytes)
-        return Answer(topic, false,
-                      QStringLiteral("The payload is longer than %1 bytes.").arg(MaxCommandBytes));
-    if (status != QByteArrayLiteral("online") || !wholeGatewayRead)
-        return Answer(topic, false, QStringLiteral("The gateway is not connected."));
-    auto& record = *session.TxChannels().Get<TTxEnOcSensor>(channel);
-    if (record.Free)
-        return Answer(topic, false,
-                      QStringLiteral("Tx channel %1 holds no telegram.").arg(channel));
-    std::vector<quint16> words;
-    if (!payload.trimmed().isEmpty()) {
-        const auto values = CommandValues(payload);
-        if (const auto* problem = std::get_if<QString>(&values))
-            return Answer(topic, false, *problem);
-        words = std::get<std::vector<quint16>>(values);
+// Every command on this gateway's topics is answered once. A retained one is never
+// run: it would run again at every reconnect. It is cleared from the broker instead.
+void GatewayBridge::TakeSendCommand(const MqttMessage& message, const QString& channel) {
+    SendCommand command = ParseSendCommand(message.Payload);
+    CommandOrigin origin{message.Topic, command.Transaction, {}, message.CorrelationData};
+    if (!message.ResponseTopic.isEmpty() && !topics.Reserved(message.ResponseTopic))
+        origin.ResponseTopic = message.ResponseTopic;
+    if (message.Retained) {
+        Publish(message.Topic, QByteArray());
+        return Answer(origin, false, QStringLiteral("retained commands are not taken"));
     }
-    try {
-        TGWYKomunikator& link = session.Link();
-        if (!words.empty()) {
-            TTxEnOcSensor changed(channel);
-            changed.Assign(record);
-            for (size_t i = 0; i < words.size(); ++i)
-                changed.SetTxValue(static_cast<int>(i), words[i]);
-            link.SaveTxChannel(changed);
-        }
-        link.SendTxNow(channel);
-    } catch (const std::exception& e) {
-        return Answer(topic, false, QString::fromUtf8(e.what()));
-    }
-    pendingCommands.push_back({topic, channel, words});
-    commandTimer.start(CommandPatience);
+    if (!command.Error.isEmpty()) return Answer(origin, false, command.Error);
+    const std::optional<int> number = BridgeTopics::TxChannel(channel);
+    if (!number)
+        return Answer(origin, false,
+                      QStringLiteral("There is no Tx channel \"%1\": the channels are 0 to %2.")
+                          .arg(channel.left(MaxTransactionLength))
+                          .arg(GatewayMap::ChannelCount - 1));
+    commands.Take({*number, std::move(command.Values), origin});
 }
 
-void GatewayBridge::Answer(const QString& topic, bool ok, const QString& error) {
-    Publish(topics.Result(gateway.Name), ChannelPayloads::Result(topic, ok, error), false);
+void GatewayBridge::Answer(const CommandOrigin& origin, bool ok, const QString& error) {
+    const QByteArray result = ChannelPayloads::Result(origin.Topic, origin.Transaction, ok, error);
+    if (origin.ResponseTopic.isEmpty())
+        Publish(topics.Result(gateway.Name), result, false);
+    else
+        mqtt.Respond(origin.ResponseTopic, result, origin.Correlation);
 }
 
-// The Tx blocks are not read again in the cycle: the values a command wrote are the
-// record's once the gateway has acknowledged them, as the Tx page's edits are.
-void GatewayBridge::AnswerPending(bool ok, const QString& error) {
-    commandTimer.stop();
-    for (const PendingCommand& command : std::exchange(pendingCommands, {})) {
-        if (ok && !command.Values.empty()) {
-            auto& record = *session.TxChannels().Get<TTxEnOcSensor>(command.Channel);
-            for (size_t i = 0; i < command.Values.size(); ++i)
-                record.SetTxValue(static_cast<int>(i), command.Values[i]);
-            PublishState(GatewaySession::Direction::Tx, record);
+void GatewayBridge::TakeCounts(const TPocitadloCounts& counts) {
+    if (counts.Rx != lastCounts.Rx) {
+        sinceAnswer.start();
+        if (status == QByteArrayLiteral("offline") && session.Link().Active()) {
+            qCInfo(lcBridge) << gateway.Name << "answers again";
+            SetStatus("online");
         }
-        Answer(command.Topic, ok, error);
     }
+    lastCounts = counts;
+    countsChanged = true;
+}
+
+// A gateway whose line is open but which answers nothing is no longer there for Home
+// Assistant: its values would stand still while shown as current.
+void GatewayBridge::CheckSilence() {
+    if (status != QByteArrayLiteral("online") || !sinceAnswer.isValid()) return;
+    const auto limit = std::max<std::chrono::milliseconds>(
+        SilenceLimit, SilentIntervals * session.Link().BaseInterval());
+    if (std::chrono::milliseconds(sinceAnswer.elapsed()) < limit) return;
+    qCWarning(lcBridge) << gateway.Name << "has not answered for" << limit.count() << "ms";
+    SetStatus("offline");
+    commands.FailAll(QStringLiteral("The gateway does not answer."));
 }

@@ -2,30 +2,36 @@
 
 #include "bridge/bridge_options.h"
 #include "bridge/bridge_topics.h"
+#include "bridge/tx_command_queue.h"
 #include "gateway/gateway_session.h"
 #include "link/link_counters.h"
 #include "link/port_return_watch.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 class HaDiscovery;
 class MqttClient;
 class TRxEnOcSensor;
+struct MqttMessage;
 
 // One gateway in MQTT: its session runs the read cycle as the console's does, and
 // what the session tells goes out as retained state. A lost port makes the gateway
-// "waiting" until it returns; a send command goes to the gateway as the Tx page's SEND
-// does, and is answered once the gateway has acknowledged it.
+// "waiting" until it returns, and a gateway that stops answering "offline" until it
+// answers again; a send command goes to the gateway as the Tx page's SEND does, and
+// is answered once the gateway has acknowledged it.
 class GatewayBridge : public QObject {
     Q_OBJECT
 public:
-    // A command payload beyond this is refused unread.
-    static constexpr int MaxCommandBytes = 1024;
+    // A gateway that has answered nothing for this long, and for ten read intervals, is
+    // "offline".
+    static constexpr std::chrono::seconds SilenceLimit{10};
 
     GatewayBridge(const BridgedGateway& gateway, MqttClient& mqtt, const BridgeTopics& topics,
                   const HaDiscovery& discovery, QObject* parent = nullptr);
@@ -36,12 +42,15 @@ public:
     void Start();
     // Closes the port; the gateway's status becomes "offline".
     void Stop();
+    // Closes the port without a word: another bridge holds the gateway's topics now.
+    void Abandon();
 
     // Everything retained again, as after the broker's return.
     void PublishAll();
     // Every channel's discovery again, as after Home Assistant's return.
     void PublishDiscovery();
-    void TakeSendCommand(int channel, const QByteArray& payload);
+    // A message on one of this gateway's send topics; channel is the topic's level.
+    void TakeSendCommand(const MqttMessage& message, const QString& channel);
 
 private:
     void PortConnected();
@@ -53,8 +62,9 @@ private:
     void PublishDiscovery(GatewaySession::Direction direction, const TRxEnOcSensor& record);
     void PublishService();
     void PublishLink();
-    void Answer(const QString& topic, bool ok, const QString& error = {});
-    void AnswerPending(bool ok, const QString& error = {});
+    void TakeCounts(const TPocitadloCounts& counts);
+    void CheckSilence();
+    void Answer(const CommandOrigin& origin, bool ok, const QString& error = {});
     void Publish(const QString& topic, const QByteArray& payload, bool retain = true);
     // Retained, and only when the topic does not hold it already.
     void PublishChanged(const QString& topic, const QByteArray& payload);
@@ -66,18 +76,12 @@ private:
     GatewaySession session;
     PortReturnWatch portReturn;
     QTimer linkTimer;
-    QTimer commandTimer;
     const char* status = "offline";
     bool wholeGatewayRead = false;
     std::vector<quint16> serviceBlock;
     TPocitadloCounts lastCounts;
     bool countsChanged = false;
-    // A command waiting for the gateway's acknowledgement, with the values it writes.
-    struct PendingCommand {
-        QString Topic;
-        int Channel = 0;
-        std::vector<quint16> Values;
-    };
-    std::vector<PendingCommand> pendingCommands;
+    QElapsedTimer sinceAnswer;  // since the gateway's last accepted reply
+    TxCommandQueue commands;
     QHash<QString, QByteArray> retained;  // what each state and config topic holds now
 };

@@ -1,23 +1,17 @@
 // veltrosa-bridge: gateways into MQTT and Home Assistant.
 
 #include "bridge/bridge.h"
+#include "bridge/stop_signals.h"
 #include "veltrosa_version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QTimer>
-
-#include <csignal>
 
 namespace {
 
 constexpr int ExitOk = 0;
 constexpr int ExitUsage = 64;
-constexpr int ExitInterrupted = 130;
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-void RequestStop(int signal) { stopSignal = signal; }
+constexpr int ExitSuperseded = 78;  // another bridge holds the prefix: a configuration fault
 
 }  // namespace
 
@@ -42,20 +36,22 @@ int main(int argc, char* argv[]) {
         out << BridgeUsage();
         return ExitOk;
     }
+    StopSignals stopSignals;
     Bridge bridge(options);
-    QString problem;
-    if (!bridge.Start(problem)) {
-        err << "veltrosa-bridge: " << problem << Qt::endl;
-        return ExitUsage;
-    }
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [] {
-        if (stopSignal) QCoreApplication::quit();
+    int exitCode = ExitOk;
+    QObject::connect(&stopSignals, &StopSignals::Received, [&](int signal) {
+        exitCode = StopSignals::ExitCode(signal);
+        bridge.Stop();
+        QCoreApplication::quit();
     });
-    watch.start(100);
+    QObject::connect(&bridge, &Bridge::Superseded, [&] {
+        err << "veltrosa-bridge: another bridge connected to the broker for the prefix \""
+            << options.Prefix << "\" and took its place; this one stops. Give each bridge a "
+            << "prefix of its own (--prefix)." << Qt::endl;
+        exitCode = ExitSuperseded;
+        QCoreApplication::quit();
+    });
+    bridge.Start();
     QCoreApplication::exec();
-    bridge.Stop();
-    return stopSignal == SIGINT ? ExitInterrupted : ExitOk;
+    return exitCode;
 }

@@ -306,10 +306,8 @@ void TGWYKomunikator::TakeRegisters(quint8 function, quint16 address,
     if (sentJob) jobReadWords.assign(words.begin(), words.end());
     if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
         configurationBlocks[address].assign(words.begin(), words.end());
-    if (address == CurrentChangesStart && words.size() > ChangeWord::TxChannel) {
-        changeStackEmpty =
-            words[ChangeWord::RxChannel] == NoChange && words[ChangeWord::TxChannel] == NoChange;
-    }
+    if (address == CurrentChangesStart && words.size() > ChangeWord::TxChannel)
+        changeStackEmpty = ChangeStacksEmpty(words);
     SwitchNotification(address, false);
     Distribute(address, words);
     SwitchNotification(address, true);
@@ -534,4 +532,13 @@ void TGWYKomunikator::ConfirmConfiguration(bool rx, bool tx) {
     for (int block = 0; tx && block < TxBlockCount; ++block)
         confirm(TxRead(block), ChannelsText("Tx", block * TxChannelsPerBlock, TxChannelsPerBlock));
     timer.start();
+}
+
+void TGWYKomunikator::CancelJobs() {
+    if (state != WriteJobs) return;
+    jobs.clear();
+    jobsDone = jobsReported = jobsConfirmed = 0;
+    readingBack = false;
+    unconfirmed.clear();
+    state = savedState;
 }

@@ -103,6 +103,10 @@ public:
     // Reads the Rx ID blocks, the Tx blocks or both again until two reads of each
     // agree; for a tool that takes the whole configuration after the first full read.
     void ConfirmConfiguration(bool rx, bool tx);
+    // Drops the jobs not yet acknowledged, for a caller that has given them up: a write
+    // its requester was told had failed must not reach the gateway later. The read
+    // cycle goes on where the jobs interrupted it.
+    void CancelJobs();
 
     // Told of each job the gateway acknowledged (or confirmed), with the share of the
     // queued jobs done in percent.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -111,6 +113,13 @@ inline constexpr int TxStackCount = 80;
 inline constexpr int TxAge = 81;  // in 10 ms
 }  // namespace ChangeWord
 inline constexpr quint16 NoChange = 255;  // channel word of an empty stack
+
+// Whether a read of the current-change block from its start shows both stacks empty:
+// every telegram the gateway kept has been taken.
+inline bool ChangeStacksEmpty(std::span<const quint16> words) {
+    return words.size() > ChangeWord::TxChannel && words[ChangeWord::RxChannel] == NoChange &&
+           words[ChangeWord::TxChannel] == NoChange;
+}
 inline constexpr int StackDepth = 40;
 
 // Service block registers.

@@ -3,6 +3,7 @@
 #include "bridge/bridge_options.h"
 #include "tests/support/qt_printers.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@ QString Problem(const QStringList& arguments) {
     return problem ? *problem : QString();
 }
 
-QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
+QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& text,
+                  QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
     QFile file(dir.filePath(name));
     file.open(QIODevice::WriteOnly);
     file.write(text);
+    file.setPermissions(permissions);
     return file.fileName();
 }
 
@@ -47,6 +50,12 @@ TEST(BridgeOptions, BadInputIsRefusedWithItsReason) {
         {broker + QStringList{"--gateway", "a=tcp://host:0"}, "tcp://host:0"},
         {broker + QStringList{"--gateway", "a=/dev/x,baud=12345"}, "not a speed"},
         {broker + QStringList{"--gateway", "a=/dev/x,address=0"}, "1 to 247"},
+        {broker + QStringList{"--gateway", "a=/dev/x,address= 7"}, "1 to 247"},
+        {broker + QStringList{"--gateway", "a=/dev/x,baud=+9600"}, "not a speed"},
+        {{"--broker", "mqtt://host:+80", "--gateway", "a=/dev/x"}, "mqtt://HOST[:PORT]"},
+        {broker + QStringList{"--gateway", "bridge=/dev/x"}, "bridge's own topic level"},
+        {broker + QStringList{"--gateway", "hall=/dev/x", "--gateway", "hall_rx1=/dev/y"},
+         "name of a channel of \"hall\""},
         {broker + QStringList{"--gateway", "a=/dev/x,parity=odd"}, "unknown gateway setting"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--gateway", "a=/dev/y"}, "given twice"},
         {broker + QStringList{"--gateway", "a=/dev/x", "--gateway", "b=/dev/x"}, "two gateways"},
@@ -67,6 +76,61 @@ TEST(BridgeOptions, BadInputIsRefusedWithItsReason) {
         EXPECT_TRUE(Problem(c.arguments).contains(c.says))
             << c.arguments.join(' ').toStdString() << ": " << Problem(c.arguments).toStdString();
     }
+}
+
+// Secrets are never repeated in a refusal, and a password must be its owner's alone.
+TEST(BridgeOptions, SecretsAreNeverShownAndAPasswordFileIsTheOwnersAlone) {
+    QTemporaryDir dir;
+    const QStringList gateway{"--gateway", "a=/dev/x"};
+    const QString open = WriteFile(dir, "open", "s3cret\n", QFile::ReadOwner | QFile::ReadOther);
+    const QString own = WriteFile(dir, "own", "s3cret\n");
+    struct Case {
+        QStringList arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {QStringList{"--broker", "mqtt://site7:s3cret@host"} + gateway, "--username and"},
+        {QStringList{"--broker", "mqtt://h", "--password=s3cret"} + gateway, "never taken"},
+        {QStringList{"--broker", "mqtt://h", "--password", "s3cret"} + gateway, "never taken"},
+        {QStringList{"--broker", "mqtt://h", "--frobnicate=s3cret"} + gateway, "--frobnicate"},
+        {QStringList{"--broker", "mqtt://h", "--username", "u", "--password-file", open} +
+             gateway,
+         "mode 0404"},
+        {QStringList{"--broker", "mqtt://h", "--password-file", own} + gateway,
+         "needs --username"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = Problem(c.arguments);
+        EXPECT_TRUE(problem.contains(c.says)) << problem.toStdString();
+        EXPECT_FALSE(problem.contains("s3cret")) << problem.toStdString();
+    }
+    EXPECT_TRUE(Problem({"--broker=mqtt://h", "--username=u", "--password-file=" + own,
+                         "--gateway=a=/dev/x"})
+                    .isEmpty());
+}
+
+// One port under two spellings is one port: the two gateways would take the line from
+// each other.
+TEST(BridgeOptions, APortIsComparedByWhatItStandsFor) {
+    QTemporaryDir dir;
+    const QString device = WriteFile(dir, "ttyUSB0", "");
+    QFile::link(device, dir.filePath("by-id"));
+    const QStringList broker{"--broker", "mqtt://h"};
+    const QList<QStringList> spellings = {
+        {"tcp://127.0.0.1:3000", "tcp://localhost:3000"},
+        {"tcp://127.0.0.1:3000", "rfc2217://127.0.0.1:3000"},
+        {"modbus+tcp://[::1]:502", "tcp://[0:0:0:0:0:0:0:1]:502"},
+        {device, dir.path() + "/../" + QFileInfo(dir.path()).fileName() + "/ttyUSB0"},
+        {device, dir.filePath("by-id")},
+    };
+    for (const QStringList& pair : spellings) {
+        const QString problem =
+            Problem(broker + QStringList{"--gateway", "a=" + pair[0], "--gateway", "b=" + pair[1]});
+        EXPECT_TRUE(problem.contains("given to two gateways")) << pair.join(' ').toStdString();
+    }
+    EXPECT_TRUE(Problem(broker + QStringList{"--gateway", "a=tcp://127.0.0.1:3000", "--gateway",
+                                             "b=tcp://127.0.0.1:3001"})
+                    .isEmpty());
 }
 
 TEST(BridgeOptions, AFileGivesTheSameKeysAndTheCommandLineAddsAndOverrides) {
@@ -106,6 +170,18 @@ TEST(BridgeOptions, AFileGivesTheSameKeysAndTheCommandLineAddsAndOverrides) {
     const QString bad = WriteFile(dir, "bad.conf", "broker = mqtt://h\n\ngatway = a=/dev/x\n");
     EXPECT_TRUE(Problem({"--config", bad}).contains("bad.conf:3: unknown option \"gatway\""))
         << Problem({"--config", bad}).toStdString();
+
+    // A line is read whole or refused: its tail never becomes an option of its own.
+    const QByteArray comment = "# " + QByteArray(MaxConfigLineBytes, 'x');
+    const QString hidden = WriteFile(dir, "hidden.conf",
+                                     "broker = mqtt://h\ngateway = a=/dev/x\n" + comment +
+                                         "allow-commands = true\n");
+    EXPECT_TRUE(Problem({"--config", hidden}).contains("hidden.conf:3: the line is longer than"))
+        << Problem({"--config", hidden}).toStdString();
+    const QString longFine = WriteFile(
+        dir, "long.conf",
+        "broker = mqtt://h\n# " + QByteArray(MaxConfigLineBytes - 3, 'x') + "\ngateway = a=/dev/x\n");
+    EXPECT_TRUE(Problem({"--config", longFine}).isEmpty()) << Problem({"--config", longFine}).toStdString();
 }
 
 TEST(BridgeOptions, ThePasswordMayComeFromTheEnvironment) {

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,22 +30,53 @@ QJsonObject Json(const QByteArray& payload) { return QJsonDocument::fromJson(pay
 
 class BridgeProcess {
 public:
-    explicit BridgeProcess(const QStringList& arguments) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its log goes to the test's, or is kept for the test to read.
+    enum class Log { Forwarded, Kept };
+    explicit BridgeProcess(const QStringList& arguments, Log log = Log::Forwarded) {
+        if (log == Log::Forwarded)
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        else
+            process.setStandardErrorFile(logDir.filePath("stderr"));
         process.start(QStringLiteral(VELTROSA_BRIDGE_PATH), arguments);
         process.waitForStarted(3000);
     }
     ~BridgeProcess() { Stop(); }
-    void Stop() {
+    void Stop() { Signal(SIGTERM); }
+    // Sends the signal and waits for the end.
+    void Signal(int number) {
         if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
+        ::kill(static_cast<pid_t>(process.processId()), number);
         if (!process.waitForFinished(5000)) process.kill();
     }
+    bool Running() const { return process.state() == QProcess::Running; }
+    bool WaitForExit(std::chrono::milliseconds patience) {
+        return process.waitForFinished(static_cast<int>(patience.count()));
+    }
     int ExitCode() const { return process.exitCode(); }
+    QString Errors() const { return QString::fromUtf8(ReadAll(logDir.filePath("stderr"))); }
 
 private:
+    QTemporaryDir logDir;
     QProcess process;
 };
+
+// The results on a gateway's result topic, by transaction.
+std::map<QString, QJsonObject> Results(const MqttWatch& watch, const QString& topic) {
+    std::map<QString, QJsonObject> results;
+    for (const auto& [on, payload] : watch.Messages()) {
+        if (on != topic) continue;
+        const QJsonObject result = Json(payload);
+        results.emplace(result["transaction"].toString(), result);
+    }
+    return results;
+}
+
+int CountResults(const MqttWatch& watch, const QString& topic, const QString& transaction) {
+    int count = 0;
+    for (const auto& [on, payload] : watch.Messages())
+        count += on == topic && Json(payload)["transaction"].toString() == transaction;
+    return count;
+}
 
 class BridgeEndToEnd : public ::testing::Test {
 protected:
@@ -167,7 +202,8 @@ TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {
         {"{\"values\":[70000]}", false, "0 to 65535"},
         {"{\"values\":[1.5]}", false, "whole number"},
         {"{\"values\":[]}", false, "1 to 7"},
-        {"{\"value\":[1]}", false, "only key"},
+        {"{\"value\":[1]}", false, "Unknown key \"value\""},
+        {"{\"transaction\":7}", false, "1 to 64 characters"},
         {"send!", false, "JSON object"},
         {QByteArray(2000, ' ') + "{}", false, "longer than 1024"},
     };
@@ -239,6 +275,217 @@ TEST_F(BridgeEndToEnd, ABrokerThatReturnsGetsEverythingAgainAndAGatewayUnplugged
         5s));
 }
 
+// Every command on a known gateway's topics has exactly one result, whatever is wrong
+// with it; the queue refuses what it cannot hold at once; and however many come, the
+// read cycle keeps its turns, so the channels' telegrams keep flowing.
+TEST_F(BridgeEndToEnd, EveryCommandIsAnsweredOnceAndNoneHoldsUpTheChannels) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge(Arguments({"--allow-commands"}));
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
+    const QString result = "veltrosa/hall/result";
+
+    const QStringList badChannels = {"40", "-1", "1.0", QString(QChar(0x0661)), "03", "x"};
+    for (const QString& level : badChannels)
+        watch.Publish("veltrosa/hall/tx/" + level + "/send",
+                      QJsonDocument(QJsonObject{{"transaction", "bad " + level}})
+                          .toJson(QJsonDocument::Compact));
+    watch.Publish("veltrosa/cellar/tx/3/send", R"({"transaction":"unknown gateway"})");
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Results(watch, result).size() >= size_t(badChannels.size()); }, 5s));
+    for (const QString& level : badChannels) {
+        const QJsonObject answer = Results(watch, result)["bad " + level];
+        EXPECT_FALSE(answer["ok"].toBool()) << level.toStdString();
+        EXPECT_TRUE(answer["error"].toString().contains("no Tx channel"))
+            << answer["error"].toString().toStdString();
+    }
+    EXPECT_EQ(Results(watch, result).count("unknown gateway"), 0u);
+
+    // A flood: more than the queue holds, while a telegram comes in.
+    const int sendsBefore =
+        QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 "));
+    watch.Clear();
+    constexpr int Flood = 40;
+    for (int i = 0; i < Flood; ++i)
+        watch.Publish("veltrosa/hall/tx/3/send", QStringLiteral(R"({"transaction":"f%1"})").arg(i).toUtf8());
+    ASSERT_EQ(hall.Command("telegram 2"), "ok");
+    ASSERT_TRUE(watch.WaitUntil([&] { return Results(watch, result).size() >= size_t(Flood); }, 30s))
+        << Results(watch, result).size();
+    int ok = 0;
+    for (int i = 0; i < Flood; ++i) {
+        const QString transaction = QStringLiteral("f%1").arg(i);
+        EXPECT_EQ(CountResults(watch, result, transaction), 1) << transaction.toStdString();
+        const QJsonObject answer = Results(watch, result)[transaction];
+        if (answer["ok"].toBool())
+            ++ok;
+        else
+            EXPECT_TRUE(answer["error"].toString().startsWith("busy"))
+                << answer["error"].toString().toStdString();
+    }
+    EXPECT_GE(ok, 1 + 16);
+    EXPECT_LT(ok, Flood);
+    // The telegram was published before the queue was through.
+    const auto messages = watch.Messages();
+    const auto telegram = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
+        return message.first == "veltrosa/hall/rx/2/state";
+    });
+    const auto lastOk = std::find_if(messages.rbegin(), messages.rend(), [&](const auto& message) {
+        return message.first == result && Json(message.second)["ok"].toBool();
+    });
+    ASSERT_NE(telegram, messages.end());
+    EXPECT_LT(telegram - messages.begin(), messages.rend() - lastOk - 1);
+    // Every acknowledged command, and only those, reached the gateway once.
+    QThread::msleep(300);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")) -
+                  sendsBefore,
+              ok);
+}
+
+// MQTT 5: a requester that names a response topic gets the result there with its
+// correlation data, unless the topic is one of the bridge's own.
+TEST_F(BridgeEndToEnd, AResultGoesToTheResponseTopicTheRequesterNamed) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge(Arguments({"--allow-commands"}));
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
+    QProcess answers;
+    answers.start("mosquitto_sub", {"-p", QString::number(broker.Port()), "-V", "mqttv5", "-t",
+                                    "answers/me", "-C", "1", "-W", "10", "-F", "%p|%D"});
+    ASSERT_TRUE(answers.waitForStarted());
+    QThread::msleep(300);
+    auto request = [&](const char* responseTopic, const char* payload) {
+        QProcess publish;
+        publish.start("mosquitto_pub", {"-p", QString::number(broker.Port()), "-V", "mqttv5",
+                                        "-t", "veltrosa/hall/tx/3/send", "-m", payload, "-D",
+                                        "publish", "response-topic", responseTopic, "-D",
+                                        "publish", "correlation-data", "id-7"});
+        publish.waitForFinished(5000);
+    };
+    request("answers/me", R"({"transaction":"r1"})");
+    ASSERT_TRUE(answers.waitForFinished(10'000));
+    const QList<QByteArray> parts = answers.readAllStandardOutput().trimmed().split('|');
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_TRUE(Json(parts[0])["ok"].toBool());
+    EXPECT_EQ(Json(parts[0])["transaction"].toString(), "r1");
+    EXPECT_EQ(parts[1], "id-7");
+    EXPECT_EQ(Results(watch, "veltrosa/hall/result").count("r1"), 0u);
+
+    request("homeassistant/device/x/config", R"({"transaction":"r2"})");
+    EXPECT_TRUE(watch.WaitUntil(
+        [&] { return Results(watch, "veltrosa/hall/result").count("r2") == 1; }, 10s));
+}
+
+// A retained command would run again at every reconnection: it is refused, answered
+// once, and cleared from the broker.
+TEST(BridgeCommands, ARetainedCommandIsNeverRun) {
+    MosquittoProcess broker({}, MosquittoProcess::Persistence::On);
+    SimProcess hall({"--seed", "7"});
+    MqttWatch watch(broker.Port(), {"veltrosa/#"});
+    watch.Publish("veltrosa/hall/tx/3/send", R"({"transaction":"kept"})", true);
+    BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link(),
+                          "--allow-commands"});
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Results(watch, "veltrosa/hall/result").count("kept") == 1; }, 10s));
+    const QJsonObject refused = Results(watch, "veltrosa/hall/result")["kept"];
+    EXPECT_FALSE(refused["ok"].toBool());
+    EXPECT_EQ(refused["error"].toString(), "retained commands are not taken");
+    // One published retained while the bridge listens is refused too.
+    watch.Publish("veltrosa/hall/tx/3/send", R"({"transaction":"live"})", true);
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Results(watch, "veltrosa/hall/result").count("live") == 1; }, 10s));
+
+    // The broker holds nothing of them, even after a restart that keeps what it held.
+    broker.Stop();
+    broker.Start();
+    MqttWatch after(broker.Port(), {"veltrosa/hall/tx/3/send", "veltrosa/hall/result"});
+    ASSERT_TRUE(after.WaitUntil([&] { return watch.Last("veltrosa/bridge/status") == "online"; }, 10s));
+    QThread::msleep(2000);
+    EXPECT_FALSE(after.Has("veltrosa/hall/tx/3/send"));
+    EXPECT_FALSE(after.Has("veltrosa/hall/result"));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")), 0);
+}
+
+// Whatever keeps the broker away at the start, the bridge serves its gateways and keeps
+// trying, and tells each kind of failure once.
+TEST(BridgeBroker, ABrokerThatComesLaterIsConnectedAndFailuresAreToldOnce) {
+    MosquittoProcess broker;
+    broker.Stop();
+    SimProcess hall({"--seed", "7"});
+    BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()},
+                         BridgeProcess::Log::Kept);
+    QThread::msleep(2500);
+    EXPECT_TRUE(bridge.Running());
+    broker.Start();
+    MqttWatch watch(broker.Port(), {"veltrosa/#"});
+    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
+    EXPECT_EQ(bridge.Errors().count("Connection refused"), 1) << bridge.Errors().toStdString();
+
+    BridgeProcess unknown({"--broker", "mqtt://no-such-broker.invalid", "--gateway",
+                           "hall=/dev/null-no-such-port"},
+                          BridgeProcess::Log::Kept);
+    QThread::msleep(4000);
+    ASSERT_TRUE(unknown.Running());
+    EXPECT_EQ(unknown.Errors().count("cannot be resolved"), 1) << unknown.Errors().toStdString();
+    unknown.Stop();
+    EXPECT_EQ(unknown.ExitCode(), 0);
+}
+
+// Two bridges on one prefix would take the broker's connection from each other for
+// ever: one of them stops, says why, and leaves the other's statuses alone.
+TEST_F(BridgeEndToEnd, OfTwoBridgesOnOnePrefixOneStops) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess first({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()},
+                        BridgeProcess::Log::Kept);
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
+    BridgeProcess second({"--broker", broker.Url(), "--gateway", "roof=" + roof.Link()},
+                         BridgeProcess::Log::Kept);
+    ASSERT_TRUE(first.WaitForExit(15s));
+    EXPECT_EQ(first.ExitCode(), 78);
+    EXPECT_TRUE(first.Errors().contains("another bridge")) << first.Errors().toStdString();
+    EXPECT_TRUE(second.Running());
+    EXPECT_TRUE(watch.WaitUntil(
+        [&] {
+            return watch.Last("veltrosa/roof/status") == "online" &&
+                   watch.Last("veltrosa/hall/status") == "offline" &&
+                   watch.Last("veltrosa/bridge/status") == "online";
+        },
+        10s));
+    QThread::msleep(3000);  // and it stays so: nobody takes turns
+    EXPECT_TRUE(second.Running());
+    EXPECT_EQ(watch.Last("veltrosa/roof/status"), "online");
+    EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
+}
+
+// Every signal that ends the bridge leaves its gateways "offline".
+TEST_F(BridgeEndToEnd, EverySignalThatEndsTheBridgeLeavesItsGatewaysOffline) {
+    const std::pair<int, int> signalsAndExits[] = {
+        {SIGHUP, 0}, {SIGUSR1, 128 + SIGUSR1}, {SIGQUIT, 128 + SIGQUIT}, {SIGINT, 130}};
+    for (const auto& [number, exitCode] : signalsAndExits) {
+        MqttWatch watch(broker.Port(), {"veltrosa/#"});
+        BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()});
+        ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+        bridge.Signal(number);
+        EXPECT_EQ(bridge.ExitCode(), exitCode) << number;
+        EXPECT_TRUE(watch.WaitUntil(
+            [&] {
+                return watch.Last("veltrosa/hall/status") == "offline" &&
+                       watch.Last("veltrosa/bridge/status") == "offline";
+            },
+            5s))
+            << number;
+    }
+}
+
+// A gateway that stops answering is "offline" for Home Assistant until it answers again.
+TEST_F(BridgeEndToEnd, AGatewayThatStopsAnsweringGoesOfflineAndComesBack) {
+    MqttWatch watch(broker.Port(), {"veltrosa/+/status"});
+    BridgeProcess bridge(Arguments());
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+    ASSERT_EQ(hall.Command("fault silent 16000"), "ok");
+    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "offline"; }, 15s));
+    EXPECT_EQ(watch.Last("veltrosa/roof/status"), "online");
+    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
+}
+
 // A certificate authority and a server certificate for 127.0.0.1, made for one test.
 bool MakeCertificates(const QTemporaryDir& dir) {
     QFile extension(dir.filePath("san.ext"));
@@ -301,6 +548,36 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     EXPECT_TRUE(
         watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 10s));
     EXPECT_EQ(watch.Last("veltrosa/bridge/status"), "online");
+}
+
+// A TLS failure is no reason to give up, and its cause is named: a certificate nobody
+// vouches for, or one for another host.
+TEST(BridgeSecurity, ATlsFailureNamesItsCauseAndIsTriedAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(MakeCertificates(dir));
+    const quint16 tlsPort = FreeLoopbackPort();
+    MosquittoProcess broker(QStringLiteral("listener %1 127.0.0.1\n"
+                                           "allow_anonymous true\n"
+                                           "cafile %2\ncertfile %3\nkeyfile %4\n")
+                                .arg(tlsPort)
+                                .arg(dir.filePath("ca.crt"), dir.filePath("server.crt"),
+                                     dir.filePath("server.key")));
+    const struct {
+        QStringList broker;
+        const char* cause;
+    } cases[] = {
+        {{"--broker", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort)}, "local issuer"},
+        {{"--broker", QStringLiteral("mqtts://localhost:%1").arg(tlsPort), "--tls-ca",
+          dir.filePath("ca.crt")},
+         "hostname mismatch"},
+    };
+    for (const auto& c : cases) {
+        BridgeProcess bridge(c.broker + QStringList{"--gateway", "hall=/dev/null-no-such-port"},
+                             BridgeProcess::Log::Kept);
+        QThread::msleep(3500);
+        EXPECT_TRUE(bridge.Running());
+        EXPECT_EQ(bridge.Errors().count(c.cause), 1) << bridge.Errors().toStdString();
+    }
 }
 
 TEST(BridgeCommandLine, BadOptionsAreRefusedBeforeAnythingOpens) {

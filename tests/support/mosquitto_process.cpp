@@ -6,18 +6,21 @@
 #include <QFile>
 #include <QThread>
 
-MosquittoProcess::MosquittoProcess(const QString& moreListeners) : port(FreeLoopbackPort()) {
+MosquittoProcess::MosquittoProcess(const QString& moreListeners, Persistence persistence)
+    : port(FreeLoopbackPort()) {
     QFile config(dir.filePath("mosquitto.conf"));
     config.open(QIODevice::WriteOnly);
     // Run as root (in a container), it keeps its rights, so it reads the test's files.
     config.write(QStringLiteral("per_listener_settings true\n"
                                 "user root\n"
-                                "persistence false\n"
+                                "persistence %3\n"
+                                "persistence_location %4/\n"
                                 "log_dest file %2\n"
                                 "listener %1 127.0.0.1\n"
                                 "allow_anonymous true\n")
                      .arg(port)
-                     .arg(dir.filePath("mosquitto.log"))
+                     .arg(dir.filePath("mosquitto.log"),
+                          persistence == Persistence::On ? "true" : "false", dir.path())
                      .toUtf8() +
                  moreListeners.toUtf8());
     config.close();
