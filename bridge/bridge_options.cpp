@@ -189,24 +189,7 @@ Problem ReadConfigFile(const QString& path, BridgeOptions& options) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QStringLiteral("%1: the configuration file cannot be read.").arg(path);
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        const QByteArray bytes = file.readLine(MaxConfigLineBytes + 2);
-        if (bytes.size() > MaxConfigLineBytes && !bytes.endsWith('\n')) {
-            return QStringLiteral("%1:%2: the line is longer than %3 bytes.")
-                .arg(path)
-                .arg(lineNumber)
-                .arg(MaxConfigLineBytes);
-        }
-        const QString line = QString::fromUtf8(bytes).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
-        const QString key = line.section(u'=', 0, 0).trimmed();
-        const QString value = line.contains(u'=') ? line.section(u'=', 1).trimmed() : QString();
-        if (const Problem problem = ApplyKey(key, value, options))
-            return QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(*problem);
-    }
-    return std::nullopt;
+    return ReadBridgeConfig(file, path, options);
 }
 
 // "--key=value" as "--key" "value", so that the value is never taken for part of the
@@ -260,6 +243,28 @@ Problem CheckWhole(const BridgeOptions& options) {
 }
 
 }  // namespace
+
+std::optional<QString> ReadBridgeConfig(QIODevice& device, const QString& name,
+                                        BridgeOptions& options) {
+    int lineNumber = 0;
+    while (!device.atEnd()) {
+        ++lineNumber;
+        const QByteArray bytes = device.readLine(MaxConfigLineBytes + 2);
+        if (bytes.size() > MaxConfigLineBytes && !bytes.endsWith('\n')) {
+            return QStringLiteral("%1:%2: the line is longer than %3 bytes.")
+                .arg(name)
+                .arg(lineNumber)
+                .arg(MaxConfigLineBytes);
+        }
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
+        const QString key = line.section(u'=', 0, 0).trimmed();
+        const QString value = line.contains(u'=') ? line.section(u'=', 1).trimmed() : QString();
+        if (const Problem problem = ApplyKey(key, value, options))
+            return QStringLiteral("%1:%2: %3").arg(name).arg(lineNumber).arg(*problem);
+    }
+    return std::nullopt;
+}
 
 std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& arguments,
                                                         const QProcessEnvironment& environment) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QIODevice>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -46,5 +48,10 @@ inline constexpr char PasswordVariable[] = "VELTROSA_BRIDGE_PASSWORD";
 // command line adds to them and overrides single values.
 std::variant<BridgeOptions, QString> ParseBridgeOptions(const QStringList& arguments,
                                                         const QProcessEnvironment& environment);
+
+// A configuration's "key = value" lines, named as `name` in what is refused, applied to
+// the options; the reason when a line is refused.
+std::optional<QString> ReadBridgeConfig(QIODevice& device, const QString& name,
+                                        BridgeOptions& options);
 
 QString BridgeUsage();

@@ -126,8 +126,7 @@ QString MqttClient::ConnectFailure(int result) const {
         case MOSQ_ERR_EAI:
             return QStringLiteral("the broker's name \"%1\" cannot be resolved").arg(settings.Host);
         case MOSQ_ERR_TLS:
-            return QStringLiteral("TLS with %1 failed: %2")
-                .arg(where, lastError.isEmpty() ? QStringLiteral("the handshake failed") : lastError);
+            return lastError.isEmpty() ? QStringLiteral("TLS with %1 failed").arg(where) : lastError;
         default:
             return QStringLiteral("cannot connect to %1: %2")
                 .arg(where, QString::fromUtf8(mosquitto_strerror(result)));
@@ -278,19 +277,28 @@ void MqttClient::OnPublish(mosquitto*, void* self, int) {
 }
 
 // The library tells why TLS failed only in its log, and then only "certificate verify
-// failed": the connection's own verdict names the cause, an untrusted certificate or a
-// host name that does not match. It is still there while the library logs.
+// failed": the connection's own verdict names the cause. It is still there while the
+// library logs. The library checks the host name itself and gives no reason when it
+// does not match, so an unspecified refusal is that.
 void MqttClient::OnLog(mosquitto* handle, void* self, int level, const char* text) {
     if (level != MOSQ_LOG_ERR) return;
     auto* client = static_cast<MqttClient*>(self);
     QString line = QString::fromUtf8(text);
     const qsizetype routines = line.lastIndexOf(QLatin1String("::"));
-    if (line.startsWith(QLatin1String("OpenSSL Error")) && routines >= 0)
-        line = line.mid(routines + 2);
-    if (const auto* tls = static_cast<const SSL*>(mosquitto_ssl_get(handle))) {
-        const long verdict = SSL_get_verify_result(tls);
-        if (verdict != X509_V_OK)
-            line = QStringLiteral("%1 (%2)").arg(line, QString::fromUtf8(X509_verify_cert_error_string(verdict)));
+    const bool tls = line.startsWith(QLatin1String("OpenSSL Error"));
+    if (tls && routines >= 0) line = line.mid(routines + 2);
+    if (const auto* connection = static_cast<const SSL*>(mosquitto_ssl_get(handle))) {
+        const long verdict = SSL_get_verify_result(connection);
+        if (verdict == X509_V_ERR_UNSPECIFIED)
+            line = QStringLiteral("the certificate is not for \"%1\"").arg(client->settings.Host);
+        else if (verdict != X509_V_OK)
+            line = QStringLiteral("the certificate is refused: %1")
+                       .arg(QString::fromUtf8(X509_verify_cert_error_string(verdict)));
     }
+    if (tls || mosquitto_ssl_get(handle))
+        line = QStringLiteral("TLS with %1:%2 failed: %3")
+                   .arg(client->settings.Host)
+                   .arg(client->settings.Port)
+                   .arg(line);
     client->lastError = line;
 }

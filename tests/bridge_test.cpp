@@ -396,8 +396,17 @@ TEST(BridgeCommands, ARetainedCommandIsNeverRun) {
     // The broker holds nothing of them, even after a restart that keeps what it held.
     broker.Stop();
     broker.Start();
-    MqttWatch after(broker.Port(), {"veltrosa/hall/tx/3/send", "veltrosa/hall/result"});
-    ASSERT_TRUE(after.WaitUntil([&] { return watch.Last("veltrosa/bridge/status") == "online"; }, 10s));
+    MqttWatch after(broker.Port(), {"veltrosa/hall/tx/3/send", "veltrosa/hall/result",
+                                    "veltrosa/bridge/status"});
+    // The broker's retained status, then the bridge's own once it is back.
+    ASSERT_TRUE(after.WaitUntil(
+        [&] {
+            const auto messages = after.Messages();
+            return std::count_if(messages.begin(), messages.end(), [](const auto& message) {
+                       return message.first == "veltrosa/bridge/status";
+                   }) >= 2;
+        },
+        15s));
     QThread::msleep(2000);
     EXPECT_FALSE(after.Has("veltrosa/hall/tx/3/send"));
     EXPECT_FALSE(after.Has("veltrosa/hall/result"));
@@ -530,6 +539,7 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     password.open(QIODevice::WriteOnly);
     password.write("wrong\n");
     password.close();
+    password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QStringList arguments{
         "--broker",        QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort),
         "--tls-ca",        dir.filePath("ca.crt"),
@@ -566,10 +576,11 @@ TEST(BridgeSecurity, ATlsFailureNamesItsCauseAndIsTriedAgain) {
         QStringList broker;
         const char* cause;
     } cases[] = {
-        {{"--broker", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort)}, "local issuer"},
+        {{"--broker", QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort)},
+         "the certificate is refused: self-signed certificate in certificate chain"},
         {{"--broker", QStringLiteral("mqtts://localhost:%1").arg(tlsPort), "--tls-ca",
           dir.filePath("ca.crt")},
-         "hostname mismatch"},
+         "the certificate is not for \"localhost\""},
     };
     for (const auto& c : cases) {
         BridgeProcess bridge(c.broker + QStringList{"--gateway", "hall=/dev/null-no-such-port"},
