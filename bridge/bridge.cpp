@@ -41,6 +41,8 @@ Bridge::Bridge(const BridgeOptions& given, QObject* parent)
     connect(&mqtt, &MqttClient::Connected, this, &Bridge::BrokerConnected);
     connect(&mqtt, &MqttClient::Message, this, &Bridge::Message);
     connect(&mqtt, &MqttClient::TakenOver, this, &Bridge::TakenOver);
+    connect(&mqtt, &MqttClient::Failing, this,
+            [this](const QString& reason) { serviceStatus.Tell("broker: " + reason); });
     // No announcement held by the broker (one that lost what it retained): nothing to judge.
     announcementWait.setSingleShot(true);
     announcementWait.setInterval(AnnouncementPatience);
@@ -101,6 +103,10 @@ void Bridge::TakeAnnouncement(const QByteArray& payload) {
 // an announcement of another bridge means that bridge took this one's place meanwhile.
 void Bridge::BrokerConnected() {
     ++connections;
+    serviceStatus.Tell(QStringLiteral("connected to %1:%2, %3 gateways")
+                           .arg(options.Broker.Host)
+                           .arg(options.Broker.Port)
+                           .arg(gateways.size()));
     // A clean session: what the bridge listens to is asked for again at each connection.
     mqtt.Subscribe(topics.BridgeGateways());
     mqtt.Subscribe(topics.HomeAssistantStatus());

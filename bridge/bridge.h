@@ -4,6 +4,7 @@
 #include "bridge/bridge_topics.h"
 #include "bridge/ha_discovery.h"
 #include "bridge/mqtt_client.h"
+#include "bridge/service_status.h"
 
 #include <QObject>
 #include <QTimer>
@@ -53,5 +54,6 @@ private:
     std::vector<std::unique_ptr<GatewayBridge>> gateways;
     QString instance;  // this run's own mark on its announcement
     int connections = 0;
-    QTimer announcementWait;  // for the broker's announcement after a reconnection
+    QTimer announcementWait;      // for the broker's announcement after a reconnection
+    ServiceStatus serviceStatus;  // why the broker is away, for systemctl status
 };
