@@ -54,6 +54,7 @@ bench: build
 	@bench/reconnect_time.sh $(BUILD_DIR) 5
 	@bench/network_read.sh $(BUILD_DIR) 20
 	@bench/bridge_fleet.sh $(BUILD_DIR) 300 32
+	@bench/bridge_command_flood.sh $(BUILD_DIR) 60 8 100
 
 package: build
 	@scripts/install-deps --package

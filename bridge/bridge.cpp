@@ -40,7 +40,7 @@ Bridge::Bridge(const BridgeOptions& given, QObject* parent)
         gateways.push_back(std::make_unique<GatewayBridge>(gateway, mqtt, topics, discovery));
     connect(&mqtt, &MqttClient::Connected, this, &Bridge::BrokerConnected);
     connect(&mqtt, &MqttClient::Message, this, &Bridge::Message);
-    connect(&mqtt, &MqttClient::TakenOver, this, &Bridge::TakenOver);
+    connect(&mqtt, &MqttClient::TakenOver, this, &Bridge::Displaced);
     connect(&mqtt, &MqttClient::Failing, this,
             [this](const QString& reason) { serviceStatus.Tell("broker: " + reason); });
     // No announcement held by the broker (one that lost what it retained): nothing to judge.
@@ -73,7 +73,7 @@ void Bridge::Stop() {
 
 // The broker gave this bridge's client id to another bridge: the prefix is the other's
 // now, and so is every status under it, so nothing more is published.
-void Bridge::TakenOver() {
+void Bridge::Displaced() {
     mqtt.Abandon();
     for (const auto& gateway : gateways)
         gateway->Abandon();

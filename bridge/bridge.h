@@ -42,7 +42,7 @@ signals:
 private:
     void BrokerConnected();
     void Message(const MqttMessage& message);
-    void TakenOver();
+    void Displaced();
     void TakeAnnouncement(const QByteArray& payload);
     void PublishEverything();
     GatewayBridge* Gateway(const QString& name) const;

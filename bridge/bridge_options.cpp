@@ -126,7 +126,9 @@ Problem ReadPassword(const QString& path, BridgeOptions& options) {
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: the password file cannot be read.").arg(path);
     struct stat status {};
-    if (::fstat(file.handle(), &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return QStringLiteral("%1: the password file is no regular file.").arg(path);
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         return QStringLiteral(
                    "%1: the password file can be read by others (mode %2); make it its owner's "
                    "alone (chmod 600).")

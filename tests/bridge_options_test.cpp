@@ -98,6 +98,9 @@ TEST(BridgeOptions, SecretsAreNeverShownAndAPasswordFileIsTheOwnersAlone) {
          "mode 0404"},
         {QStringList{"--broker", "mqtt://h", "--password-file", own} + gateway,
          "needs --username"},
+        {QStringList{"--broker", "mqtt://h", "--username", "u", "--password-file", "/dev/null"} +
+             gateway,
+         "no regular file"},
     };
     for (const Case& c : cases) {
         const QString problem = Problem(c.arguments);
