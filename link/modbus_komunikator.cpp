@@ -137,6 +137,7 @@ ModbusReply TModbusKomunikator::Decode(const TCommFrame& answer) {
     reply.Status = ModbusStatus::Refused;
     // address, function, and either the byte count or a register pair, then the CRC
     if (answer.Length < ModbusRtu::ExceptionReplyLength) return reply;
+    if (!ModbusRtu::IsFromSlave(Bytes(answer), slaveAddress)) return reply;
     reply.Function = answer.Data[1];
     if (IsExceptionFrame(answer)) {
         reply.Status = ModbusStatus::Exception;

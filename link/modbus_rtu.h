@@ -37,6 +37,11 @@ bool IsException(const QByteArray& frame);
 // The exception code of such a reply.
 std::optional<quint8> ExceptionCode(std::span<const quint8> frame);
 
+// A reply starts with the address of the slave that sends it, and only the slave asked
+// may answer. Another's reply, however sound its bytes, is no answer to the request: on
+// a shared line, or behind a TCP gateway, it would show another device's values.
+bool IsFromSlave(std::span<const quint8> reply, quint8 slave);
+
 // The length of a normal reply to a request: a read's byte count and words, or a
 // write's echo. Exceptions are ExceptionReplyLength whatever was asked.
 constexpr int ReplyLength(quint8 function, quint16 count) {

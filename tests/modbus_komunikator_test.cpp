@@ -207,6 +207,37 @@ TEST_F(ModbusTest, AWriteReplyThatDoesNotEchoTheRequestIsRefused) {
     EXPECT_EQ(modbus->delivered[0].address, 600);
 }
 
+// Only the slave asked may answer: another unit's reply, sound in every other way, is
+// refused and counted, and leaves the request unanswered.
+TEST_F(ModbusTest, AReplyFromAnotherUnitIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* reply;  // without its CRC
+    };
+    const Case cases[] = {
+        {"read, unit 1", [&] { modbus->ReadRegisters(1000, 1); }, "0103020007"},
+        {"read, unit 0", [&] { modbus->ReadRegisters(1000, 1); }, "0003020007"},
+        {"write echo, unit 6", [&] { modbus->WriteRegister(1060, 2); }, "060604240002"},
+    };
+    modbus->SetSlaveAddress(5);
+    for (const Case& c : cases) {
+        const quint32 errors = Counts().Err;
+        c.send();
+        port->Deliver(WithModbusCrc(Hex(c.reply)));
+        EXPECT_EQ(Counts().Err, errors + 1) << c.name;
+        EXPECT_EQ(Counts().StatusText, "Connected - answer OK") << c.name;
+        EXPECT_EQ(modbus->CurrentState(), TModbusKomunikator::State::Idle) << c.name;
+    }
+    EXPECT_TRUE(modbus->delivered.empty());
+    EXPECT_EQ(Counts().Rx, 0u);
+
+    modbus->ReadRegisters(1000, 1);
+    port->Deliver(WithModbusCrc(Hex("0503020007")));
+    ASSERT_EQ(modbus->delivered.size(), 1u);
+    EXPECT_EQ(modbus->delivered[0].words, std::vector<quint16>{7});
+}
+
 TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
     modbus->ReadRegisters(6000, 1);
     port->Deliver(WithModbusCrc(Hex("018302")));
