@@ -36,10 +36,9 @@ struct ModbusReply {
 };
 
 // How a request ends, which is its client's policy. The defaults are the read cycle's:
-// an exception is awaited to the normal reply's length, so it goes unanswered; a
-// corrupt reply ends the request; bytes past the reply are dropped and it stays open.
+// a corrupt reply ends the request; bytes past the reply are dropped and it stays open.
+// An exception reply ends its request for every client, as soon as its bytes are in.
 struct ModbusReplyRules {
-    bool ExceptionEndsRequest = false;
     bool CorruptReplyEndsRequest = true;  // else a good copy may still come before the deadline
     bool OverlongEndsRequest = false;
 };

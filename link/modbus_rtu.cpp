@@ -56,6 +56,13 @@ std::optional<quint8> ExceptionCode(std::span<const quint8> frame) {
     return frame[2];
 }
 
+QString ExceptionMeaning(quint8 code) {
+    for (const ExceptionKind& kind : ExceptionKinds) {
+        if (kind.Code == code) return QString::fromLatin1(kind.Meaning);
+    }
+    return QStringLiteral("unknown exception");
+}
+
 bool IsFromSlave(std::span<const quint8> reply, quint8 slave) {
     return !reply.empty() && reply.front() == slave;
 }

@@ -163,7 +163,7 @@ TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
     const Case cases[] = {
         {"read reply with no read pending", "010304AABBCC"},
         {"unknown function", "010403E80001"},
-        {"exception bit set", "018603E80001"},
+        {"exception bit set in a frame longer than an exception", "018603E80001"},
     };
     for (const Case& c : cases) {
         modbus->WriteRegister(1060, 1);
@@ -238,15 +238,35 @@ TEST_F(ModbusTest, AReplyFromAnotherUnitIsRefused) {
     EXPECT_EQ(modbus->delivered[0].words, std::vector<quint16>{7});
 }
 
-TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
+// An exception reply is judged as soon as its five bytes are in, for every client: the
+// request ends, counted as an error, and the status names the code and its meaning.
+TEST_F(ModbusTest, AnExceptionReplyEndsTheRequestAndIsNamed) {
+    struct Case {
+        const char* body;  // without its CRC
+        const char* status;
+    };
+    const Case cases[] = {
+        {"018302", "Exception 2, illegal data address"},
+        {"018606", "Exception 6, slave device busy"},
+        {"01900B", "Exception 11, gateway target device failed to respond"},
+        {"018307", "Exception 7, unknown exception"},
+    };
+    for (const Case& c : cases) {
+        const quint32 errors = Counts().Err;
+        modbus->ReadRegisters(6000, 100);
+        port->Deliver(WithModbusCrc(Hex(c.body)));
+        EXPECT_EQ(modbus->CurrentState(), TModbusKomunikator::State::Idle) << c.body;
+        EXPECT_EQ(Counts().StatusText, c.status);
+        EXPECT_EQ(Counts().Status, StatusException) << c.body;
+        EXPECT_EQ(Counts().Err, errors + 1) << c.body;
+        EXPECT_TRUE(port->input.isEmpty()) << c.body;
+    }
+    // Another unit's exception is no answer at all: refused, and nothing named.
     modbus->ReadRegisters(6000, 1);
-    port->Deliver(WithModbusCrc(Hex("018302")));
-    EXPECT_EQ(Counts().Err, 0u);
-    EXPECT_EQ(port->input.size(), 5);
-    modbus->ReadRegisters(6000, 1);
-    EXPECT_EQ(Counts().Err, 1u);
-    EXPECT_EQ(Counts().StatusText, "Timeout");
-    EXPECT_TRUE(port->input.isEmpty());
+    port->Deliver(WithModbusCrc(Hex("028302")));
+    EXPECT_EQ(Counts().StatusText, "Connected - answer OK");
+    EXPECT_EQ(Counts().Err, 5u);
+    EXPECT_EQ(Counts().Rx, 0u);
 }
 
 TEST_F(ModbusTest, ANewReadReplacesAnUnansweredOne) {
@@ -267,13 +287,13 @@ TEST(ModbusReplyRules, EachClientChoosesHowARequestEnds) {
         std::optional<ModbusStatus> handed;
         bool stillAwaited;
     };
-    const ModbusReplyRules endAtOnce{true, false, true};
+    const ModbusReplyRules endAtOnce{false, true};
     QByteArray corrupt = WithModbusCrc(Hex("010603F20001"));
     corrupt[7] = char(corrupt[7] ^ 0x01);
     const QByteArray exception = WithModbusCrc(Hex("018606"));
     const QByteArray overlong = WithModbusCrc(Hex("010603F20001")) + "!";
     const Case cases[] = {
-        {"exception, awaited to full length", {}, exception, std::nullopt, true},
+        {"exception, read cycle's rules", {}, exception, ModbusStatus::Exception, false},
         {"exception, ends at once", endAtOnce, exception, ModbusStatus::Exception, false},
         {"corrupt, ends the request", {}, corrupt, ModbusStatus::CrcError, false},
         {"corrupt, a good copy may follow", endAtOnce, corrupt, ModbusStatus::CrcError, true},
