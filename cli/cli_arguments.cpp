@@ -5,10 +5,10 @@
 #include "gateway/service_settings.h"
 #include "link/network_port_name.h"
 #include "link/port_path.h"
+#include "link/strict_number.h"
 
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -19,16 +19,6 @@ constexpr int MaxReadCount = 125;    // the most a Modbus read may ask for
 constexpr int MaxWriteValues = 100;  // the most this system writes in one request
 constexpr int MaxRetries = 100;
 constexpr int MaxTimeoutMs = 60'000;
-
-// Decimal digits, or hexadecimal digits after 0x; nothing else (no sign, no space).
-std::optional<qint64> ParseNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("\\A(?:[0-9]+|0[xX][0-9A-Fa-f]+)\\z"));
-    if (!number.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const bool hex = text.size() > 1 && (text[1] == u'x' || text[1] == u'X');
-    const qint64 value = hex ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 class Parser {
 public:
@@ -130,7 +120,7 @@ private:
     }
 
     bool Number(const QString& name, const QString& text, qint64 low, qint64 high, qint64& out) {
-        const auto value = ParseNumber(text);
+        const auto value = ParseStrictNumber(text);
         if (!value || *value < low || *value > high) {
             return Fail(QStringLiteral("%1 must be a number from %2 to %3, not '%4'")
                             .arg(name)
@@ -420,7 +410,7 @@ private:
                 }
                 return parities.value(value);
             case Field::Baud: {
-                const auto rate = ParseNumber(value);
+                const auto rate = ParseStrictNumber(value);
                 if (!rate || *rate % 100 != 0 || *rate / 100 > 0xFFFF ||
                     GatewayMap::BaudCodePosition(static_cast<quint16>(*rate / 100)) < 0) {
                     Fail(QStringLiteral("%1 must be a bit rate the gateway offers, such as 9600 or "

@@ -4,6 +4,7 @@
 #include "channels/tx_sensor.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
+#include "cli/pushed_blocks.h"
 #include "files/configuration_file.h"
 
 #include <QCoreApplication>
@@ -156,8 +157,10 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
     if (!ConnectGateway(*gateway, err)) return ExitCode::PortUnavailable;
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
+    PushedBlocks pushed(rx, tx);
     QObject::connect(
         session.get(), &GatewaySession::JobAcknowledged, [&](const TMessage& job, int percent) {
+            pushed.Confirmed(job.Address);
             if (terminal) out << ProgressBar(percent) << ' ';
             out << QStringLiteral("%1%").arg(percent, 3) << ' ' << job.Text << Qt::endl;
         });
@@ -174,6 +177,8 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
         gateway->SettleUnansweredRequest();
         if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
         PrintLinkFailure(gateway->Master(), err);
+        // Cut off before its end, the push leaves some blocks new and some old.
+        if (!through || !gateway->Active()) err << pushed.CutOffReport().join(u'\n') << '\n';
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();

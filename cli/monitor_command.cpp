@@ -32,7 +32,7 @@ void Interrupt(int) { interrupted = 1; }
 // A status that already tells why nothing was heard.
 bool TellsWhy(quint8 status) {
     return status == StatusBytesMissing || status == StatusCrcError || status == StatusTimeout ||
-           status == StatusCommunicationError;
+           status == StatusException || status == StatusCommunicationError;
 }
 
 QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }

@@ -30,19 +30,11 @@ QString FunctionName(quint8 function) {
     }
 }
 
+// The meaning as the first word of its clause.
 QString ExceptionName(quint8 code) {
-    switch (code) {
-        case 1: return QStringLiteral("Illegal function");
-        case 2: return QStringLiteral("Illegal data address");
-        case 3: return QStringLiteral("Illegal data value");
-        case 4: return QStringLiteral("Slave device failure");
-        case 5: return QStringLiteral("Acknowledge");
-        case 6: return QStringLiteral("Slave device busy");
-        case 8: return QStringLiteral("Memory parity error");
-        case 10: return QStringLiteral("Gateway path unavailable");
-        case 11: return QStringLiteral("Gateway target device failed to respond");
-        default: return QStringLiteral("Unknown exception");
-    }
+    QString meaning = ExceptionMeaning(code);
+    meaning[0] = meaning[0].toUpper();
+    return meaning;
 }
 
 QString Exception(std::span<const quint8> bytes) {

@@ -1,5 +1,7 @@
 #include "link/link_counters.h"
 
+#include "link/modbus_rtu.h"
+
 namespace {
 
 constexpr quint32 Red = 0xFF0000;
@@ -20,8 +22,15 @@ QString StatusText(quint8 code) {
         case StatusBytesMissing: return QStringLiteral("Bytes missing");
         case StatusCrcError: return QStringLiteral("CRC error");
         case StatusTimeout: return QStringLiteral("Timeout");
+        case StatusException: return QStringLiteral("Exception");
         default: return QString();
     }
+}
+
+QString ExceptionStatusText(quint8 exceptionCode) {
+    return QStringLiteral("Exception %1, %2")
+        .arg(exceptionCode)
+        .arg(ModbusRtu::ExceptionMeaning(exceptionCode));
 }
 
 std::optional<quint32> StatusColor(quint8 code) {
@@ -30,7 +39,8 @@ std::optional<quint32> StatusColor(quint8 code) {
         case StatusCommunicationError:
         case StatusBytesMissing:
         case StatusCrcError:
-        case StatusTimeout: return Red;
+        case StatusTimeout:
+        case StatusException: return Red;
         case StatusAnswerOk: return Green;
         default: return std::nullopt;
     }
@@ -64,6 +74,12 @@ void TPocitadlo::IncErr() {
 void TPocitadlo::SetStatus(quint8 code) {
     counts.Status = code;
     counts.StatusText = StatusText(code);
+    Changed();
+}
+
+void TPocitadlo::SetException(quint8 exceptionCode) {
+    counts.Status = StatusException;
+    counts.StatusText = ExceptionStatusText(exceptionCode);
     Changed();
 }
 

@@ -16,6 +16,7 @@ enum LinkStatus : quint8 {
     StatusBytesMissing = 5,
     StatusCrcError = 6,
     StatusTimeout = 7,
+    StatusException = 8,  // its text names the exception: see ExceptionStatusText
 };
 
 struct TPocitadloCounts {
@@ -28,6 +29,9 @@ struct TPocitadloCounts {
 
 // The text set for a status code; empty for 0 and for codes outside the table.
 QString StatusText(quint8 code);
+
+// The text of StatusException for one exception code: "Exception 2, illegal data address".
+QString ExceptionStatusText(quint8 exceptionCode);
 
 // The colour in which displays show a status text, as 0xRRGGBB; no value means
 // the window text colour of the display.
@@ -50,6 +54,8 @@ public:
     void IncTx();
     void IncErr();
     void SetStatus(quint8 code);
+    // StatusException, with the text that names the slave's exception code.
+    void SetException(quint8 exceptionCode);
 
     void SetOnChange(ChangeHandler handler) { OnChange = std::move(handler); }
     const TPocitadloCounts& Counts() const { return counts; }

@@ -26,29 +26,19 @@ TModbusKomunikator::Clock SteadyClock() {
     return [clock] { return std::chrono::milliseconds(clock->elapsed()); };
 }
 
-bool IsExceptionFrame(const TCommFrame& answer) {
-    return answer.Length >= ModbusRtu::ExceptionReplyLength &&
-           (answer.Data[1] & ModbusRtu::ExceptionFlag) != 0;
-}
-
 }  // namespace
 
 TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port, Clock clock)
     : TKomunikator(std::move(port)), now(clock ? std::move(clock) : SteadyClock()) {
     SetAnswerJudge(
         [this](const TCommFrame& answer, bool whole) { return JudgeAnswer(answer, whole); });
+    // An exception reply is shorter than the reply awaited: awaited to that length, it
+    // would be taken for a timeout only when the client's patience runs out.
+    SetEarlyAnswer([](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); });
     SetOverlongHandler([this] { Overlong(); });
 }
 
-void TModbusKomunikator::SetReplyRules(const ModbusReplyRules& newRules) {
-    rules = newRules;
-    if (rules.ExceptionEndsRequest) {
-        SetEarlyAnswer(
-            [](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); });
-    } else {
-        SetEarlyAnswer(nullptr);
-    }
-}
+void TModbusKomunikator::SetReplyRules(const ModbusReplyRules& newRules) { rules = newRules; }
 
 void TModbusKomunikator::Send(const ModbusRtu::Request& request) {
     // A longer request would carry a wrong byte count; the slave could only misread it.
@@ -122,8 +112,12 @@ TKomunikator::Verdict TModbusKomunikator::JudgeAnswer(const TCommFrame& answer, 
         Hand(reply);
         return rules.CorruptReplyEndsRequest ? Verdict::Refused : Verdict::StillAwaited;
     }
-    Counters().SetStatus(StatusAnswerOk);
     reply = Decode(answer);
+    if (reply.Status == ModbusStatus::Exception) {
+        Counters().SetException(reply.ExceptionCode);
+    } else {
+        Counters().SetStatus(StatusAnswerOk);
+    }
     if (reply.Status == ModbusStatus::Ok && reply.Function == ReadHoldingRegisters &&
         OnReadAnswer) {
         OnReadAnswer(reply.Address, reply.Words);
@@ -137,8 +131,9 @@ ModbusReply TModbusKomunikator::Decode(const TCommFrame& answer) {
     reply.Status = ModbusStatus::Refused;
     // address, function, and either the byte count or a register pair, then the CRC
     if (answer.Length < ModbusRtu::ExceptionReplyLength) return reply;
+    if (!ModbusRtu::IsFromSlave(Bytes(answer), slaveAddress)) return reply;
     reply.Function = answer.Data[1];
-    if (IsExceptionFrame(answer)) {
+    if (ModbusRtu::IsException(Bytes(answer))) {
         reply.Status = ModbusStatus::Exception;
         reply.Function &= ~ModbusRtu::ExceptionFlag;
         reply.ExceptionCode = answer.Data[2];

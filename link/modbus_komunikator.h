@@ -36,19 +36,18 @@ struct ModbusReply {
 };
 
 // How a request ends, which is its client's policy. The defaults are the read cycle's:
-// an exception is awaited to the normal reply's length, so it goes unanswered; a
-// corrupt reply ends the request; bytes past the reply are dropped and it stays open.
+// a corrupt reply ends the request; bytes past the reply are dropped and it stays open.
+// An exception reply ends its request for every client, as soon as its bytes are in.
 struct ModbusReplyRules {
-    bool ExceptionEndsRequest = false;
     bool CorruptReplyEndsRequest = true;  // else a good copy may still come before the deadline
     bool OverlongEndsRequest = false;
 };
 
 // The Modbus RTU master of one slave: functions 3, 6 and 16. One request is in flight
 // at a time, and a new one gives up the one still awaited. Every reply is judged here,
-// by its length from the function code, its CRC and the request it must answer, and
-// handed to the client as a ModbusReply. Deadlines are the client's to keep: the
-// master only tells whether the one set has passed.
+// by its length from the function code, its CRC, the slave that sends it and the request
+// it must answer, and handed to the client as a ModbusReply. Deadlines are the client's
+// to keep: the master only tells whether the one set has passed.
 class TModbusKomunikator : public TKomunikator {
 public:
     using ReadAnswerHandler = std::function<void(quint16 start, std::span<const quint16> words)>;

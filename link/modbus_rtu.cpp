@@ -56,6 +56,17 @@ std::optional<quint8> ExceptionCode(std::span<const quint8> frame) {
     return frame[2];
 }
 
+QString ExceptionMeaning(quint8 code) {
+    for (const ExceptionKind& kind : ExceptionKinds) {
+        if (kind.Code == code) return QString::fromLatin1(kind.Meaning);
+    }
+    return QStringLiteral("unknown exception");
+}
+
+bool IsFromSlave(std::span<const quint8> reply, quint8 slave) {
+    return !reply.empty() && reply.front() == slave;
+}
+
 QByteArray ReadRequest(quint8 slave, quint16 start, quint16 count) {
     QByteArray frame = Begin(slave, ReadHoldingRegisters, start);
     Put16(frame, count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -36,6 +37,31 @@ bool IsException(std::span<const quint8> frame);
 bool IsException(const QByteArray& frame);
 // The exception code of such a reply.
 std::optional<quint8> ExceptionCode(std::span<const quint8> frame);
+
+// The exception codes of the Modbus application protocol and what each means, in lower
+// case to stand inside a sentence.
+struct ExceptionKind {
+    quint8 Code;
+    const char* Meaning;
+};
+inline constexpr std::array<ExceptionKind, 9> ExceptionKinds{{
+    {1, "illegal function"},
+    {2, "illegal data address"},
+    {3, "illegal data value"},
+    {4, "slave device failure"},
+    {5, "acknowledge"},
+    {6, "slave device busy"},
+    {8, "memory parity error"},
+    {10, "gateway path unavailable"},
+    {11, "gateway target device failed to respond"},
+}};
+// The meaning of an exception code; "unknown exception" for a code not in the table.
+QString ExceptionMeaning(quint8 code);
+
+// A reply starts with the address of the slave that sends it, and only the slave asked
+// may answer. Another's reply, however sound its bytes, is no answer to the request: on
+// a shared line, or behind a TCP gateway, it would show another device's values.
+bool IsFromSlave(std::span<const quint8> reply, quint8 slave);
 
 // The length of a normal reply to a request: a read's byte count and words, or a
 // write's echo. Exceptions are ExceptionReplyLength whatever was asked.

@@ -18,6 +18,14 @@ void AppendWord(QByteArray& bytes, quint16 word) {
     bytes.append(static_cast<char>(word & 0xFF));
 }
 
+void Warn(const std::optional<QString>& line) {
+    if (line) qCWarning(lcLink).noquote() << "Modbus TCP:" << *line;
+}
+
+void Inform(const std::optional<QString>& line) {
+    if (line) qCInfo(lcLink).noquote() << "Modbus TCP:" << *line;
+}
+
 }  // namespace
 
 QByteArray ModbusTcpFraming::Wrap(QByteArrayView rtuFrame) {
@@ -40,7 +48,7 @@ QByteArray ModbusTcpFraming::Unwrap(QByteArrayView wire) {
         const int following = Word(pending, 4);
         if (Word(pending, 2) != 0 || following < MinimumFollowing || following > MaxFollowing) {
             // A stream that is not Modbus TCP has no frame boundary left to find.
-            qCWarning(lcLink) << "Modbus TCP: dropped" << pending.size() << "bytes of no frame";
+            Warn(noFrame.Dropped(pending.size()));
             pending.clear();
             ++dropped;
             break;
@@ -57,7 +65,7 @@ QByteArray ModbusTcpFraming::TakeFrame(int following) {
     QByteArray rtu = pending.mid(HeaderLength - 1, following);
     pending.remove(0, HeaderLength - 1 + following);
     if (transaction != awaited) {
-        qCInfo(lcLink) << "Modbus TCP: dropped the reply to transaction" << transaction;
+        Inform(otherTransactions.Dropped(HeaderLength - 1 + following));
         ++dropped;
         return {};
     }
@@ -69,4 +77,6 @@ QByteArray ModbusTcpFraming::TakeFrame(int following) {
 void ModbusTcpFraming::Reset() {
     awaited.reset();
     pending.clear();
+    Warn(noFrame.Flush());
+    Inform(otherTransactions.Flush());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/dropped_bytes_report.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -25,7 +27,8 @@ public:
     QByteArray Unwrap(QByteArrayView wire);
     // Replies dropped: another transaction's, or bytes that are no Modbus TCP.
     int Dropped() const { return dropped; }
-    // A new connection: nothing is awaited and nothing half-received is kept.
+    // A new connection, or none: nothing is awaited and nothing half-received is kept;
+    // drops not yet logged are logged now.
     void Reset();
 
 private:
@@ -35,4 +38,7 @@ private:
     std::optional<quint16> awaited;
     QByteArray pending;  // the start of a frame not yet complete
     int dropped = 0;
+    // A server may send either without end: the log hears of it once a minute at most.
+    DroppedBytesReport noFrame{QStringLiteral("bytes of no frame")};
+    DroppedBytesReport otherTransactions{QStringLiteral("bytes of replies to other transactions")};
 };

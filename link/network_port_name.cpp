@@ -1,5 +1,7 @@
 #include "link/network_port_name.h"
 
+#include "link/strict_number.h"
+
 #include <QHostAddress>
 
 #include <array>
@@ -14,6 +16,8 @@ constexpr std::array<std::pair<const char*, NetworkPortAddress::Kind>, 3> Scheme
 }};
 
 const QString Separator = QStringLiteral("://");
+const QString Forms =
+    QStringLiteral("tcp://HOST:PORT, rfc2217://HOST:PORT or modbus+tcp://HOST:PORT");
 
 ParsedPortName Refused(const QString& why) { return {std::nullopt, why}; }
 
@@ -34,6 +38,11 @@ ParsedPortName ParsePortName(const QString& name) {
     if (separator < 0) return {};
     const QString scheme = name.left(separator).toLower();
     const QString rest = name.mid(separator + Separator.size());
+    // A user and password would be repeated by every message that quotes the name.
+    if (rest.contains(u'@')) {
+        return Refused(QStringLiteral("A network port name carries no user or password: write %1.")
+                           .arg(Forms));
+    }
     NetworkPortAddress address;
     bool known = false;
     for (const auto& [text, kind] : Schemes) {
@@ -43,10 +52,8 @@ ParsedPortName ParsePortName(const QString& name) {
         }
     }
     if (!known) {
-        return Refused(QStringLiteral("\"%1\" is not a port this tool can open: write "
-                                      "tcp://HOST:PORT, rfc2217://HOST:PORT or "
-                                      "modbus+tcp://HOST:PORT.")
-                           .arg(name));
+        return Refused(
+            QStringLiteral("\"%1\" is not a port this tool can open: write %2.").arg(name, Forms));
     }
     // [v6 address]:port, or host:port
     QString host;
@@ -82,13 +89,13 @@ ParsedPortName ParsePortName(const QString& name) {
         return Refused(
             QStringLiteral("\"%1\" names no TCP port: write %2://HOST:PORT.").arg(name, scheme));
     }
-    bool number = false;
-    const uint value = port.toUInt(&number);
-    if (!number || value < 1 || value > 65535) {
-        return Refused(
-            QStringLiteral("\"%1\": the TCP port must be a number from 1 to 65535.").arg(name));
+    const auto value = ParseStrictNumber(port);
+    if (!value || *value < 1 || *value > 65535) {
+        return Refused(QStringLiteral("\"%1\": the TCP port must be a number from 1 to 65535, "
+                                      "in digits alone (no sign, no space).")
+                           .arg(name));
     }
     address.host = host;
-    address.port = static_cast<quint16>(value);
+    address.port = static_cast<quint16>(*value);
     return {address, {}};
 }

@@ -234,6 +234,7 @@ void NetworkSerialPort::Close() {
     opened = false;
     lineCheckPending = false;
     received.clear();
+    framing.Reset();
     socket.abort();
     if (was) qCInfo(lcLink) << "disconnected from" << portName;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include <poll.h>
 #include <unistd.h>
@@ -45,6 +46,32 @@ QSerialPort::FlowControl ToQt(TFlowControl flow) {
         case TFlowControl::None: break;
     }
     return QSerialPort::NoFlowControl;
+}
+
+// QSerialPort locks a port with a file named LCK.. and the port's path, /dev/ left off;
+// a name past the system's limit cannot be made, whoever holds the port.
+bool LockNameFits(const QString& path) {
+    static const QString Devices = QStringLiteral("/dev/");
+    const QString name = path.startsWith(Devices) ? path.mid(Devices.size()) : path;
+    return QFile::encodeName(name).size() + 5 <= NAME_MAX;
+}
+
+// Why the port did not open. The port's lock can fail for other reasons than the port's
+// rights: the group is named only when the rights refuse. Rights that allow the port
+// while the system refuses it mean another program holds it: its lock is taken, or the
+// device is open for that program alone.
+ESerialPortError OpenFailure(QSerialPort& port, const QString& path) {
+    const QString reason = port.errorString();
+    const bool refused = port.error() == QSerialPort::PermissionError;
+    const bool denied = refused &&
+                        ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 &&
+                        errno == EACCES;
+    port.clearError();
+    if (denied) return ESerialPortError(reason, PortPermissionHint(path));
+    if (refused && LockNameFits(path)) {
+        return ESerialPortError(QStringLiteral("The port is in use by another program."));
+    }
+    return ESerialPortError(reason);
 }
 
 }  // namespace
@@ -104,16 +131,7 @@ void SystemSerialPort::ApplyBaudRate() {
 // opened: QSerialPort would open a disk or a plain file read-write just the same.
 void SystemSerialPort::Open() {
     if (const auto why = WhyNotASerialPort(path)) throw ESerialPortError(*why);
-    if (!port.open(QIODevice::ReadWrite)) {
-        const QString reason = port.errorString();
-        // The port's lock can fail for other reasons than the port's rights (a path
-        // too long for it, among them): the group is named only when the rights refuse.
-        const bool denied = port.error() == QSerialPort::PermissionError &&
-                            ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 &&
-                            errno == EACCES;
-        port.clearError();
-        throw ESerialPortError(reason, denied ? PortPermissionHint(path) : QString());
-    }
+    if (!port.open(QIODevice::ReadWrite)) throw OpenFailure(port, path);
     repeatTimer.start();
 }
 

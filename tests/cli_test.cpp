@@ -93,7 +93,7 @@ TEST_F(CliAgainstSlave, FailuresReportTheLinkStatus) {
         {RelayedModbusSlave::Fault::CorruptCrc, 1000, "CRC error"},
         {RelayedModbusSlave::Fault::Silent, 1000, "Timeout"},
         {RelayedModbusSlave::Fault::ExtraBytes, 1000, "Timeout"},
-        {RelayedModbusSlave::Fault::None, 6500, "Timeout"},  // exception 2: outside the map
+        {RelayedModbusSlave::Fault::None, 6500, "Exception 2, illegal data address"},
     };
     for (const Case& c : cases) {
         slave.SetFault(c.fault);

@@ -163,6 +163,39 @@ TEST(ConfigCommands, APortThatGoesAwayEndsTheRunAtOnce) {
     }
 }
 
+// A push cut off mid-way says what the gateway holds now, and that pushing the file
+// again completes it. Cut once the first block is confirmed: the second is being written.
+TEST(ConfigCommands, APushCutOffSaysWhatTheGatewayHolds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("site.xml");
+    {
+        SimProcess sim({"--seed", "7"});
+        ASSERT_EQ(RunCli({"config", "pull", path, "--port", sim.Link()}).exitCode, 0);
+    }
+    SimProcess sim({"--empty"});
+    QProcess cli;
+    cli.start(QStringLiteral(VELTROSA_CLI_PATH), {"config", "push", path, "--port", sim.Link()});
+    ASSERT_TRUE(cli.waitForStarted());
+    QByteArray progress;
+    while (!progress.contains("Rx channels 0 to 9 rewritten.") && cli.waitForReadyRead(10'000))
+        progress += cli.readAllStandardOutput();
+    ASSERT_TRUE(progress.contains("Rx channels 0 to 9 rewritten.")) << progress.toStdString();
+    EXPECT_EQ(sim.Command("unplug"), "ok");
+    ASSERT_TRUE(cli.waitForFinished(10'000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains("Disconnected - communication error\n")) << err.toStdString();
+    EXPECT_TRUE(
+        err.endsWith("The push was cut off; the gateway now holds:\n"
+                     "  Rx channels 0 to 9: the file's definitions, written and confirmed\n"
+                     "  Rx channels 10 to 19: not confirmed, the old definitions or the "
+                     "file's\n"
+                     "  Rx channels 20 to 39: their old definitions, not written yet\n"
+                     "  Tx channels 0 to 39: their old definitions, not written yet\n"
+                     "Push the file again to complete it.\n"))
+        << err.toStdString();
+}
+
 TEST(ConfigCommands, MonitorSavesTheLogInTheFormatOfItsExtension) {
     QTemporaryDir dir;
     SimProcess sim({"--seed", "7"});

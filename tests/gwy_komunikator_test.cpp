@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -312,20 +314,38 @@ TEST_F(CycleTest, ReplyTimeoutSetsTheSlowTickAndTheRest) {
     EXPECT_EQ(link->Interval(), 50ms);
 }
 
-// A whole reply that is refused leaves nothing on its way: one slow tick, then again,
-// whatever the reply time.
-TEST_F(CycleTest, RefusedReplyCostsOneSlowTickOnly) {
+// A whole reply that is refused, or an exception, leaves nothing on its way: one slow
+// tick, then the same request again, whatever the reply time.
+TEST_F(CycleTest, RefusedOrExceptionReplyCostsOneSlowTickOnly) {
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> reply;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"corrupt",
+         [&] {
+             QByteArray reply = gateway->Reply();
+             reply[3] = static_cast<char>(reply[3] ^ 0x5A);
+             return reply;
+         },
+         "CRC error"},
+        {"busy", [] { return WithModbusCrc(QByteArray::fromHex("018306")); },
+         "Exception 6, slave device busy"},
+    };
     link->SetReplyTimeout(1500ms);
     Run(21);
-    Tick(false);
-    QByteArray reply = gateway->Reply();
-    reply[3] = static_cast<char>(reply[3] ^ 0x5A);
-    port->Deliver(reply);
-    EXPECT_EQ(link->Counts().StatusText, "CRC error");
-    EXPECT_EQ(Tick().start, -1);
-    EXPECT_EQ(link->Interval(), 500ms);
-    EXPECT_EQ(Tick().start, 0);
-    EXPECT_EQ(link->Counts().Err, 1u);  // the refused reply, and no timeout besides
+    EXPECT_EQ(Tick(false).start, 0);
+    for (const Case& c : cases) {
+        port->Deliver(c.reply());
+        EXPECT_EQ(link->Counts().StatusText, c.status) << c.name;
+        EXPECT_EQ(Tick().start, -1) << c.name;
+        EXPECT_EQ(link->Interval(), 500ms) << c.name;
+        EXPECT_EQ(Tick(false).start, 0) << c.name;
+    }
+    EXPECT_EQ(link->Counts().Err, 2u);  // the refused replies, and no timeout besides
+    gateway->Answer();
+    EXPECT_EQ(Tick().start, 2000);
 }
 
 TEST_F(CycleTest, LateReplyDuringTheSlowTickIsAccepted) {

@@ -63,6 +63,7 @@ TEST(LinkCounters, StatusTextsAndColours) {
         {5, "Bytes missing", 0xFF0000},
         {6, "CRC error", 0xFF0000},
         {7, "Timeout", 0xFF0000},
+        {8, "Exception", 0xFF0000},
         {9, "", std::nullopt},
     };
     for (const Case& c : cases) {

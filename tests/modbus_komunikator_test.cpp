@@ -163,7 +163,7 @@ TEST_F(ModbusTest, RepliesNotAskedForAreRejectedWithAGoodCrc) {
     const Case cases[] = {
         {"read reply with no read pending", "010304AABBCC"},
         {"unknown function", "010403E80001"},
-        {"exception bit set", "018603E80001"},
+        {"exception bit set in a frame longer than an exception", "018603E80001"},
     };
     for (const Case& c : cases) {
         modbus->WriteRegister(1060, 1);
@@ -207,15 +207,66 @@ TEST_F(ModbusTest, AWriteReplyThatDoesNotEchoTheRequestIsRefused) {
     EXPECT_EQ(modbus->delivered[0].address, 600);
 }
 
-TEST_F(ModbusTest, ExceptionReplyIsNeverJudgedAndTimesOutAtTheNextSend) {
+// Only the slave asked may answer: another unit's reply, sound in every other way, is
+// refused and counted, and leaves the request unanswered.
+TEST_F(ModbusTest, AReplyFromAnotherUnitIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* reply;  // without its CRC
+    };
+    const Case cases[] = {
+        {"read, unit 1", [&] { modbus->ReadRegisters(1000, 1); }, "0103020007"},
+        {"read, unit 0", [&] { modbus->ReadRegisters(1000, 1); }, "0003020007"},
+        {"write echo, unit 6", [&] { modbus->WriteRegister(1060, 2); }, "060604240002"},
+    };
+    modbus->SetSlaveAddress(5);
+    for (const Case& c : cases) {
+        const quint32 errors = Counts().Err;
+        c.send();
+        port->Deliver(WithModbusCrc(Hex(c.reply)));
+        EXPECT_EQ(Counts().Err, errors + 1) << c.name;
+        EXPECT_EQ(Counts().StatusText, "Connected - answer OK") << c.name;
+        EXPECT_EQ(modbus->CurrentState(), TModbusKomunikator::State::Idle) << c.name;
+    }
+    EXPECT_TRUE(modbus->delivered.empty());
+    EXPECT_EQ(Counts().Rx, 0u);
+
+    modbus->ReadRegisters(1000, 1);
+    port->Deliver(WithModbusCrc(Hex("0503020007")));
+    ASSERT_EQ(modbus->delivered.size(), 1u);
+    EXPECT_EQ(modbus->delivered[0].words, std::vector<quint16>{7});
+}
+
+// An exception reply is judged as soon as its five bytes are in, for every client: the
+// request ends, counted as an error, and the status names the code and its meaning.
+TEST_F(ModbusTest, AnExceptionReplyEndsTheRequestAndIsNamed) {
+    struct Case {
+        const char* body;  // without its CRC
+        const char* status;
+    };
+    const Case cases[] = {
+        {"018302", "Exception 2, illegal data address"},
+        {"018606", "Exception 6, slave device busy"},
+        {"01900B", "Exception 11, gateway target device failed to respond"},
+        {"018307", "Exception 7, unknown exception"},
+    };
+    for (const Case& c : cases) {
+        const quint32 errors = Counts().Err;
+        modbus->ReadRegisters(6000, 100);
+        port->Deliver(WithModbusCrc(Hex(c.body)));
+        EXPECT_EQ(modbus->CurrentState(), TModbusKomunikator::State::Idle) << c.body;
+        EXPECT_EQ(Counts().StatusText, c.status);
+        EXPECT_EQ(Counts().Status, StatusException) << c.body;
+        EXPECT_EQ(Counts().Err, errors + 1) << c.body;
+        EXPECT_TRUE(port->input.isEmpty()) << c.body;
+    }
+    // Another unit's exception is no answer at all: refused, and nothing named.
     modbus->ReadRegisters(6000, 1);
-    port->Deliver(WithModbusCrc(Hex("018302")));
-    EXPECT_EQ(Counts().Err, 0u);
-    EXPECT_EQ(port->input.size(), 5);
-    modbus->ReadRegisters(6000, 1);
-    EXPECT_EQ(Counts().Err, 1u);
-    EXPECT_EQ(Counts().StatusText, "Timeout");
-    EXPECT_TRUE(port->input.isEmpty());
+    port->Deliver(WithModbusCrc(Hex("028302")));
+    EXPECT_EQ(Counts().StatusText, "Connected - answer OK");
+    EXPECT_EQ(Counts().Err, 5u);
+    EXPECT_EQ(Counts().Rx, 0u);
 }
 
 TEST_F(ModbusTest, ANewReadReplacesAnUnansweredOne) {
@@ -236,13 +287,13 @@ TEST(ModbusReplyRules, EachClientChoosesHowARequestEnds) {
         std::optional<ModbusStatus> handed;
         bool stillAwaited;
     };
-    const ModbusReplyRules endAtOnce{true, false, true};
+    const ModbusReplyRules endAtOnce{false, true};
     QByteArray corrupt = WithModbusCrc(Hex("010603F20001"));
     corrupt[7] = char(corrupt[7] ^ 0x01);
     const QByteArray exception = WithModbusCrc(Hex("018606"));
     const QByteArray overlong = WithModbusCrc(Hex("010603F20001")) + "!";
     const Case cases[] = {
-        {"exception, awaited to full length", {}, exception, std::nullopt, true},
+        {"exception, read cycle's rules", {}, exception, ModbusStatus::Exception, false},
         {"exception, ends at once", endAtOnce, exception, ModbusStatus::Exception, false},
         {"corrupt, ends the request", {}, corrupt, ModbusStatus::CrcError, false},
         {"corrupt, a good copy may follow", endAtOnce, corrupt, ModbusStatus::CrcError, true},

@@ -4,6 +4,8 @@
 #include "link/modbus_rtu.h"
 #include "tests/support/qt_printers.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,30 @@ TEST(ModbusTcpFraming, BytesThatAreNoModbusTcpAreDropped) {
         EXPECT_EQ(framing.Dropped(), 1) << c.name;
         EXPECT_EQ(framing.Unwrap(ReadReply(1)), WithCrc(Bytes({1, 3, 2, 255, 255}))) << c.name;
     }
+}
+
+QStringList warnings;
+
+void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) warnings << text;
+}
+
+// 10 MB of garbage in chunks cost the log a line for the first and one for the rest when
+// the connection ends, not a line per chunk.
+TEST(ModbusTcpFraming, GarbageIsLoggedOnceNotPerChunk) {
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
+    ModbusTcpFraming framing;
+    framing.Wrap(ModbusRtu::ReadRequest(1, 0, 1));
+    for (int i = 0; i < 160; ++i)
+        framing.Unwrap(QByteArray(65536, 'x'));
+    framing.Reset();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0], "Modbus TCP: dropped 65536 bytes of no frame");
+    EXPECT_TRUE(
+        warnings[1].startsWith("Modbus TCP: dropped 10420224 bytes of no frame in the last"))
+        << warnings[1].toStdString();
 }
 
 TEST(ModbusTcpFraming, TheTransactionNumberWrapsAround) {

@@ -200,7 +200,7 @@ TEST(Monitor, WriteJobsAreAcknowledged) {
 
     run = Job(sim, {"set", "1060", "9"});  // refused by the gateway: never acknowledged
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("Timeout")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Exception 3, illegal data value")) << run.err.toStdString();
     EXPECT_EQ(Job(sim, {"rx", "assign", "1", "01-8A", "A5-02-05"}).err,
               "Invalid ID number string.\n");
 }

@@ -47,6 +47,9 @@ TEST(NetworkPortNames, BadNamesSayWhatIsWrong) {
         {"tcp://host:0", "must be a number from 1 to 65535"},
         {"tcp://host:99999", "must be a number from 1 to 65535"},
         {"tcp://host:80x", "must be a number from 1 to 65535"},
+        {"tcp://host:+80", "in digits alone (no sign, no space)"},
+        {"tcp://host: 80", "in digits alone (no sign, no space)"},
+        {"tcp://host:80 ", "in digits alone (no sign, no space)"},
         {"rfc2217://:80", "names no host"},
         {"udp://host:80", "is not a port this tool can open"},
         {"tcp://::1:80", "write an IPv6 address in brackets"},
@@ -58,6 +61,19 @@ TEST(NetworkPortNames, BadNamesSayWhatIsWrong) {
         const ParsedPortName parsed = ParsePortName(c.name);
         EXPECT_FALSE(parsed.network) << c.name;
         EXPECT_TRUE(parsed.error.contains(c.says)) << c.name << ": " << parsed.error.toStdString();
+    }
+}
+
+// A user and password have no place in a port name, and the message never repeats them.
+TEST(NetworkPortNames, UserInfoIsRefusedWithoutBeingRepeated) {
+    for (const char* name : {"tcp://u:p@h:1", "modbus+tcp://admin:s3cret@[::1]:502",
+                             "udp://admin:s3cret@h:1", "rfc2217://admin@plantbox:3001"}) {
+        const ParsedPortName parsed = ParsePortName(name);
+        EXPECT_FALSE(parsed.network) << name;
+        EXPECT_TRUE(parsed.error.startsWith("A network port name carries no user or password"))
+            << name << ": " << parsed.error.toStdString();
+        const QString secret = QString(name).section("://", 1).section(u'@', 0, 0);
+        EXPECT_FALSE(parsed.error.contains(secret)) << name << ": " << parsed.error.toStdString();
     }
 }
 

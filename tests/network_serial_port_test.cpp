@@ -1,5 +1,6 @@
 // The network port against small in-process servers that misbehave on purpose.
 #include "link/network_serial_port.h"
+#include "link/modbus_komunikator.h"
 #include "link/telnet_codec.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
@@ -190,6 +191,42 @@ TEST(NetworkSerialPort, AServerWhoseLineIsTakenIsAskedAgainForAWhile) {
         }
         EXPECT_FALSE(port->IsOpen());
         EXPECT_GT(connections, 3);
+    }
+}
+
+// Over Modbus TCP a reply is judged as on the line: the unit identifier must be the
+// request's, and an exception ends the request as soon as it is in, named.
+TEST(NetworkSerialPort, AModbusTcpReplyIsJudgedAsOnTheLine) {
+    struct Case {
+        const char* name;
+        QByteArray reply;  // after the transaction and protocol identifiers
+        quint32 accepted;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"unit 0", Bytes({0, 5, 0, 3, 2, 0, 7}), 0, "Connected - answer OK"},
+        {"another unit", Bytes({0, 5, 2, 3, 2, 0, 7}), 0, "Connected - answer OK"},
+        {"the unit asked", Bytes({0, 5, 1, 3, 2, 0, 7}), 1, "Connected - answer OK"},
+        {"exception", Bytes({0, 3, 1, 0x83, 2}), 0, "Exception 2, illegal data address"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server([&c](QTcpSocket& client, const QByteArray& heard) {
+            client.write(heard.left(4) + c.reply);
+        });
+        TModbusKomunikator master(std::make_unique<NetworkSerialPort>());
+        master.SetPortName(server.Name("modbus+tcp"));
+        std::vector<quint16> words;
+        master.SetOnReadAnswer([&](quint16, std::span<const quint16> read) {
+            words.assign(read.begin(), read.end());
+        });
+        master.Open();
+        master.ReadRegisters(1000, 1);
+        ASSERT_TRUE(WaitUntil([&] { return master.Counts().Rx + master.Counts().Err == 1; }, 2s))
+            << c.name;
+        EXPECT_EQ(master.Counts().Rx, c.accepted) << c.name;
+        EXPECT_EQ(words.empty(), c.accepted == 0) << c.name;
+        EXPECT_EQ(master.Counts().StatusText, c.status) << c.name;
+        EXPECT_EQ(master.CurrentState(), TModbusKomunikator::State::Idle) << c.name;
     }
 }
 

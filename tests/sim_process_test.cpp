@@ -192,7 +192,7 @@ TEST(Simulator, FaultsOnDemand) {
     EXPECT_EQ(sim.Command("fault busy 1"), "ok");
     run = Cli(sim, {"read", "1000", "1"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("Timeout"));
+    EXPECT_TRUE(run.err.contains("Exception 6, slave device busy")) << run.err.toStdString();
 
     EXPECT_EQ(sim.Command("fault off"), "ok");
     EXPECT_EQ(sim.Command("fault silent 60000"), "ok");

@@ -39,6 +39,22 @@ TEST(SystemSerialPort, MissingPortCannotBeOpened) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// A port another program holds (here a second port on the same line, whose lock is
+// taken) says so, not that permission was refused.
+TEST(SystemSerialPort, APortInUseSaysSo) {
+    OpenPort holder;
+    SystemSerialPort port;
+    port.SetPortName(holder.line.SlavePath());
+    try {
+        port.Open();
+        FAIL() << "opened a port in use";
+    } catch (const ESerialPortError& e) {
+        EXPECT_STREQ(e.what(), "The port is in use by another program.");
+        EXPECT_TRUE(e.Hint().isEmpty());
+    }
+    EXPECT_FALSE(port.IsOpen());
+}
+
 TEST(SystemSerialPort, WritesReachTheLineAndRepliesAreAnnounced) {
     OpenPort p;
     const quint8 request[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};

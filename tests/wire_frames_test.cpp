@@ -111,14 +111,16 @@ TEST_F(AgainstLibmodbusSlave, ReplyInTwoPiecesIsJudgedOnce) {
     EXPECT_EQ(master.Counts().Err, 0u);
 }
 
-TEST_F(AgainstLibmodbusSlave, ExceptionReplyBecomesATimeout) {
+// Beyond its map libmodbus's slave answers exception 2: the request ends on those five
+// bytes, before anything else is sent, and the status names the exception.
+TEST_F(AgainstLibmodbusSlave, AnExceptionReplyEndsTheRequestAndIsNamed) {
     master.ReadRegisters(6500, 1);
-    ASSERT_TRUE(WaitUntil([&] { return slave.Replies() == 1; }));
-    QTest::qWait(100);
-    EXPECT_EQ(master.Counts().Rx + master.Counts().Err, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return master.Counts().Err == 1u; }));
+    EXPECT_EQ(master.CurrentState(), TModbusKomunikator::State::Idle);
+    EXPECT_EQ(master.Counts().StatusText, "Exception 2, illegal data address");
     master.ReadRegisters(0, 1);
-    EXPECT_EQ(master.Counts().StatusText, "Timeout");
     ASSERT_TRUE(WaitUntil([&] { return master.Counts().Rx == 1u; }));
+    EXPECT_EQ(master.Counts().Err, 1u);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ namespace {
 
 constexpr auto ReadPatience = 2000ms;
 constexpr auto WritePatience = 200ms;
-// A reply in exception ends its request at once; a corrupt one leaves it open for a
-// good copy until the deadline; bytes past the reply fail it at once.
-constexpr ModbusReplyRules BootLoaderRules{
-    .ExceptionEndsRequest = true, .CorruptReplyEndsRequest = false, .OverlongEndsRequest = true};
+// A corrupt reply leaves the request open for a good copy until the deadline; bytes past
+// the reply fail it at once.
+constexpr ModbusReplyRules BootLoaderRules{.CorruptReplyEndsRequest = false,
+                                           .OverlongEndsRequest = true};
 // Registers of the read reply, counted from the first register read.
 constexpr int VersionWord = GatewayMap::Service::SoftwareVersion - GatewayMap::Updater::ReadStart;
 constexpr int BootResultWord = GatewayMap::Service::CommandStatus - GatewayMap::Updater::ReadStart;

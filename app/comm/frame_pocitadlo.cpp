@@ -1,6 +1,7 @@
 #include "app/comm/frame_pocitadlo.h"
 
 #include "app/steady_label.h"
+#include "link/modbus_rtu.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -36,10 +37,13 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
     Label_Error = CounterLabel(QStringLiteral("Label_Error"), this);
     Lb_CommStatus = new QLabel(this);
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CountersStatus"));
+    const QFontMetrics metrics = Lb_CommStatus->fontMetrics();
     int statusWidth = 0;
-    for (quint8 code = StatusNone; code <= StatusTimeout; ++code)
+    for (quint8 code = StatusNone; code <= StatusException; ++code)
+        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(StatusText(code)));
+    for (const ModbusRtu::ExceptionKind& kind : ModbusRtu::ExceptionKinds)
         statusWidth =
-            std::max(statusWidth, Lb_CommStatus->fontMetrics().horizontalAdvance(StatusText(code)));
+            std::max(statusWidth, metrics.horizontalAdvance(ExceptionStatusText(kind.Code)));
     SteadyLabel::FixSize(Lb_CommStatus, statusWidth);
     SteadyLabel::SetColour(Label_Rx, Qt::blue);
     SteadyLabel::SetColour(Label_Error, Qt::red);
