@@ -3,6 +3,7 @@
 #include "gateway/register_map.h"
 #include "bridge/port_identity.h"
 #include "link/network_port_name.h"
+#include "link/strict_number.h"
 
 #include <QFile>
 #include <QHash>
@@ -37,13 +38,11 @@ bool IsTopicPrefix(const QString& prefix) {
     return pattern.match(prefix).hasMatch();
 }
 
-// Decimal digits alone: no sign, no space.
+// A number in digits alone, within its range.
 std::optional<quint32> Number(const QString& text, quint32 low, quint32 high) {
-    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,10}\\z"));
-    if (!digits.match(text).hasMatch()) return std::nullopt;
-    const qulonglong n = text.toULongLong();
-    if (n < low || n > high) return std::nullopt;
-    return static_cast<quint32>(n);
+    const std::optional<qint64> n = ParseStrictNumber(text);
+    if (!n || *n < low || *n > high) return std::nullopt;
+    return static_cast<quint32>(*n);
 }
 
 // A text as it may be shown: whatever stands before an '@' may be a password.
