@@ -45,11 +45,11 @@ QJsonObject PortCounters(const ServiceWords& at, quint16 received, quint16 sent,
 
 QJsonObject SettingsOf(const ServiceWords& at) {
     using namespace GatewayMap::Service;
-    return {{"repeater", at(RepeaterLevel)},
-            {"com0", PortSettings(at, Com0Address, Com0Baud, Com0Stopbits, Com0Parity,
-                                  Com0ReplyDelay)},
-            {"com1", PortSettings(at, Com1Address, Com1Baud, Com1Stopbits, Com1Parity,
-                                  Com1ReplyDelay)}};
+    return {
+        {"repeater", at(RepeaterLevel)},
+        {"com0", PortSettings(at, Com0Address, Com0Baud, Com0Stopbits, Com0Parity, Com0ReplyDelay)},
+        {"com1",
+         PortSettings(at, Com1Address, Com1Baud, Com1Stopbits, Com1Parity, Com1ReplyDelay)}};
 }
 
 QJsonObject CountersOf(const ServiceWords& at) {
@@ -70,13 +70,14 @@ QByteArray TxState(const TTxEnOcSensor& record) { return Compact(ChannelJson::Tx
 QByteArray Service(std::span<const quint16> block) {
     using namespace GatewayMap::Service;
     const ServiceWords at(block);
-    return Compact({{"sw_version", StringsFormatting::VersionText(at(SoftwareVersion))},
-                    {"hw_version", StringsFormatting::VersionText(at(HardwareVersion))},
-                    {"transceiver_id", TransceiverIdText(block)},
-                    {"settings", SettingsOf(at)},
-                    {"counters", CountersOf(at)},
-                    {"listings", QJsonObject{{"settings", Lines(ServiceListings::Settings(block))},
-                                             {"counters", Lines(ServiceListings::Counters(block))}}}});
+    return Compact(
+        {{"sw_version", StringsFormatting::VersionText(at(SoftwareVersion))},
+         {"hw_version", StringsFormatting::VersionText(at(HardwareVersion))},
+         {"transceiver_id", TransceiverIdText(block)},
+         {"settings", SettingsOf(at)},
+         {"counters", CountersOf(at)},
+         {"listings", QJsonObject{{"settings", Lines(ServiceListings::Settings(block))},
+                                  {"counters", Lines(ServiceListings::Counters(block))}}}});
 }
 
 QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped) {
@@ -87,8 +88,7 @@ QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped) {
                     {"mqtt_dropped", mqttDropped}});
 }
 
-QByteArray Result(const QString& topic, const QString& transaction, bool ok,
-                  const QString& error) {
+QByteArray Result(const QString& topic, const QString& transaction, bool ok, const QString& error) {
     QJsonObject result{{"topic", topic}, {"ok", ok}};
     if (!transaction.isEmpty()) result.insert("transaction", transaction);
     if (!ok) result.insert("error", error);

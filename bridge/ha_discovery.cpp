@@ -109,10 +109,9 @@ QJsonObject GatewayAvailability(const QString& topic) {
 // The device's own: it has not been heard within the gateway's time-out.
 QJsonObject HeardAvailability(const QString& stateTopic) {
     return {{"topic", stateTopic},
-            {"value_template",
-             QStringLiteral("{{ 'offline' if value_json is defined and "
-                            "value_json.get('error') == %1 else 'online' }}")
-                 .arg(ChannelJson::NotHeardError)}};
+            {"value_template", QStringLiteral("{{ 'offline' if value_json is defined and "
+                                              "value_json.get('error') == %1 else 'online' }}")
+                                   .arg(ChannelJson::NotHeardError)}};
 }
 
 }  // namespace
@@ -122,8 +121,8 @@ QByteArray HaDiscovery::Config(const QString& gateway, BridgeTopics::Direction d
     const bool rx = direction == BridgeTopics::Direction::Rx;
     const QString deviceId = topics.DeviceId(gateway, direction, record.Channel);
     const QString stateTopic = topics.ChannelState(gateway, direction, record.Channel);
-    QJsonObject components = ValueComponents(NamesOf(record, direction), rx,
-                                             topics.RxEvent(gateway, record.Channel));
+    QJsonObject components =
+        ValueComponents(NamesOf(record, direction), rx, topics.RxEvent(gateway, record.Channel));
     QJsonArray availability = Availability(gateway);
     if (rx) {
         components.insert("signal", HaEntities::Signal());
@@ -177,11 +176,11 @@ QByteArray HaDiscovery::GatewayConfig(const QString& gateway, const QString& por
         device.insert("sn", TransceiverIdText(serviceBlock));
     }
     // Its link's trouble is for the user to see: it follows the bridge alone.
-    return QJsonDocument(
-               QJsonObject{{"dev", device},
-                           {"o", Origin()},
-                           {"cmps", Keyed(components, deviceId)},
-                           {"availability", QJsonArray{QJsonObject{{"topic", topics.BridgeStatus()}}}}})
+    return QJsonDocument(QJsonObject{{"dev", device},
+                                     {"o", Origin()},
+                                     {"cmps", Keyed(components, deviceId)},
+                                     {"availability",
+                                      QJsonArray{QJsonObject{{"topic", topics.BridgeStatus()}}}}})
         .toJson(QJsonDocument::Compact);
 }
 

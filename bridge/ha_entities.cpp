@@ -43,10 +43,11 @@ QStringList Named(const QStringList& options) {
 }
 
 QJsonObject Number(const ValueName& value, bool received) {
-    QJsonObject sensor{{"p", "sensor"},
-                       {"name", Title(value.Name)},
-                       {"value_template",
-                        QStringLiteral("{{ value_json['values'].get('%1', '') }}").arg(value.Name)}};
+    QJsonObject sensor{
+        {"p", "sensor"},
+        {"name", Title(value.Name)},
+        {"value_template",
+         QStringLiteral("{{ value_json['values'].get('%1', '') }}").arg(value.Name)}};
     if (!value.Unit.isEmpty()) sensor.insert("unit_of_measurement", UnitFor(value));
     if (!value.DeviceClass.isEmpty()) sensor.insert("device_class", value.DeviceClass);
     // A Tx channel's values are set points: settings, with no history of measurements.
@@ -84,16 +85,17 @@ QJsonObject Buttons(const ValueName& value, const QString& pressedFlag) {
     QStringList types;
     for (const QString& button : Named(value.Options))
         types << button + QStringLiteral("_pressed") << button + QStringLiteral("_released");
-    return {{"p", "event"},
-            {"name", Title(value.Name)},
-            {"device_class", value.DeviceClass},
-            {"event_types", QJsonArray::fromStringList(types)},
-            {"value_template",
-             QStringLiteral("{% set b = %1.get(%2) %}{% set p = %3 %}"
-                            "{% if b and p in [0, 1] %}"
-                            "{\"event_type\": \"{{ b }}_{{ 'pressed' if p == 1 else 'released' }}\"}"
-                            "{% endif %}")
-                 .arg(TextsByNumber(value.Options), NumberOf(value.Name), NumberOf(pressedFlag))}};
+    return {
+        {"p", "event"},
+        {"name", Title(value.Name)},
+        {"device_class", value.DeviceClass},
+        {"event_types", QJsonArray::fromStringList(types)},
+        {"value_template",
+         QStringLiteral("{% set b = %1.get(%2) %}{% set p = %3 %}"
+                        "{% if b and p in [0, 1] %}"
+                        "{\"event_type\": \"{{ b }}_{{ 'pressed' if p == 1 else 'released' }}\"}"
+                        "{% endif %}")
+             .arg(TextsByNumber(value.Options), NumberOf(value.Name), NumberOf(pressedFlag))}};
 }
 
 QJsonObject Action(const ValueName& value) {
@@ -152,10 +154,8 @@ QJsonObject LastSeen() {
 }
 
 QJsonObject SendButton(const QString& commandTopic) {
-    return {{"p", "button"},
-            {"name", "Send"},
-            {"command_topic", commandTopic},
-            {"payload_press", ""}};
+    return {
+        {"p", "button"}, {"name", "Send"}, {"command_topic", commandTopic}, {"payload_press", ""}};
 }
 
 QJsonObject Identified(QJsonObject component, const QString& deviceId, const QString& key,

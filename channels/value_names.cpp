@@ -53,8 +53,8 @@ constexpr Field Occupancy{"occupancy", "", "occupancy", ValueKind::TwoState};
 constexpr Field PowerFail{"power_fail", "", "problem", ValueKind::TwoState};
 constexpr Field OutputValue{"output_value", "%"};
 // F6-02: the rocker's button (A or B, I or O), and whether it is pressed or let go.
-constexpr Field RockerAction{
-    "rocker_action", "", "button", ValueKind::Buttons, 1, {"ai", "ao", "bi", "bo"}};
+constexpr Field RockerAction{"rocker_action",    "", "button",
+                             ValueKind::Buttons, 1,  {"ai", "ao", "bi", "bo"}};
 constexpr Field EnergyBow{"energy_bow", "", "", ValueKind::Pressed};
 // D5-00-01: 0 is an open contact, which Home Assistant's "on" is.
 constexpr Field Contact{"contact", "", "opening", ValueKind::TwoState, 0};
@@ -110,7 +110,11 @@ const Row Rows[] = {
      0xA52001,
      Sides::Sent,
      {Unnamed, Temperature,
-      Field{"setpoint_selection", "", "enum", ValueKind::Choice, 1,
+      Field{"setpoint_selection",
+            "",
+            "enum",
+            ValueKind::Choice,
+            1,
             {"valve_position", "temperature"}}}},
     {0xD103C1,
      0xD103C2,
@@ -133,8 +137,16 @@ const Row Rows[] = {
     {0xD20310,
      0xD20310,
      Sides::Both,
-     {Field{"handle_position", "", "enum", ValueKind::Choice, 1, {"", "up", "down", "left", "right"}}}},
-    {0xD23200, 0xD23200, Sides::Both, {Current("current_1"), Unnamed, Unnamed, Unnamed, Unnamed, PowerFail}},
+     {Field{"handle_position",
+            "",
+            "enum",
+            ValueKind::Choice,
+            1,
+            {"", "up", "down", "left", "right"}}}},
+    {0xD23200,
+     0xD23200,
+     Sides::Both,
+     {Current("current_1"), Unnamed, Unnamed, Unnamed, Unnamed, PowerFail}},
     {0xD23201,
      0xD23201,
      Sides::Both,
@@ -161,7 +173,14 @@ const OtherName OtherNames[] = {
      0xD20116,
      Sides::Received,
      1,
-     {"energy", "Wh", "energy", ValueKind::Total, 1, {}, false, {{{"Ws", 1.0 / 3600}, {"kWh", 1000}}}}},
+     {"energy",
+      "Wh",
+      "energy",
+      ValueKind::Total,
+      1,
+      {},
+      false,
+      {{{"Ws", 1.0 / 3600}, {"kWh", 1000}}}}},
     {0xD20100,
      0xD20116,
      Sides::Received,

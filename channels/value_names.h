@@ -17,9 +17,9 @@ enum class ValueKind {
     Total,     // a meter's count, which only grows
     TwoState,  // on or off; OnNumber is the number that means "on" (open, occupied, failed)
     Choice,    // one of Options, by its number
-    Buttons,   // which of Options a person pressed or let go; the Pressed value beside it says which
-    Action,    // what a person did with a button: Options, by its number
-    Pressed,   // the pressed (1) or let go (0) flag of the Buttons value beside it
+    Buttons,  // which of Options a person pressed or let go; the Pressed value beside it says which
+    Action,   // what a person did with a button: Options, by its number
+    Pressed,  // the pressed (1) or let go (0) flag of the Buttons value beside it
 };
 
 // What a channel value is, for those who read it by name rather than by position:

@@ -272,8 +272,8 @@ TEST_F(BridgeEndToEnd, AtStartWhatAnEarlierRunLeftForAFreedChannelIsRemoved) {
     QThread::msleep(300);
     BridgeProcess bridge(Arguments());
     ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
-    ASSERT_TRUE(watch.WaitUntil(
-        [&] { return watch.Last("veltrosa/hall/rx/6/state").isEmpty(); }, 5s));
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/rx/6/state").isEmpty(); }, 5s));
 
     QStringList emptied;
     for (const auto& [topic, payload] : watch.Messages()) {

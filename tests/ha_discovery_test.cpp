@@ -1,8 +1,8 @@
 // The bridge's discovery and channel states as Home Assistant takes them: rendered by
 // its template engine, judged by its rules (tests/support/ha_consumer.py).
+#include "bridge/ha_discovery.h"
 #include "bridge/bridge_topics.h"
 #include "bridge/channel_payloads.h"
-#include "bridge/ha_discovery.h"
 #include "channels/tx_sensor.h"
 #include "tests/support/ha_consumer.h"
 #include "tests/support/qt_printers.h"
@@ -57,8 +57,8 @@ const Telegram Telegrams[] = {
     {"F6-02-01", {2, 1}},
     {"F6-02-01", {2, 0}},
     {"F6-02-02", {7, 1}},
-    {"A5-02-05", {0}, 1},   // waiting for its first telegram
-    {"A5-10-01", {0}, 3},   // of a type the gateway cannot decode
+    {"A5-02-05", {0}, 1},            // waiting for its first telegram
+    {"A5-10-01", {0}, 3},            // of a type the gateway cannot decode
     {"A5-04-01", {215, 455, 1}, 7},  // not heard within the time-out
 };
 
@@ -71,9 +71,9 @@ class HaDiscoveryTest : public ::testing::Test {
 protected:
     // The bridge and the gateway online, then the channel's device and its state.
     std::vector<HaMessage> Channel(Direction direction, const Telegram& t, int channel = 2) const {
-        std::unique_ptr<TRxEnOcSensor> record =
-            direction == Direction::Rx ? std::make_unique<TRxEnOcSensor>(channel)
-                                       : std::make_unique<TTxEnOcSensor>(channel);
+        std::unique_ptr<TRxEnOcSensor> record = direction == Direction::Rx
+                                                    ? std::make_unique<TRxEnOcSensor>(channel)
+                                                    : std::make_unique<TTxEnOcSensor>(channel);
         record->SetIDNumber("01-80-11-03");
         record->SetDeviceType(t.eep);
         record->ValueWords = t.words;
@@ -107,10 +107,12 @@ protected:
 TEST_F(HaDiscoveryTest, EveryTemplateRendersWithoutAWarningAndEveryNumberIsANumber) {
     std::vector<HaMessage> messages;
     for (const Telegram& t : Telegrams) {
-        for (HaMessage& m : Channel(Direction::Rx, t)) messages.push_back(m);
+        for (HaMessage& m : Channel(Direction::Rx, t))
+            messages.push_back(m);
     }
     for (const Telegram& t : TxDefinitions) {
-        for (HaMessage& m : Channel(Direction::Tx, t)) messages.push_back(m);
+        for (HaMessage& m : Channel(Direction::Tx, t))
+            messages.push_back(m);
     }
     const HaView view = SeenByHomeAssistant(messages);
     EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
@@ -151,8 +153,22 @@ TEST_F(HaDiscoveryTest, EachValueIsTheKindOfEntityItsProfileMakesIt) {
         {"D2-01-12", {4, 100, 0, 0, 0, 0}, "output_value", "sensor", nullptr, "100"},
         {"D2-01-12", {4, 100, 0, 0, 0, 0}, "energy", "sensor", "energy", nullptr},
         // No reading yet, or none that the gateway can make: no zeros shown.
-        {"A5-02-05", {0, 0, 0, 0, 0, 0, 0}, "temperature", "sensor", "temperature", nullptr, true, 1},
-        {"A5-02-05", {0, 0, 0, 0, 0, 0, 0}, "signal", "sensor", "signal_strength", nullptr, true, 3},
+        {"A5-02-05",
+         {0, 0, 0, 0, 0, 0, 0},
+         "temperature",
+         "sensor",
+         "temperature",
+         nullptr,
+         true,
+         1},
+        {"A5-02-05",
+         {0, 0, 0, 0, 0, 0, 0},
+         "signal",
+         "sensor",
+         "signal_strength",
+         nullptr,
+         true,
+         3},
         {"A5-02-05", {215}, "signal", "sensor", "signal_strength", "-60"},
         // Not heard within the gateway's time-out: not there.
         {"A5-02-05", {215}, "temperature", "sensor", "temperature", "21.5", false, 7},
@@ -161,11 +177,13 @@ TEST_F(HaDiscoveryTest, EachValueIsTheKindOfEntityItsProfileMakesIt) {
         const Telegram telegram{c.eep, c.words, c.error};
         const HaView view = SeenByHomeAssistant(Channel(Direction::Rx, telegram));
         const QString label = QStringLiteral("%1 %2 %3 ").arg(c.eep, c.key).arg(c.words[0]);
-        EXPECT_TRUE(view.Problems.isEmpty()) << label.toStdString() << view.Problems.join('\n').toStdString();
+        EXPECT_TRUE(view.Problems.isEmpty())
+            << label.toStdString() << view.Problems.join('\n').toStdString();
         const QJsonObject entity = view.Entity(QStringLiteral("veltrosa_hall_rx2_") + c.key);
         ASSERT_FALSE(entity.isEmpty()) << label.toStdString();
         EXPECT_EQ(entity["platform"].toString(), c.platform) << label.toStdString();
-        EXPECT_EQ(entity["device_class"].toString(), c.deviceClass ? c.deviceClass : "") << label.toStdString();
+        EXPECT_EQ(entity["device_class"].toString(), c.deviceClass ? c.deviceClass : "")
+            << label.toStdString();
         EXPECT_EQ(entity["state"].toString(), c.state ? c.state : "") << label.toStdString();
         EXPECT_EQ(entity["available"].toBool(), c.available) << label.toStdString();
     }
@@ -242,7 +260,8 @@ TEST_F(HaDiscoveryTest, AComponentDroppedFromADeviceIsRemoved) {
     EXPECT_FALSE(QJsonDocument::fromJson(after)["cmps"].toObject().contains("send"));
 
     const QString topic = topics.Discovery("hall", Direction::Tx, 3);
-    const HaView view = SeenByHomeAssistant(std::vector<HaMessage>{{topic, withButton}, {topic, dropped}});
+    const HaView view =
+        SeenByHomeAssistant(std::vector<HaMessage>{{topic, withButton}, {topic, dropped}});
     EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
     EXPECT_FALSE(view.Entities.contains("veltrosa_hall_tx3_send"));
     EXPECT_TRUE(view.Entities.contains("veltrosa_hall_tx3_temperature"));
@@ -252,8 +271,8 @@ TEST_F(HaDiscoveryTest, AComponentDroppedFromADeviceIsRemoved) {
 // unavailable, while its own device shows its link to the user as long as the bridge runs.
 TEST_F(HaDiscoveryTest, AvailabilityFollowsTheBridgeTheGatewayAndTheDevice) {
     std::vector<HaMessage> messages = Channel(Direction::Rx, {"A5-02-05", {215}});
-    messages.push_back({topics.GatewayDiscovery("hall"),
-                        discovery.GatewayConfig("hall", "/dev/ttyUSB0", {})});
+    messages.push_back(
+        {topics.GatewayDiscovery("hall"), discovery.GatewayConfig("hall", "/dev/ttyUSB0", {})});
     messages.push_back({topics.Link("hall"), R"({"status":"Disconnected"})", false});
     const auto seen = [&](const char* gatewayStatus, const char* bridgeStatus) {
         std::vector<HaMessage> run = messages;
