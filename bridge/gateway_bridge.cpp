@@ -268,10 +268,10 @@ void GatewayBridge::TakeChannelChange(GatewaySession::Direction direction, TRxEn
     PublishDiscovery(direction, record, false);
 }
 
-// The gateway's device carries its versions and transceiver ID.
+// The gateway's device carries its versions and transceiver ID, once they are read.
 void GatewayBridge::PublishService() {
-    if (serviceBlock.size() < GatewayMap::ServiceLength) return;
-    Publish(topics.Service(gateway.Name), ChannelPayloads::Service(serviceBlock));
+    if (serviceBlock.size() >= GatewayMap::ServiceLength)
+        Publish(topics.Service(gateway.Name), ChannelPayloads::Service(serviceBlock));
     PublishChanged(topics.GatewayDiscovery(gateway.Name),
                    discovery.GatewayConfig(gateway.Name, gateway.Port, serviceBlock));
 }

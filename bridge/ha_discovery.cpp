@@ -73,6 +73,11 @@ QJsonObject ValueComponents(const std::vector<ValueName>& names, bool received,
     return components;
 }
 
+// Classes whose name says nothing of what the entity shows ("Enum", "Timestamp").
+bool NamesLittle(const QString& deviceClass) {
+    return deviceClass == QLatin1String("enum") || deviceClass == QLatin1String("timestamp");
+}
+
 // Each component with its ids, and named by its device class where that names it alone.
 QJsonObject Keyed(const QJsonObject& components, const QString& deviceId) {
     QHash<QString, int> classes;
@@ -81,8 +86,8 @@ QJsonObject Keyed(const QJsonObject& components, const QString& deviceId) {
     QJsonObject keyed;
     for (auto c = components.begin(); c != components.end(); ++c) {
         const QString deviceClass = c.value().toObject()["device_class"].toString();
-        const bool classNamesIt = !deviceClass.isEmpty() && deviceClass != QLatin1String("enum") &&
-                                  classes.value(deviceClass) == 1;
+        const bool classNamesIt =
+            !deviceClass.isEmpty() && !NamesLittle(deviceClass) && classes.value(deviceClass) == 1;
         keyed.insert(c.key(),
                      HaEntities::Identified(c.value().toObject(), deviceId, c.key(), classNamesIt));
     }

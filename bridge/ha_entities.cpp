@@ -3,6 +3,7 @@
 #include "channels/value_names.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -160,8 +161,11 @@ QJsonObject SendButton(const QString& commandTopic) {
 
 QJsonObject Identified(QJsonObject component, const QString& deviceId, const QString& key,
                        bool classNamesIt) {
-    const QString objectId = deviceId + u'_' + key;
-    component.insert("unique_id", objectId);
+    const QString uniqueId = deviceId + u'_' + key;
+    component.insert("unique_id", uniqueId);
+    // An entity id is lower-case letters, digits and '_' alone; a gateway's name may hold '-'.
+    static const QRegularExpression other(QStringLiteral("[^a-z0-9_]"));
+    const QString objectId = uniqueId.toLower().replace(other, QStringLiteral("_"));
     component.insert("object_id", objectId);
     component.insert("default_entity_id", component["p"].toString() + u'.' + objectId);
     if (classNamesIt) component.remove("name");

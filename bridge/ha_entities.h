@@ -22,9 +22,9 @@ QJsonObject LastSeen();
 QJsonObject SendButton(const QString& commandTopic);
 
 // The entity ids of a component: its unique id, and the entity id it gets in Home
-// Assistant (object_id, and default_entity_id for newer versions). Without a name where
-// Home Assistant names the entity by its device class itself, unless the class is
-// shared, which is a name Home Assistant would give two entities.
+// Assistant (object_id, and default_entity_id for newer versions), in the letters an
+// entity id may have. Without a name when classNamesIt: Home Assistant then shows its own
+// translated name of the device class.
 QJsonObject Identified(QJsonObject component, const QString& deviceId, const QString& key,
                        bool classNamesIt);
 

@@ -1,6 +1,7 @@
 // veltrosa-bridge end to end: mosquitto on a free loopback port, simulated gateways,
 // the bridge as an integrator runs it, and an independent subscriber on the broker
 // project's own client that checks what arrives.
+#include "tests/support/cli_process.h"
 #include "tests/support/ha_consumer.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/mosquitto_process.h"
@@ -289,6 +290,43 @@ TEST_F(BridgeEndToEnd, AtStartWhatAnEarlierRunLeftForAFreedChannelIsRemoved) {
     EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
     EXPECT_FALSE(view.Entities.contains("veltrosa_hall_rx6_temperature"));
     EXPECT_FALSE(view.Entities.contains("veltrosa_hall_rx2_old_value"));
+}
+
+// A channel given another profile loses the entities it no longer has; a channel freed
+// loses its device before its state, so that no entity takes the empty state.
+TEST(BridgeChannels, AChannelChangedOrFreedLeavesNothingBehindInHomeAssistant) {
+    MosquittoProcess broker;
+    SimProcess hall({"--seed", "7", "--tcp", "0"});
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()});
+    const QString config = "homeassistant/device/veltrosa_hall_rx2/config";
+    const QString state = "veltrosa/hall/rx/2/state";
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has(config) && watch.Has(state); }, 20s));
+    const auto cli = [&](const QStringList& arguments) {
+        return RunCli(arguments + QStringList{"--port", hall.TcpPort()}).exitCode;
+    };
+
+    ASSERT_EQ(cli({"rx", "assign", "2", "01-80-11-03", "A5-02-05"}), 0);
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Json(watch.Last(config)).value("dev")["mdl"].toString() == "A5-02-05"; },
+        10s));
+    EXPECT_EQ(Json(watch.Last(config)).value("cmps")["humidity"].toObject(),
+              (QJsonObject{{"p", "sensor"}}));
+
+    ASSERT_EQ(cli({"rx", "remove", "2"}), 0);
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return watch.Last(config).isEmpty() && watch.Last(state).isEmpty(); }, 10s));
+    const auto messages = watch.Messages();
+    const auto emptied = [&](const QString& topic) {
+        return std::find_if(messages.begin(), messages.end(), [&](const auto& message) {
+            return message.first == topic && message.second.isEmpty();
+        });
+    };
+    EXPECT_LT(emptied(config), emptied(state));
+    const HaView view = SeenByHomeAssistant(messages);
+    EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
+    for (auto entity = view.Entities.begin(); entity != view.Entities.end(); ++entity)
+        EXPECT_FALSE(entity.key().startsWith("veltrosa_hall_rx2_")) << entity.key().toStdString();
 }
 
 TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {

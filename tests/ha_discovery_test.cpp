@@ -235,11 +235,20 @@ TEST_F(HaDiscoveryTest, NamesIdsAndOrigin) {
     // Two of a class would both be called so: each keeps its own name.
     const QJsonObject clamp = Config(Direction::Rx, {"D2-32-01", {1, 2}})["cmps"].toObject();
     EXPECT_EQ(clamp["current_1"]["name"].toString(), "Current 1");
+    // An entity id has no '-', which a gateway's name may have.
+    TRxEnOcSensor record(4);
+    record.SetIDNumber("01-80-11-05");
+    record.SetDeviceType("A5-02-05");
+    const QJsonObject temperature = QJsonDocument::fromJson(
+        discovery.Config("roof-2", Direction::Rx, record, {}))["cmps"]["temperature"].toObject();
+    EXPECT_EQ(temperature["unique_id"].toString(), "veltrosa_roof-2_rx4_temperature");
+    EXPECT_EQ(temperature["default_entity_id"].toString(), "sensor.veltrosa_roof_2_rx4_temperature");
     EXPECT_EQ(config["o"]["name"].toString(), "veltrosa-bridge");
     EXPECT_FALSE(config["o"]["sw"].toString().isEmpty());
     EXPECT_TRUE(config["o"]["url"].toString().startsWith("https://"));
     const QJsonObject lastSeen = config["cmps"]["last_seen"].toObject();
     EXPECT_EQ(lastSeen["device_class"].toString(), "timestamp");
+    EXPECT_EQ(lastSeen["name"].toString(), "Last seen");
     EXPECT_EQ(lastSeen["entity_category"].toString(), "diagnostic");
     EXPECT_FALSE(lastSeen["enabled_by_default"].toBool(true));
 }
