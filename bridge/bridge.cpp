@@ -111,6 +111,8 @@ void Bridge::BrokerConnected() {
     mqtt.Subscribe(topics.BridgeGateways());
     mqtt.Subscribe(topics.HomeAssistantStatus());
     if (options.AllowCommands) mqtt.Subscribe(topics.TxSendFilter());
+    for (const auto& gateway : gateways)
+        gateway->LearnRetained();
     if (connections == 1)
         PublishEverything();
     else
@@ -134,6 +136,9 @@ void Bridge::PublishEverything() {
 
 void Bridge::Message(const MqttMessage& message) {
     if (message.Topic == topics.BridgeGateways()) return TakeAnnouncement(message.Payload);
+    for (const auto& gateway : gateways) {
+        if (gateway->TakeRetained(message)) return;
+    }
     if (message.Topic == topics.HomeAssistantStatus()) {
         if (message.Payload == "online" && !announcementWait.isActive()) {
             for (const auto& gateway : gateways)

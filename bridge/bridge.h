@@ -20,8 +20,8 @@ QString BridgeClientId(const QString& prefix);
 
 // The whole bridge: one broker connection and a gateway bridge for each gateway. Its
 // own status is "online" while it runs and, as the connection's last will, "offline"
-// when it dies. Each time the broker is back, and each time Home Assistant says it is
-// online, everything retained goes out again.
+// when it dies. Each time the broker is back, everything retained that it does not hold
+// goes out again, and each time Home Assistant says it is online, every device.
 class Bridge : public QObject {
     Q_OBJECT
 public:

@@ -23,6 +23,14 @@ QString BridgeTopics::ChannelState(const QString& gateway, Direction direction, 
         .arg(channel);
 }
 
+QString BridgeTopics::RxEvent(const QString& gateway, int channel) const {
+    return QStringLiteral("%1/%2/rx/%3/event").arg(prefix, gateway).arg(channel);
+}
+
+QString BridgeTopics::ChannelStates(const QString& gateway, Direction direction) const {
+    return QStringLiteral("%1/%2/%3/+/state").arg(prefix, gateway, DirectionLevel(direction));
+}
+
 QString BridgeTopics::TxSend(const QString& gateway, int channel) const {
     return QStringLiteral("%1/%2/tx/%3/send").arg(prefix, gateway).arg(channel);
 }

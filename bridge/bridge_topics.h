@@ -23,6 +23,10 @@ public:
     QString Link(const QString& gateway) const { return Of(gateway, "link"); }
     QString Result(const QString& gateway) const { return Of(gateway, "result"); }
     QString ChannelState(const QString& gateway, Direction direction, int channel) const;
+    // An Rx channel's telegram, not retained, for what happened rather than what is.
+    QString RxEvent(const QString& gateway, int channel) const;
+    // Every channel's state of one direction, for one subscription.
+    QString ChannelStates(const QString& gateway, Direction direction) const;
     QString TxSend(const QString& gateway, int channel) const;
     // Every channel's send command of every gateway, for one subscription.
     QString TxSendFilter() const { return prefix + QStringLiteral("/+/tx/+/send"); }

@@ -1,8 +1,7 @@
 #include "bridge/channel_payloads.h"
 
+#include "channels/channel_json.h"
 #include "channels/strings_formatting.h"
-#include "channels/tx_sensor.h"
-#include "channels/value_names.h"
 #include "files/telegram_log_row.h"
 #include "gateway/register_map.h"
 #include "gateway/service_listings.h"
@@ -18,61 +17,67 @@ QByteArray Compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject Values(const TRxEnOcSensor& record, StringsFormatting::Direction direction) {
-    QJsonObject values;
-    for (const NamedValue& value : NamedValues(record.EepNumber(), record.ValueWords, direction))
-        values.insert(value.Name.Name, value.Number);
-    return values;
-}
-
-// The texts a person reads, without the places the row leaves empty.
-QJsonArray Texts(const TRxEnOcSensor& record, int count) {
-    QJsonArray texts;
-    for (int i = 0; i < count; ++i) {
-        if (!record.ValueTexts[i].isEmpty()) texts.append(record.ValueTexts[i]);
-    }
-    return texts;
-}
-
 QJsonArray Lines(const QStringList& lines) { return QJsonArray::fromStringList(lines); }
+
+// The service block's words by their register addresses.
+class ServiceWords {
+public:
+    explicit ServiceWords(std::span<const quint16> block) : block(block) {}
+    int operator()(quint16 address) const { return block[GatewayMap::Service::WordOf(address)]; }
+
+private:
+    std::span<const quint16> block;
+};
+
+// The gateway keeps a bit rate in hundreds of baud.
+QJsonObject PortSettings(const ServiceWords& at, quint16 address, quint16 baud, quint16 stopBits,
+                         quint16 parity, quint16 replyDelay) {
+    return {{"address", at(address)},
+            {"baud", at(baud) * 100},
+            {"stop_bits", at(stopBits)},
+            {"parity", at(parity)},
+            {"reply_delay_ms", at(replyDelay)}};
+}
+
+QJsonObject PortCounters(const ServiceWords& at, quint16 received, quint16 sent, quint16 errors) {
+    return {{"rx", at(received)}, {"tx", at(sent)}, {"errors", at(errors)}};
+}
+
+QJsonObject SettingsOf(const ServiceWords& at) {
+    using namespace GatewayMap::Service;
+    return {
+        {"repeater", at(RepeaterLevel)},
+        {"com0", PortSettings(at, Com0Address, Com0Baud, Com0Stopbits, Com0Parity, Com0ReplyDelay)},
+        {"com1",
+         PortSettings(at, Com1Address, Com1Baud, Com1Stopbits, Com1Parity, Com1ReplyDelay)}};
+}
+
+QJsonObject CountersOf(const ServiceWords& at) {
+    using namespace GatewayMap::Service;
+    return {{"com0", PortCounters(at, Com0Received, Com0Sent, Com0Errors)},
+            {"com1", PortCounters(at, Com1Received, Com1Sent, Com1Errors)},
+            {"usb", PortCounters(at, UsbReceived, UsbSent, UsbErrors)}};
+}
 
 }  // namespace
 
 namespace ChannelPayloads {
 
-QByteArray RxState(const TRxEnOcSensor& record) {
-    QJsonObject state{
-        {"channel", record.Channel},
-        {"id", record.IDNumber},
-        {"eep", record.DeviceType},
-        {"values", Values(record, StringsFormatting::Direction::Rx)},
-        {"texts", Texts(record, 6)},  // the seventh word is the signal
-        {"signal_dbm", record.Signal_dBm},
-        {"counter", record.Counter},  // the gateway's count of the channel's telegrams
-        {"error", record.Error}};
-    if (record.LastTelegramTime.isValid())
-        state.insert("time", record.LastTelegramTime.toUTC().toString(Qt::ISODateWithMs));
-    return Compact(state);
-}
+QByteArray RxState(const TRxEnOcSensor& record) { return Compact(ChannelJson::Rx(record)); }
 
-QByteArray TxState(const TTxEnOcSensor& record) {
-    return Compact({{"channel", record.Channel},
-                    {"sender", record.IDNumber},
-                    {"destination", record.DestinationID},
-                    {"eep", record.DeviceType},
-                    {"values", Values(record, StringsFormatting::Direction::Tx)},
-                    {"texts", Texts(record, 7)},
-                    {"learn", record.LRN},
-                    {"send_option", record.Send}});
-}
+QByteArray TxState(const TTxEnOcSensor& record) { return Compact(ChannelJson::Tx(record)); }
 
 QByteArray Service(std::span<const quint16> block) {
     using namespace GatewayMap::Service;
-    return Compact({{"sw_version", StringsFormatting::VersionText(block[WordOf(SoftwareVersion)])},
-                    {"hw_version", StringsFormatting::VersionText(block[WordOf(HardwareVersion)])},
-                    {"transceiver_id", TransceiverIdText(block)},
-                    {"settings", Lines(ServiceListings::Settings(block))},
-                    {"counters", Lines(ServiceListings::Counters(block))}});
+    const ServiceWords at(block);
+    return Compact(
+        {{"sw_version", StringsFormatting::VersionText(at(SoftwareVersion))},
+         {"hw_version", StringsFormatting::VersionText(at(HardwareVersion))},
+         {"transceiver_id", TransceiverIdText(block)},
+         {"settings", SettingsOf(at)},
+         {"counters", CountersOf(at)},
+         {"listings", QJsonObject{{"settings", Lines(ServiceListings::Settings(block))},
+                                  {"counters", Lines(ServiceListings::Counters(block))}}}});
 }
 
 QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped) {
@@ -83,8 +88,7 @@ QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped) {
                     {"mqtt_dropped", mqttDropped}});
 }
 
-QByteArray Result(const QString& topic, const QString& transaction, bool ok,
-                  const QString& error) {
+QByteArray Result(const QString& topic, const QString& transaction, bool ok, const QString& error) {
     QJsonObject result{{"topic", topic}, {"ok", ok}};
     if (!transaction.isEmpty()) result.insert("transaction", transaction);
     if (!ok) result.insert("error", error);

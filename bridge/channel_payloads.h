@@ -12,11 +12,11 @@ struct TPocitadloCounts;
 // The JSON the bridge publishes of a gateway: compact, one object per message.
 namespace ChannelPayloads {
 
-// An Rx channel's last telegram: its device, named values, texts, signal and error.
+// A channel as ChannelJson has it: an Rx channel's last telegram, a Tx channel's definition.
 QByteArray RxState(const TRxEnOcSensor& record);
-// A Tx channel's definition: sender, destination, EEP, values, learn flag, send option.
 QByteArray TxState(const TTxEnOcSensor& record);
-// The service block, read from its start: versions, transceiver, settings, counters.
+// The service block, read from its start: versions, transceiver ID, the settings and
+// each port's counters as numbers, and the settings view's listings of them.
 QByteArray Service(std::span<const quint16> block);
 QByteArray Link(const TPocitadloCounts& counts, qint64 mqttDropped);
 // The answer to a command, once the gateway has acknowledged it or it failed.

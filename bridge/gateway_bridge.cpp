@@ -82,6 +82,15 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
         PublishState(GatewaySession::Direction::Tx,
                      *session.TxChannels().Get<TRxEnOcSensor>(channel));
     });
+    for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
+        for (int channel = 0; channel < GatewayMap::ChannelCount; ++channel) {
+            const auto topicDirection = TopicDirection(direction);
+            channelTopics.insert(topics.ChannelState(gateway.Name, topicDirection, channel),
+                                 {direction, channel});
+            channelTopics.insert(topics.Discovery(gateway.Name, topicDirection, channel),
+                                 {direction, channel});
+        }
+    }
     linkTimer.setInterval(LinkInterval);
     connect(&linkTimer, &QTimer::timeout, this, [this] {
         CheckSilence();
@@ -138,65 +147,103 @@ void GatewayBridge::SetStatus(const char* value) {
 }
 
 void GatewayBridge::Publish(const QString& topic, const QByteArray& payload, bool retain) {
+    if (retain) retained.insert(topic, payload);
     mqtt.Publish(topic, payload, retain);
 }
 
 void GatewayBridge::PublishChanged(const QString& topic, const QByteArray& payload) {
     const auto held = retained.constFind(topic);
     if (held != retained.cend() && *held == payload) return;
-    retained.insert(topic, payload);
     Publish(topic, payload);
 }
 
 void GatewayBridge::PublishAll() {
     Publish(topics.GatewayStatus(gateway.Name), status);
     if (!wholeGatewayRead) return;  // nothing known yet that could be told
-    retained.clear();               // a returning broker may have lost what it held
     PublishService();
     PublishLink();
     for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
         TSensorList& records = session.Channels(direction);
-        for (int i = 0; i < records.Count(); ++i)
-            PublishState(direction, *records.Get<TRxEnOcSensor>(i));
+        for (int i = 0; i < records.Count(); ++i) {
+            const auto& record = *records.Get<TRxEnOcSensor>(i);
+            if (record.Free)
+                Clear(direction, record);
+            else
+                PublishState(direction, record);
+        }
     }
-    PublishDiscovery();
-}
-
-// Whatever the config topics held is sent again: a returning broker, or a Home
-// Assistant that restarted, may have lost it.
-void GatewayBridge::PublishDiscovery() {
-    if (!wholeGatewayRead) return;
-    for (auto held = retained.begin(); held != retained.end();)
-        held =
-            held.key().endsWith(QLatin1String("/config")) ? retained.erase(held) : std::next(held);
-    PublishChanged(topics.GatewayDiscovery(gateway.Name),
-                   discovery.GatewayConfig(gateway.Name, gateway.Port));
     for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
         TSensorList& records = session.Channels(direction);
         for (int i = 0; i < records.Count(); ++i)
-            PublishDiscovery(direction, *records.Get<TRxEnOcSensor>(i));
+            PublishDiscovery(direction, *records.Get<TRxEnOcSensor>(i), false);
     }
 }
 
+// Home Assistant that restarted may have lost what it took: every device is sent again.
+void GatewayBridge::PublishDiscovery() {
+    if (!wholeGatewayRead) return;
+    Publish(topics.GatewayDiscovery(gateway.Name),
+            discovery.GatewayConfig(gateway.Name, gateway.Port, serviceBlock));
+    for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
+        TSensorList& records = session.Channels(direction);
+        for (int i = 0; i < records.Count(); ++i)
+            PublishDiscovery(direction, *records.Get<TRxEnOcSensor>(i), true);
+    }
+}
+
+void GatewayBridge::LearnRetained() {
+    retained.clear();
+    for (const auto direction : {BridgeTopics::Direction::Rx, BridgeTopics::Direction::Tx}) {
+        for (int channel = 0; channel < GatewayMap::ChannelCount; ++channel)
+            mqtt.Subscribe(topics.Discovery(gateway.Name, direction, channel));
+    }
+    // After the configs, so that a config arrives before its state and is cleared first.
+    for (const auto direction : {BridgeTopics::Direction::Rx, BridgeTopics::Direction::Tx})
+        mqtt.Subscribe(topics.ChannelStates(gateway.Name, direction));
+}
+
+// What this run published since the connection is newer than what an earlier run left.
+bool GatewayBridge::TakeRetained(const MqttMessage& message) {
+    const auto channel = channelTopics.constFind(message.Topic);
+    if (channel == channelTopics.cend()) return false;
+    if (!message.Retained || retained.contains(message.Topic)) return true;
+    retained.insert(message.Topic, message.Payload);
+    if (!wholeGatewayRead) return true;
+    const auto& record = *session.Channels(channel->direction).Get<TRxEnOcSensor>(channel->channel);
+    if (record.Free) Clear(channel->direction, record);
+    return true;
+}
+
 void GatewayBridge::PublishState(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
-    const QString topic =
-        topics.ChannelState(gateway.Name, TopicDirection(direction), record.Channel);
-    // A free channel's empty retained message deletes the state it had.
-    PublishChanged(topic,
-                   record.Free ? QByteArray()
-                   : direction == GatewaySession::Direction::Rx
+    PublishChanged(topics.ChannelState(gateway.Name, TopicDirection(direction), record.Channel),
+                   direction == GatewaySession::Direction::Rx
                        ? ChannelPayloads::RxState(record)
                        : ChannelPayloads::TxState(static_cast<const TTxEnOcSensor&>(record)));
 }
 
-// A channel's record changes at every read, its device seldom. A free channel's empty
-// config also clears what an earlier run left there.
+// A channel's record changes at every read, its device seldom.
 void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
-                                     const TRxEnOcSensor& record) {
+                                     const TRxEnOcSensor& record, bool again) {
+    if (record.Free) return;
     const auto topicDirection = TopicDirection(direction);
     const QString topic = topics.Discovery(gateway.Name, topicDirection, record.Channel);
-    PublishChanged(
-        topic, record.Free ? QByteArray() : discovery.Config(gateway.Name, topicDirection, record));
+    const QByteArray config =
+        discovery.Config(gateway.Name, topicDirection, record, retained.value(topic));
+    if (again)
+        Publish(topic, config);
+    else
+        PublishChanged(topic, config);
+}
+
+// The device goes first: its entities would take the empty state for a broken one.
+void GatewayBridge::Clear(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
+    const auto topicDirection = TopicDirection(direction);
+    ClearHeld(topics.Discovery(gateway.Name, topicDirection, record.Channel));
+    ClearHeld(topics.ChannelState(gateway.Name, topicDirection, record.Channel));
+}
+
+void GatewayBridge::ClearHeld(const QString& topic) {
+    if (!retained.value(topic).isEmpty()) Publish(topic, QByteArray());
 }
 
 // Told in the debug log as it goes out, for a measure of the time to the subscriber.
@@ -204,6 +251,9 @@ void GatewayBridge::PublishTelegram(GatewaySession::Direction direction,
                                     const TRxEnOcSensor& record) {
     if (direction != GatewaySession::Direction::Rx) return;
     PublishState(direction, record);
+    if (HaDiscovery::HasEvents(record))
+        Publish(topics.RxEvent(gateway.Name, record.Channel), ChannelPayloads::RxState(record),
+                false);
     qCDebug(lcBridge).noquote() << "telegram"
                                 << topics.ChannelState(gateway.Name, BridgeTopics::Direction::Rx,
                                                        record.Channel)
@@ -212,14 +262,18 @@ void GatewayBridge::PublishTelegram(GatewaySession::Direction direction,
 
 void GatewayBridge::TakeChannelChange(GatewaySession::Direction direction, TRxEnOcSensor& record) {
     if (!wholeGatewayRead) return;
+    if (record.Free) return Clear(direction, record);
     // An Rx channel's state is its telegrams; a Tx channel's is its definition.
-    if (direction == GatewaySession::Direction::Tx || record.Free) PublishState(direction, record);
-    PublishDiscovery(direction, record);
+    if (direction == GatewaySession::Direction::Tx) PublishState(direction, record);
+    PublishDiscovery(direction, record, false);
 }
 
+// The gateway's device carries its versions and transceiver ID, once they are read.
 void GatewayBridge::PublishService() {
     if (serviceBlock.size() >= GatewayMap::ServiceLength)
         Publish(topics.Service(gateway.Name), ChannelPayloads::Service(serviceBlock));
+    PublishChanged(topics.GatewayDiscovery(gateway.Name),
+                   discovery.GatewayConfig(gateway.Name, gateway.Port, serviceBlock));
 }
 
 void GatewayBridge::PublishLink() {

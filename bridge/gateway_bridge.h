@@ -47,8 +47,14 @@ public:
 
     // Everything retained again, as after the broker's return.
     void PublishAll();
-    // Every channel's discovery again, as after Home Assistant's return.
+    // Every assigned channel's discovery again, as after Home Assistant's return.
     void PublishDiscovery();
+    // A new connection: what the broker holds on this gateway's channel topics is
+    // learned again from the retained messages its subscriptions bring.
+    void LearnRetained();
+    // A retained message on one of this gateway's channel topics: what an earlier run
+    // left there. False for any other topic.
+    bool TakeRetained(const MqttMessage& message);
     // A message on one of this gateway's send topics; channel is the topic's level.
     void TakeSendCommand(const MqttMessage& message, const QString& channel);
 
@@ -59,7 +65,12 @@ private:
     void PublishTelegram(GatewaySession::Direction direction, const TRxEnOcSensor& record);
     void TakeChannelChange(GatewaySession::Direction direction, TRxEnOcSensor& record);
     void PublishState(GatewaySession::Direction direction, const TRxEnOcSensor& record);
-    void PublishDiscovery(GatewaySession::Direction direction, const TRxEnOcSensor& record);
+    void PublishDiscovery(GatewaySession::Direction direction, const TRxEnOcSensor& record,
+                          bool again);
+    // A free channel: its device removed from Home Assistant, then its state, each only
+    // when the broker holds one.
+    void Clear(GatewaySession::Direction direction, const TRxEnOcSensor& record);
+    void ClearHeld(const QString& topic);
     void PublishService();
     void PublishLink();
     void TakeCounts(const TPocitadloCounts& counts);
@@ -84,4 +95,9 @@ private:
     QElapsedTimer sinceAnswer;  // since the gateway's last accepted reply
     TxCommandQueue commands;
     QHash<QString, QByteArray> retained;  // what each state and config topic holds now
+    struct ChannelOf {
+        GatewaySession::Direction direction;
+        int channel;
+    };
+    QHash<QString, ChannelOf> channelTopics;  // every channel's state and config topic
 };

@@ -1,84 +1,149 @@
 #include "bridge/ha_discovery.h"
 
+#include "bridge/ha_entities.h"
+#include "channels/channel_json.h"
 #include "channels/rx_sensor.h"
+#include "channels/strings_formatting.h"
+#include "channels/supported_profiles.h"
+#include "channels/supported_profiles_tx.h"
 #include "channels/value_names.h"
+#include "files/telegram_log_row.h"
+#include "gateway/register_map.h"
 #include "veltrosa_version.h"
 
-#include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
-#include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 
-QString Title(QString name) {
-    name.replace(u'_', u' ');
-    if (!name.isEmpty()) name[0] = name[0].toUpper();
-    return name;
+const char* const ProjectAddress = "https://www.kelvora.example";
+
+QJsonObject Origin() {
+    return {{"name", "veltrosa-bridge"}, {"sw", VELTROSA_VERSION}, {"url", ProjectAddress}};
 }
 
-// Home Assistant knows the particle classes in µg/m³ only.
-QString UnitFor(const ValueName& value) {
-    return value.Unit == QLatin1String("ug/m3") ? QStringLiteral("µg/m³") : value.Unit;
+// The title of a profile's FUNC, as the console's profile lists show it.
+QString ProfileTitle(quint32 eep) {
+    static const QHash<quint32, QString> titles = [] {
+        QHash<quint32, QString> byFunc;
+        for (const TSupportedProfiles* catalogue :
+             {&SupportedProfilesRx(), static_cast<TSupportedProfiles*>(&SupportedProfilesTx())}) {
+            for (const ProfileEntry& e : TypeEntries(*catalogue))
+                byFunc.insert(quint32(e.Rorg) << 8 | e.Func, e.FuncTitle);
+        }
+        return byFunc;
+    }();
+    return titles.value(eep >> 8, QStringLiteral("EnOcean device"));
 }
 
-// A value with a unit or a class is a measurement with history; a flag or a code is not.
-QJsonObject ValueSensor(const QString& deviceId, const ValueName& value) {
-    QJsonObject sensor{
-        {"p", "sensor"},
-        {"name", Title(value.Name)},
-        {"unique_id", deviceId + u'_' + value.Name},
-        {"value_template", QStringLiteral("{{ value_json.values.%1 }}").arg(value.Name)}};
-    if (!value.Unit.isEmpty()) sensor.insert("unit_of_measurement", UnitFor(value));
-    if (!value.DeviceClass.isEmpty()) sensor.insert("device_class", value.DeviceClass);
-    if (!value.Unit.isEmpty() || !value.DeviceClass.isEmpty())
-        sensor.insert("state_class", "measurement");
-    return sensor;
+// The user's description, or what the device is, its ID and where it is heard.
+QString DeviceName(const QString& gateway, BridgeTopics::Direction direction,
+                   const TRxEnOcSensor& record) {
+    if (!record.Description.isEmpty()) return record.Description;
+    return QStringLiteral("%1 %2 (%3, %4 %5)")
+        .arg(ProfileTitle(record.EepNumber()), record.IDNumber, gateway,
+             direction == BridgeTopics::Direction::Rx ? QStringLiteral("Rx") : QStringLiteral("Tx"))
+        .arg(record.Channel);
 }
 
-QJsonObject SignalSensor(const QString& deviceId) {
-    return {{"p", "sensor"},
-            {"name", "Signal"},
-            {"unique_id", deviceId + QStringLiteral("_signal")},
-            {"value_template", "{{ value_json.signal_dbm }}"},
-            {"unit_of_measurement", "dBm"},
-            {"device_class", "signal_strength"},
-            {"state_class", "measurement"},
-            {"entity_category", "diagnostic"}};
+std::vector<ValueName> NamesOf(const TRxEnOcSensor& record, BridgeTopics::Direction direction) {
+    return AllValueNames(record.EepNumber(), direction == BridgeTopics::Direction::Rx
+                                                 ? StringsFormatting::Direction::Rx
+                                                 : StringsFormatting::Direction::Tx);
+}
+
+// The components of the channel's values, by the key each has in the device; an event
+// reads the channel's telegrams.
+QJsonObject ValueComponents(const std::vector<ValueName>& names, bool received,
+                            const QString& eventTopic) {
+    QString pressedFlag;
+    for (const ValueName& name : names) {
+        if (name.Kind == ValueKind::Pressed) pressedFlag = name.Name;
+    }
+    QJsonObject components;
+    for (const ValueName& name : names) {
+        QJsonObject component = HaEntities::OfValue(name, received, pressedFlag);
+        if (component.isEmpty()) continue;
+        if (name.Diagnostic) component.insert("entity_category", "diagnostic");
+        if (component["p"] == QLatin1String("event")) component.insert("state_topic", eventTopic);
+        components.insert(name.Name, component);
+    }
+    return components;
+}
+
+// Classes whose name says nothing of what the entity shows ("Enum", "Timestamp").
+bool NamesLittle(const QString& deviceClass) {
+    return deviceClass == QLatin1String("enum") || deviceClass == QLatin1String("timestamp");
+}
+
+// Each component with its ids, and named by its device class where that names it alone.
+QJsonObject Keyed(const QJsonObject& components, const QString& deviceId) {
+    QHash<QString, int> classes;
+    for (const QJsonValue& component : components)
+        ++classes[component["device_class"].toString()];
+    QJsonObject keyed;
+    for (auto c = components.begin(); c != components.end(); ++c) {
+        const QString deviceClass = c.value().toObject()["device_class"].toString();
+        const bool classNamesIt =
+            !deviceClass.isEmpty() && !NamesLittle(deviceClass) && classes.value(deviceClass) == 1;
+        keyed.insert(c.key(),
+                     HaEntities::Identified(c.value().toObject(), deviceId, c.key(), classNamesIt));
+    }
+    return keyed;
+}
+
+// Components the topic held and this config has not: their platform alone removes them.
+void MarkRemoved(QJsonObject& components, const QByteArray& previous) {
+    const QJsonObject held = QJsonDocument::fromJson(previous).object()["cmps"].toObject();
+    for (auto c = held.begin(); c != held.end(); ++c) {
+        const QJsonObject component = c.value().toObject();
+        if (!components.contains(c.key()) && component.size() > 1)
+            components.insert(c.key(), QJsonObject{{"p", component["p"]}});
+    }
+}
+
+// A gateway whose port is gone says "waiting", which Home Assistant knows no more than
+// any other word it was not given: only "online" keeps its channels available.
+QJsonObject GatewayAvailability(const QString& topic) {
+    return {{"topic", topic},
+            {"value_template", "{{ 'online' if value == 'online' else 'offline' }}"}};
+}
+
+// The device's own: it has not been heard within the gateway's time-out.
+QJsonObject HeardAvailability(const QString& stateTopic) {
+    return {{"topic", stateTopic},
+            {"value_template", QStringLiteral("{{ 'offline' if value_json is defined and "
+                                              "value_json.get('error') == %1 else 'online' }}")
+                                   .arg(ChannelJson::NotHeardError)}};
 }
 
 }  // namespace
 
 QByteArray HaDiscovery::Config(const QString& gateway, BridgeTopics::Direction direction,
-                               const TRxEnOcSensor& record) const {
+                               const TRxEnOcSensor& record, const QByteArray& previous) const {
     const bool rx = direction == BridgeTopics::Direction::Rx;
     const QString deviceId = topics.DeviceId(gateway, direction, record.Channel);
     const QString stateTopic = topics.ChannelState(gateway, direction, record.Channel);
-    QJsonObject components;
-    const auto names = ValueNames(record.EepNumber(), rx ? StringsFormatting::Direction::Rx
-                                                         : StringsFormatting::Direction::Tx);
-    for (const auto& name : names) {
-        if (name) components.insert(name->Name, ValueSensor(deviceId, *name));
-    }
+    QJsonObject components =
+        ValueComponents(NamesOf(record, direction), rx, topics.RxEvent(gateway, record.Channel));
+    QJsonArray availability = Availability(gateway);
     if (rx) {
-        components.insert("signal", SignalSensor(deviceId));
+        components.insert("signal", HaEntities::Signal());
+        components.insert("last_seen", HaEntities::LastSeen());
+        availability.append(HeardAvailability(stateTopic));
     } else if (commandsAllowed) {
-        components.insert("send",
-                          QJsonObject{{"p", "button"},
-                                      {"name", "Send"},
-                                      {"unique_id", deviceId + QStringLiteral("_send")},
-                                      {"command_topic", topics.TxSend(gateway, record.Channel)},
-                                      {"payload_press", ""}});
+        components.insert("send", HaEntities::SendButton(topics.TxSend(gateway, record.Channel)));
     }
-    const QString name =
-        record.Description.isEmpty()
-            ? QStringLiteral("%1 %2 %3").arg(record.DeviceType, record.IDNumber, deviceId)
-            : record.Description;
+    components = Keyed(components, deviceId);
+    MarkRemoved(components, previous);
     // The EnOcean ID is qualified by the channel's device, so that the same sensor
     // heard by two gateways stays two devices.
     const QJsonObject device{
         {"ids",
          QJsonArray{deviceId, QStringLiteral("%1_enocean_%2").arg(deviceId, record.IDNumber)}},
-        {"name", name},
+        {"name", DeviceName(gateway, direction, record)},
         {"mf", "EnOcean"},
         {"mdl", record.DeviceType},
         {"via_device", topics.GatewayDeviceId(gateway)}};
@@ -86,43 +151,52 @@ QByteArray HaDiscovery::Config(const QString& gateway, BridgeTopics::Direction d
                                      {"o", Origin()},
                                      {"cmps", components},
                                      {"state_topic", stateTopic},
-                                     {"availability", Availability(gateway)},
+                                     {"availability", availability},
                                      {"availability_mode", "all"}})
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray HaDiscovery::GatewayConfig(const QString& gateway, const QString& port) const {
+QByteArray HaDiscovery::GatewayConfig(const QString& gateway, const QString& port,
+                                      std::span<const quint16> serviceBlock) const {
     const QString deviceId = topics.GatewayDeviceId(gateway);
-    const QJsonObject components{
+    QJsonObject components{
         {"firmware", QJsonObject{{"p", "sensor"},
                                  {"name", "Firmware"},
-                                 {"unique_id", deviceId + QStringLiteral("_firmware")},
                                  {"state_topic", topics.Service(gateway)},
-                                 {"value_template", "{{ value_json.sw_version }}"},
+                                 {"value_template", "{{ value_json.get('sw_version', '') }}"},
                                  {"entity_category", "diagnostic"}}},
         {"link", QJsonObject{{"p", "sensor"},
                              {"name", "Link"},
-                             {"unique_id", deviceId + QStringLiteral("_link")},
                              {"state_topic", topics.Link(gateway)},
-                             {"value_template", "{{ value_json.status }}"},
+                             {"value_template", "{{ value_json.get('status', '') }}"},
                              {"entity_category", "diagnostic"}}}};
-    const QJsonObject device{{"ids", QJsonArray{deviceId}},
-                             {"name", QStringLiteral("Gateway %1 (%2)").arg(gateway, port)},
-                             {"mf", "Kelvora"},
-                             {"mdl", "EnOcean to Modbus RTU gateway"}};
+    QJsonObject device{{"ids", QJsonArray{deviceId}},
+                       {"name", QStringLiteral("Gateway %1 (%2)").arg(gateway, port)},
+                       {"mf", "Kelvora"},
+                       {"mdl", "EnOcean to Modbus RTU gateway"}};
+    if (serviceBlock.size() >= size_t(GatewayMap::ServiceLength)) {
+        using namespace GatewayMap::Service;
+        device.insert("sw", StringsFormatting::VersionText(serviceBlock[WordOf(SoftwareVersion)]));
+        device.insert("hw", StringsFormatting::VersionText(serviceBlock[WordOf(HardwareVersion)]));
+        device.insert("sn", TransceiverIdText(serviceBlock));
+    }
+    // Its link's trouble is for the user to see: it follows the bridge alone.
     return QJsonDocument(QJsonObject{{"dev", device},
                                      {"o", Origin()},
-                                     {"cmps", components},
-                                     {"availability", Availability(gateway)},
-                                     {"availability_mode", "all"}})
+                                     {"cmps", Keyed(components, deviceId)},
+                                     {"availability",
+                                      QJsonArray{QJsonObject{{"topic", topics.BridgeStatus()}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
-QJsonObject HaDiscovery::Origin() const {
-    return {{"name", "veltrosa-bridge"}, {"sw", VELTROSA_VERSION}};
+bool HaDiscovery::HasEvents(const TRxEnOcSensor& record) {
+    const auto names = NamesOf(record, BridgeTopics::Direction::Rx);
+    return std::any_of(names.begin(), names.end(), [](const ValueName& name) {
+        return name.Kind == ValueKind::Buttons || name.Kind == ValueKind::Action;
+    });
 }
 
 QJsonArray HaDiscovery::Availability(const QString& gateway) const {
     return {QJsonObject{{"topic", topics.BridgeStatus()}},
-            QJsonObject{{"topic", topics.GatewayStatus(gateway)}}};
+            GatewayAvailability(topics.GatewayStatus(gateway))};
 }

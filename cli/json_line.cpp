@@ -1,5 +1,8 @@
 #include "cli/json_line.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 JsonLine& JsonLine::Add(const char* name, const QString& text) {
     Member(name, Quoted(text));
     return *this;
@@ -30,6 +33,17 @@ JsonLine& JsonLine::Add(const char* name, const QStringList& texts) {
 
 JsonLine& JsonLine::Add(const char* name, const JsonLine& object) {
     Member(name, object.Text());
+    return *this;
+}
+
+JsonLine& JsonLine::Add(const QJsonObject& members) {
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        // A value alone is no JSON document: it is written as an array's one element.
+        const QByteArray array =
+            QJsonDocument(QJsonArray{member.value()}).toJson(QJsonDocument::Compact);
+        Member(member.key().toUtf8().constData(),
+               QString::fromUtf8(array.mid(1, array.size() - 2)));
+    }
     return *this;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ public:
     JsonLine& Add(const char* name, bool flag);
     JsonLine& Add(const char* name, const QStringList& texts);
     JsonLine& Add(const char* name, const JsonLine& object);
+    // Every member of the object, in the object's order.
+    JsonLine& Add(const QJsonObject& members);
     QString Text() const {
         return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     }

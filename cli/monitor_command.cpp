@@ -1,10 +1,10 @@
 #include "cli/monitor_command.h"
 
+#include "channels/channel_json.h"
 #include "channels/rx_sensor.h"
 #include "channels/sensor_list.h"
 #include "channels/strings_formatting.h"
 #include "channels/tx_sensor.h"
-#include "channels/value_names.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_session.h"
 #include "cli/json_line.h"
@@ -35,18 +35,10 @@ bool TellsWhy(quint8 status) {
            status == StatusException || status == StatusCommunicationError;
 }
 
-QStringList Texts(const std::array<QString, 7>& texts) { return {texts.begin(), texts.end()}; }
-
-// The record's named values, name to number; "values" already holds its texts.
-JsonLine NamedNumbers(const TCustomSensor& record) {
-    JsonLine numbers;
-    const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
-    if (!rx) return numbers;
-    const auto direction = record.Kind() == 2 ? StringsFormatting::Direction::Tx
-                                              : StringsFormatting::Direction::Rx;
-    for (const NamedValue& value : NamedValues(rx->EepNumber(), rx->ValueWords, direction))
-        numbers.Add(value.Name.Name.toUtf8().constData(), value.Number);
-    return numbers;
+// A channel as the bridge publishes it.
+QJsonObject Record(const TCustomSensor& record) {
+    if (record.Kind() == 2) return ChannelJson::Tx(static_cast<const TTxEnOcSensor&>(record));
+    return ChannelJson::Rx(static_cast<const TRxEnOcSensor&>(record));
 }
 
 // What the monitor prints: JSON lines, or a table for a person.
@@ -78,18 +70,10 @@ public:
         if (json) {
             Line(JsonLine()
                      .Add("event", "telegram")
-                     .Add("channel", qint64(row.Channel))
                      .Add("direction", row.Direction)
-                     .Add("time", row.Time)
-                     .Add("id", row.Id)
+                     .Add(Record(record))
                      .Add("rorg", row.Rorg)
                      .Add("data_hex", row.DataHex)
-                     .Add("type", row.Type)
-                     .Add("values", row.Values)
-                     .Add("named_values", NamedNumbers(record))
-                     .Add("counter", qint64(row.Counter))
-                     .Add("signal_dbm", qint64(row.SignalDbm))
-                     .Add("error", qint64(row.Error.toInt()))
                      .Text());
         } else {
             Line(QStringLiteral("%1  %2 %3  %4  %5  %6  [%7]  %8  #%9  %10 dBm  error %11")
@@ -136,17 +120,10 @@ public:
             Line(JsonLine()
                      .Add("event", "snapshot")
                      .Add("direction", "rx")
-                     .Add("channel", qint64(r.Channel))
                      .Add("free", r.Free)
-                     .Add("id", r.IDNumber)
-                     .Add("eep", r.DeviceType)
-                     .Add("values", Texts(r.ValueTexts))
-                     .Add("named_values", NamedNumbers(r))
-                     .Add("counter", qint64(r.Counter))
+                     .Add(ChannelJson::Rx(r))
                      .Add("delay_s", qint64(r.Delay_s))
-                     .Add("signal_dbm", qint64(r.Signal_dBm))
                      .Add("signal_bars", qint64(r.SignalBars))
-                     .Add("error", qint64(r.Error))
                      .Add("error_text", r.GetErrorText())
                      .Add("raw_id", r.RawID)
                      .Add("raw_rorg", r.RawRorg)
@@ -172,15 +149,8 @@ public:
             Line(JsonLine()
                      .Add("event", "snapshot")
                      .Add("direction", "tx")
-                     .Add("channel", qint64(t.Channel))
                      .Add("free", t.Free)
-                     .Add("id", t.IDNumber)
-                     .Add("destination_id", t.DestinationID)
-                     .Add("eep", t.DeviceType)
-                     .Add("values", Texts(t.ValueTexts))
-                     .Add("named_values", NamedNumbers(t))
-                     .Add("lrn", qint64(t.LRN))
-                     .Add("send", qint64(t.Send))
+                     .Add(ChannelJson::Tx(t))
                      .Text());
         } else {
             Line(QStringLiteral("Tx %1  %2 -> %3  %4  %5  learn %6  send %7")

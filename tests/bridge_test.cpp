@@ -1,6 +1,8 @@
 // veltrosa-bridge end to end: mosquitto on a free loopback port, simulated gateways,
 // the bridge as an integrator runs it, and an independent subscriber on the broker
 // project's own client that checks what arrives.
+#include "tests/support/cli_process.h"
+#include "tests/support/ha_consumer.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/mosquitto_process.h"
 #include "tests/support/mqtt_watch.h"
@@ -111,7 +113,11 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     EXPECT_EQ(Json(watch.Last("veltrosa/bridge/gateways"))["gateways"].toArray(),
               (QJsonArray{"hall", "roof"}));
 
-    // An A5-04-01 on Rx channel 2: temperature and humidity by name, as texts, with signal.
+    // An A5-04-01 on Rx channel 2, once heard: temperature and humidity by name, as texts,
+    // with signal.
+    ASSERT_EQ(hall.Command("telegram 2"), "ok");
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Json(watch.Last("veltrosa/hall/rx/2/state"))["error"].toInt() == 0; }, 5s));
     const QJsonObject rx = Json(watch.Last("veltrosa/hall/rx/2/state"));
     EXPECT_EQ(rx["channel"].toInt(), 2);
     EXPECT_EQ(rx["id"].toString(), "01-80-11-03");
@@ -124,7 +130,7 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
                  !watch.Last("veltrosa/hall/rx/6/state").isEmpty());
 
     const QJsonObject tx = Json(watch.Last("veltrosa/hall/tx/3/state"));
-    EXPECT_EQ(tx["sender"].toString(), "01-8A-2B-3F");
+    EXPECT_EQ(tx["id"].toString(), "01-8A-2B-3F");
     EXPECT_EQ(tx["destination"].toString(), "05-10-20-02");
     EXPECT_EQ(tx["eep"].toString(), "A5-20-01");
     EXPECT_EQ(tx["learn"].toInt(), 1);
@@ -132,7 +138,13 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     const QJsonObject service = Json(watch.Last("veltrosa/hall/service"));
     EXPECT_EQ(service["sw_version"].toString(), "V2.15");
     EXPECT_EQ(service["transceiver_id"].toString(), "01-8A-2B-3C");
-    EXPECT_FALSE(service["counters"].toArray().isEmpty());
+    // Numbers, not the settings view's lines, which stay beside them.
+    EXPECT_EQ(service["counters"]["com0"]["rx"].toInt(), 1204);
+    EXPECT_EQ(service["settings"]["com1"]["baud"].toInt(), 115200);
+    EXPECT_FALSE(service["listings"]["counters"].toArray().isEmpty());
+    const QJsonObject gatewayDevice = Json(watch.Last("homeassistant/device/veltrosa_hall/config"));
+    EXPECT_EQ(gatewayDevice["dev"]["sw"].toString(), "V2.15");
+    EXPECT_EQ(gatewayDevice["dev"]["sn"].toString(), "01-8A-2B-3C");
 
     // The device of Rx channel 2: its sensors by name with units and classes, its signal
     // as a diagnostic, the gateway it is heard through, and both availabilities.
@@ -142,16 +154,16 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     EXPECT_EQ(temperature["p"].toString(), "sensor");
     EXPECT_EQ(temperature["device_class"].toString(), "temperature");
     EXPECT_EQ(temperature["unit_of_measurement"].toString(), "°C");
-    EXPECT_EQ(temperature["value_template"].toString(), "{{ value_json.values.temperature }}");
+    EXPECT_EQ(temperature["value_template"].toString(),
+              "{{ value_json['values'].get('temperature', '') }}");
     EXPECT_EQ(components["signal"].toObject()["entity_category"].toString(), "diagnostic");
     EXPECT_EQ(device["state_topic"].toString(), "veltrosa/hall/rx/2/state");
     EXPECT_EQ(device["dev"].toObject()["mdl"].toString(), "A5-04-01");
     EXPECT_EQ(device["dev"].toObject()["via_device"].toString(), "veltrosa_hall");
     const QJsonArray ids = device["dev"].toObject()["ids"].toArray();
     EXPECT_TRUE(ids.contains(QJsonValue("veltrosa_hall_rx2_enocean_01-80-11-03")));
-    EXPECT_EQ(device["availability"].toArray().size(), 2);
+    EXPECT_EQ(device["availability"].toArray().size(), 3);  // the bridge, the gateway, the device
     // The gateway is a device of its own, which the channels' devices are reached through.
-    const QJsonObject gatewayDevice = Json(watch.Last("homeassistant/device/veltrosa_hall/config"));
     EXPECT_EQ(gatewayDevice["dev"].toObject()["ids"].toArray().first().toString(), "veltrosa_hall");
     EXPECT_EQ(gatewayDevice["cmps"].toObject()["firmware"].toObject()["state_topic"].toString(),
               "veltrosa/hall/service");
@@ -179,6 +191,142 @@ TEST_F(BridgeEndToEnd, ChannelsServiceAndDiscoveryOfEveryGateway) {
     watch.Publish("homeassistant/status", "online");
     EXPECT_TRUE(watch.WaitUntil(
         [&] { return watch.Has("homeassistant/device/veltrosa_roof_rx2/config"); }, 5s));
+}
+
+// The default scenario as Home Assistant shows it: every number a number, no warning,
+// no empty config at a fresh start; and a gateway unplugged takes its devices away
+// while its own device stays to show the link's trouble.
+TEST_F(BridgeEndToEnd, HomeAssistantShowsEveryValueAndLosesTheDevicesOfAGatewayUnplugged) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge(Arguments());
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return Online(watch, "hall") && Online(watch, "roof"); }, 20s));
+    // Every device heard once; a switch's meter reading comes in one telegram of four or so.
+    for (int channel : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20, 24, 25, 27})
+        ASSERT_EQ(hall.Command(QStringLiteral("telegram %1").arg(channel)), "ok");
+    for (const char* channel : {"14", "15"}) {
+        const QString topic = QStringLiteral("veltrosa/hall/rx/%1/state").arg(channel);
+        for (int i = 0; i < 40 && !Json(watch.Last(topic))["values"].toObject().contains("energy");
+             ++i) {
+            ASSERT_EQ(hall.Command(QStringLiteral("telegram %1").arg(channel)), "ok");
+            watch.WaitUntil([&] { return false; }, 150ms);
+        }
+    }
+    watch.WaitUntil([&] { return false; }, 1s);
+
+    const HaView view = SeenByHomeAssistant(watch.Messages());
+    EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
+    int numbers = 0;
+    for (auto entity = view.Entities.begin(); entity != view.Entities.end(); ++entity) {
+        const QJsonObject seen = entity.value().toObject();
+        // The default scenario's meters count watt-hours: they never tell their power. Rx
+        // channel 22's device is of a type the gateway cannot decode: it has no reading.
+        if (!seen["numeric"].toBool() || entity.key().endsWith("_power") ||
+            !entity.key().startsWith("veltrosa_hall_") ||
+            entity.key().startsWith("veltrosa_hall_rx22_"))
+            continue;
+        bool number = false;
+        seen["state"].toString().toDouble(&number);
+        EXPECT_TRUE(number) << entity.key().toStdString() << " shows "
+                            << seen["state"].toString().toStdString();
+        numbers += number;
+    }
+    EXPECT_GT(numbers, 40);
+    EXPECT_FALSE(view.Entity("veltrosa_hall_rx16_rocker_action")["events"].toArray().isEmpty());
+    EXPECT_FALSE(view.Entity("veltrosa_hall_rx21_temperature")["available"].toBool())
+        << "not heard for the gateway's time-out";
+    for (const auto& [topic, payload] : watch.Messages())
+        EXPECT_FALSE(topic.endsWith("/config") && payload.isEmpty()) << topic.toStdString();
+
+    ASSERT_EQ(hall.Command("unplug"), "ok");
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "waiting"; }, 10s));
+    const HaView unplugged = SeenByHomeAssistant(watch.Messages());
+    EXPECT_TRUE(unplugged.Problems.isEmpty()) << unplugged.Problems.join('\n').toStdString();
+    for (auto entity = unplugged.Entities.begin(); entity != unplugged.Entities.end(); ++entity) {
+        const QString& id = entity.key();
+        if (id.startsWith("veltrosa_hall_rx") || id.startsWith("veltrosa_hall_tx")) {
+            EXPECT_FALSE(entity.value().toObject()["available"].toBool()) << id.toStdString();
+        }
+    }
+    EXPECT_TRUE(unplugged.Entity("veltrosa_roof_rx2_temperature")["available"].toBool());
+    EXPECT_TRUE(unplugged.Entity("veltrosa_hall_link")["available"].toBool());
+}
+
+// What an earlier run left for channels freed meanwhile is removed, the device before
+// its state; a device still assigned loses only the component it no longer has; no
+// other bridge's device is touched.
+TEST_F(BridgeEndToEnd, AtStartWhatAnEarlierRunLeftForAFreedChannelIsRemoved) {
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    const QByteArray leftConfig =
+        R"({"dev":{"ids":["veltrosa_hall_rx6"],"name":"Old"},"o":{"name":"veltrosa-bridge"},)"
+        R"("state_topic":"veltrosa/hall/rx/6/state","cmps":{"temperature":{"p":"sensor",)"
+        R"("unique_id":"veltrosa_hall_rx6_temperature","value_template":"{{ value_json['values'].get('temperature', '') }}"}}})";
+    watch.Publish("homeassistant/device/veltrosa_hall_rx6/config", leftConfig, true);
+    watch.Publish("veltrosa/hall/rx/6/state", R"({"values":{"temperature":20}})", true);
+    QByteArray othersConfig = leftConfig;
+    othersConfig.replace("veltrosa_hall", "other");
+    watch.Publish("homeassistant/device/other_rx6/config", othersConfig, true);
+    QByteArray assigned = leftConfig;
+    assigned.replace("rx6", "rx2").replace("rx/6", "rx/2").replace("temperature", "old_value");
+    watch.Publish("homeassistant/device/veltrosa_hall_rx2/config", assigned, true);
+    QThread::msleep(300);
+    BridgeProcess bridge(Arguments());
+    ASSERT_TRUE(watch.WaitUntil([&] { return Online(watch, "hall"); }, 20s));
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/rx/6/state").isEmpty(); }, 5s));
+
+    QStringList emptied;
+    for (const auto& [topic, payload] : watch.Messages()) {
+        if (payload.isEmpty()) emptied << topic;
+    }
+    EXPECT_EQ(emptied, (QStringList{"homeassistant/device/veltrosa_hall_rx6/config",
+                                    "veltrosa/hall/rx/6/state"}));
+    const QJsonObject rx2 = Json(watch.Last("homeassistant/device/veltrosa_hall_rx2/config"));
+    EXPECT_EQ(rx2["cmps"]["old_value"].toObject(), (QJsonObject{{"p", "sensor"}}));
+    EXPECT_TRUE(rx2["cmps"].toObject().contains("temperature"));
+    EXPECT_EQ(watch.Last("homeassistant/device/other_rx6/config"), othersConfig);
+    const HaView view = SeenByHomeAssistant(watch.Messages());
+    EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
+    EXPECT_FALSE(view.Entities.contains("veltrosa_hall_rx6_temperature"));
+    EXPECT_FALSE(view.Entities.contains("veltrosa_hall_rx2_old_value"));
+}
+
+// A channel given another profile loses the entities it no longer has; a channel freed
+// loses its device before its state, so that no entity takes the empty state.
+TEST(BridgeChannels, AChannelChangedOrFreedLeavesNothingBehindInHomeAssistant) {
+    MosquittoProcess broker;
+    SimProcess hall({"--seed", "7", "--tcp", "0"});
+    MqttWatch watch(broker.Port(), {"veltrosa/#", "homeassistant/#"});
+    BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()});
+    const QString config = "homeassistant/device/veltrosa_hall_rx2/config";
+    const QString state = "veltrosa/hall/rx/2/state";
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Has(config) && watch.Has(state); }, 20s));
+    const auto cli = [&](const QStringList& arguments) {
+        return RunCli(arguments + QStringList{"--port", hall.TcpPort()}).exitCode;
+    };
+
+    ASSERT_EQ(cli({"rx", "assign", "2", "01-80-11-03", "A5-02-05"}), 0);
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return Json(watch.Last(config)).value("dev")["mdl"].toString() == "A5-02-05"; },
+        10s));
+    EXPECT_EQ(Json(watch.Last(config)).value("cmps")["humidity"].toObject(),
+              (QJsonObject{{"p", "sensor"}}));
+
+    ASSERT_EQ(cli({"rx", "remove", "2"}), 0);
+    ASSERT_TRUE(watch.WaitUntil(
+        [&] { return watch.Last(config).isEmpty() && watch.Last(state).isEmpty(); }, 10s));
+    const auto messages = watch.Messages();
+    const auto emptied = [&](const QString& topic) {
+        return std::find_if(messages.begin(), messages.end(), [&](const auto& message) {
+            return message.first == topic && message.second.isEmpty();
+        });
+    };
+    EXPECT_LT(emptied(config), emptied(state));
+    const HaView view = SeenByHomeAssistant(messages);
+    EXPECT_TRUE(view.Problems.isEmpty()) << view.Problems.join('\n').toStdString();
+    for (auto entity = view.Entities.begin(); entity != view.Entities.end(); ++entity)
+        EXPECT_FALSE(entity.key().startsWith("veltrosa_hall_rx2_")) << entity.key().toStdString();
 }
 
 TEST_F(BridgeEndToEnd, ASendCommandReachesTheGatewayAndIsAnswered) {

@@ -120,8 +120,8 @@ TEST(Monitor, ReportsServiceTelegramsAndEveryChannel) {
     ASSERT_NE(zero, rxChannels.end());
     EXPECT_NE(std::find(zero, rxChannels.end(), 2), rxChannels.end());
     EXPECT_EQ(sent["id"], "01-8A-2B-40");
-    EXPECT_EQ(sent["type"], "D5-00-01");
-    EXPECT_EQ(sent["named_values"].toObject(), (QJsonObject{{"contact", 1}}));
+    EXPECT_EQ(sent["eep"], "D5-00-01");
+    EXPECT_EQ(sent["values"].toObject(), (QJsonObject{{"contact", 1}}));
 
     const QJsonObject first = monitor.Snapshot("rx", 0);
     EXPECT_EQ(first["id"], "01-80-11-01");
@@ -129,16 +129,17 @@ TEST(Monitor, ReportsServiceTelegramsAndEveryChannel) {
     EXPECT_EQ(first["raw_id"], "01-80-11-01");
     EXPECT_EQ(first["raw_rorg"], "A5");
     EXPECT_EQ(first["error"].toInt(), 0);
-    EXPECT_TRUE(first["values"].toArray()[0].toString().endsWith(QString::fromUtf8("°C")));
+    EXPECT_TRUE(first["texts"].toArray()[0].toString().endsWith(QString::fromUtf8("°C")));
     EXPECT_TRUE(monitor.Snapshot("rx", 6)["free"].toBool());
     EXPECT_EQ(monitor.Snapshot("rx", 21)["error_text"],
               "(7) - Timeout (10 minutes without received data)");
     EXPECT_EQ(monitor.Snapshot("rx", 22)["error"].toInt(), 3);
-    EXPECT_EQ(monitor.Snapshot("tx", 0)["destination_id"], "05-10-20-01");
-    EXPECT_EQ(monitor.Snapshot("tx", 2)["send"].toInt(), 3);
+    EXPECT_EQ(monitor.Snapshot("tx", 0)["destination"], "05-10-20-01");
+    EXPECT_EQ(monitor.Snapshot("tx", 2)["send_option"].toInt(), 3);
 }
 
-// Beside the value texts, each telegram and channel carries its named values as numbers.
+// Beside the value texts, each telegram and channel carries its named values as numbers,
+// as the bridge publishes them.
 TEST(Monitor, NamesTheValuesItKnows) {
     SimProcess sim({"--seed", "11"});
     Monitor monitor(sim, 4);
@@ -152,7 +153,7 @@ TEST(Monitor, NamesTheValuesItKnows) {
     }
     const QJsonObject climate = monitor.Snapshot("rx", 2);  // A5-04-01
     for (const QJsonObject& record : {heard, climate}) {
-        const QJsonObject named = record["named_values"].toObject();
+        const QJsonObject named = record["values"].toObject();
         EXPECT_EQ(named.keys(),
                   (QStringList{"humidity", "temperature", "temperature_sensor_available"}));
         EXPECT_GE(named["temperature"].toDouble(), 18);
@@ -161,19 +162,18 @@ TEST(Monitor, NamesTheValuesItKnows) {
         EXPECT_LE(named["humidity"].toDouble(), 65);
     }
     // the numbers are the texts' numbers, whatever decimal separator the texts use
-    const QJsonObject named = climate["named_values"].toObject();
-    const auto text = [&](int v) { return climate["values"][v].toString().replace(u',', u'.'); };
+    const QJsonObject named = climate["values"].toObject();
+    const auto text = [&](int v) { return climate["texts"][v].toString().replace(u',', u'.'); };
     EXPECT_EQ(text(0), QString::number(named["temperature"].toDouble(), 'f', 1) + u'°' + u'C');
     EXPECT_EQ(text(1), QString::number(named["humidity"].toDouble()) + u'%');
 
     // A5-02-05 sending 215; A5-20-01 sending 50, 210 and 1; D2-32-00
-    EXPECT_EQ(monitor.Snapshot("tx", 1)["named_values"].toObject(),
-              (QJsonObject{{"temperature", 21.5}}));
-    EXPECT_EQ(monitor.Snapshot("tx", 3)["named_values"].toObject(),
+    EXPECT_EQ(monitor.Snapshot("tx", 1)["values"].toObject(), (QJsonObject{{"temperature", 21.5}}));
+    EXPECT_EQ(monitor.Snapshot("tx", 3)["values"].toObject(),
               (QJsonObject{{"temperature", 21}, {"setpoint_selection", 1}}));
-    EXPECT_EQ(monitor.Snapshot("rx", 10)["named_values"].toObject().keys(),
+    EXPECT_EQ(monitor.Snapshot("rx", 10)["values"].toObject().keys(),
               (QStringList{"current_1", "power_fail"}));
-    EXPECT_TRUE(monitor.Snapshot("rx", 6)["named_values"].toObject().isEmpty());  // free
+    EXPECT_TRUE(monitor.Snapshot("rx", 6)["values"].toObject().isEmpty());  // free
 }
 
 CliRun Job(const SimProcess& sim, QStringList arguments) {

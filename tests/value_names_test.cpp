@@ -41,7 +41,7 @@ const NamesRow RepresentativeRows[] = {
     {"A5-07-03",
      0xA50703,
      Rx,
-     {"occupancy||", "supply_voltage|V|voltage", "illuminance|lx|illuminance"}},
+     {"occupancy||occupancy", "supply_voltage|V|voltage", "illuminance|lx|illuminance"}},
     {"A5-09-04",
      0xA50904,
      Rx,
@@ -54,16 +54,17 @@ const NamesRow RepresentativeRows[] = {
      {"pm10|ug/m3|pm10", "pm25|ug/m3|pm25", "pm1|ug/m3|pm1", "pm10_active||", "pm25_active||",
       "pm1_active||"}},
     {"A5-20-01 received", 0xA52001, Rx, {"valve_position|%|", "temperature|°C|temperature"}},
-    {"A5-20-01 sent", 0xA52001, Tx, {"", "temperature|°C|temperature", "setpoint_selection||"}},
+    {"A5-20-01 sent", 0xA52001, Tx, {"", "temperature|°C|temperature", "setpoint_selection||enum"}},
     {"D2-01-12 received", 0xD20112, Rx, {"", "output_value|%|"}},
     {"D2-01-00 sent", 0xD20100, Tx, {"", "output_value|%|"}},
     {"D2-32-02 sent",
      0xD23202,
      Tx,
-     {"current_1|A|current", "current_2|A|current", "current_3|A|current", "", "", "power_fail||"}},
-    {"D5-00-01 received", 0xD50001, Rx, {"contact||", "learn_button||"}},
-    {"D5-00-01 sent", 0xD50001, Tx, {"contact||"}},
-    {"F6-02-01", 0xF60201, Rx, {"rocker_action||", "energy_bow||"}},
+     {"current_1|A|current", "current_2|A|current", "current_3|A|current", "", "",
+      "power_fail||problem"}},
+    {"D5-00-01 received", 0xD50001, Rx, {"contact||opening", "learn_button||"}},
+    {"D5-00-01 sent", 0xD50001, Tx, {"contact||opening"}},
+    {"F6-02-01", 0xF60201, Rx, {"rocker_action||button", "energy_bow||"}},
     {"F6-02-03 received: raw codes", 0xF60203, Rx, {}},
     {"A5-02-0C: not a temperature row", 0xA5020C, Rx, {}},
     {"A5-10-01: plain numbers", 0xA51001, Rx, {}},
@@ -107,8 +108,8 @@ TEST(ValueNames, EveryNameIsSnakeCaseAndUniqueInItsRow) {
                 EXPECT_FALSE(seen.contains(name->Name))
                     << std::hex << eep << " " << name->Name.toStdString();
                 seen.insert(name->Name);
-                // Home Assistant measures every device class in a unit.
-                if (!name->DeviceClass.isEmpty()) {
+                // Home Assistant measures every number's device class in a unit.
+                if (!name->DeviceClass.isEmpty() && name->Kind == ValueKind::Measure) {
                     EXPECT_FALSE(name->Unit.isEmpty()) << name->Name.toStdString();
                 }
             }
@@ -172,7 +173,10 @@ TEST_F(NamedValuesTest, NumbersOfTheNamedValuesInValueOrder) {
          0xD20112,
          Rx,
          {7, 34464, 1, 2, 1, 0, 60},
-         {}},
+         {"energy=100000"}},
+        {"D2-01 measurement in kilowatt-hours", 0xD20112, Rx, {7, 2, 0, 0, 2}, {"energy=2000"}},
+        {"D2-01 measurement in watt-seconds", 0xD20112, Rx, {7, 7200, 0, 0, 0}, {"energy=2"}},
+        {"D2-01 power in kilowatts", 0xD20112, Rx, {7, 3, 0, 0, 4}, {"power=3000"}},
         {"D2-01 other command: a plain number", 0xD20101, Rx, {13, 50, 15, 600, 2, 3}, {}},
         {"D2-01 set output", 0xD20101, Tx, {1, 50, 2, 3}, {"output_value=50"}},
         {"A5-20-01 sent", 0xA52001, Tx, {50, 210, 1}, {"temperature=21", "setpoint_selection=1"}},
