@@ -25,7 +25,8 @@ MqttClient::Settings BrokerSettings(const BridgeOptions& options, const BridgeTo
     return settings;
 }
 
-constexpr std::chrono::milliseconds AnnouncementPatience{500};
+// Only if the probe's echo is lost: a broker that refuses it to this client, say.
+constexpr std::chrono::seconds AnnouncementPatience{5};
 
 }  // namespace
 
@@ -43,7 +44,6 @@ Bridge::Bridge(const BridgeOptions& given, QObject* parent)
     connect(&mqtt, &MqttClient::TakenOver, this, &Bridge::Displaced);
     connect(&mqtt, &MqttClient::Failing, this,
             [this](const QString& reason) { serviceStatus.Tell("broker: " + reason); });
-    // No announcement held by the broker (one that lost what it retained): nothing to judge.
     announcementWait.setSingleShot(true);
     announcementWait.setInterval(AnnouncementPatience);
     connect(&announcementWait, &QTimer::timeout, this, &Bridge::PublishEverything);
@@ -74,7 +74,7 @@ void Bridge::Stop() {
 // The broker gave this bridge's client id to another bridge: the prefix is the other's
 // now, and so is every status under it, so nothing more is published.
 void Bridge::Displaced() {
-    mqtt.Abandon();
+    mqtt.Abandon({});
     for (const auto& gateway : gateways)
         gateway->Abandon();
     emit Superseded();
@@ -95,7 +95,7 @@ void Bridge::TakeAnnouncement(const QByteArray& payload) {
         else
             gateway->Stop();
     }
-    mqtt.Abandon();
+    mqtt.Abandon(topics.BridgeProbe(instance));
     emit Superseded();
 }
 
@@ -113,10 +113,19 @@ void Bridge::BrokerConnected() {
     if (options.AllowCommands) mqtt.Subscribe(topics.TxSendFilter());
     for (const auto& gateway : gateways)
         gateway->LearnRetained();
-    if (connections == 1)
-        PublishEverything();
-    else
-        announcementWait.start();
+    if (connections == 1) return PublishEverything();
+    // The broker answers in order: a retained announcement comes before the probe's
+    // echo, so the echo says that none came.
+    announcementWait.start();
+    mqtt.Subscribe(topics.BridgeProbe(instance), MqttClient::OwnMessages::Delivered);
+    mqtt.Publish(topics.BridgeProbe(instance), "probe", false);
+}
+
+void Bridge::TakeProbe() {
+    mqtt.Unsubscribe(topics.BridgeProbe(instance));
+    if (!announcementWait.isActive()) return;
+    announcementWait.stop();
+    PublishEverything();
 }
 
 void Bridge::PublishEverything() {
@@ -136,6 +145,7 @@ void Bridge::PublishEverything() {
 
 void Bridge::Message(const MqttMessage& message) {
     if (message.Topic == topics.BridgeGateways()) return TakeAnnouncement(message.Payload);
+    if (message.Topic == topics.BridgeProbe(instance)) return TakeProbe();
     for (const auto& gateway : gateways) {
         if (gateway->TakeRetained(message)) return;
     }

@@ -44,6 +44,7 @@ private:
     void Message(const MqttMessage& message);
     void Displaced();
     void TakeAnnouncement(const QByteArray& payload);
+    void TakeProbe();
     void PublishEverything();
     GatewayBridge* Gateway(const QString& name) const;
 

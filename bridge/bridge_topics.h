@@ -18,6 +18,11 @@ public:
     // The host and the gateways this bridge serves, so that a second bridge on the same
     // prefix shows who holds which name.
     QString BridgeGateways() const { return prefix + QStringLiteral("/bridge/gateways"); }
+    // Where a bridge that connects again asks the broker to echo a message of its own, so
+    // that it knows the broker has sent everything retained before.
+    QString BridgeProbe(const QString& instance) const {
+        return prefix + QStringLiteral("/bridge/probe/") + instance;
+    }
     QString GatewayStatus(const QString& gateway) const { return Of(gateway, "status"); }
     QString Service(const QString& gateway) const { return Of(gateway, "service"); }
     QString Link(const QString& gateway) const { return Of(gateway, "link"); }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcMqtt, "veltrosa.mqtt", QtInfoMsg)
 
@@ -21,6 +22,8 @@ using namespace std::chrono_literals;
 constexpr int KeepAliveSeconds = 30;
 constexpr int Qos = 0;  // the latest state matters, and a retained one is sent again on reconnect
 constexpr int LoopWaitMs = 1000;
+constexpr int DrainWaitMs = 50;
+constexpr auto DrainTime = 2s;
 
 struct Library {
     Library() { mosquitto_lib_init(); }
@@ -74,7 +77,7 @@ MqttClient::MqttClient(Settings given, QObject* parent)
 }
 
 MqttClient::~MqttClient() {
-    Finish(false, {});
+    Finish({}, {}, false);
     mosquitto_destroy(handle);
 }
 
@@ -102,9 +105,27 @@ QString MqttClient::Session() {
     lastError.clear();
     const int result = Connect();
     if (result != MOSQ_ERR_SUCCESS) return ConnectFailure(result);
+    // Once stopping, the loop goes on until the broker has acknowledged the closing
+    // message, then disconnects and goes on until the disconnection is on the wire too
+    // (the library closes the socket then), or for a moment at most. Closed earlier,
+    // with the broker's messages still coming in, the socket is reset, and the broker
+    // drops what it had not read yet.
+    std::optional<std::chrono::steady_clock::time_point> drainEnd;
+    bool disconnecting = false;
     int loop = MOSQ_ERR_SUCCESS;
-    while (!stopping && loop == MOSQ_ERR_SUCCESS)
-        loop = mosquitto_loop(handle, LoopWaitMs, 1);
+    while (loop == MOSQ_ERR_SUCCESS) {
+        if (stopping) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!drainEnd) drainEnd = now + DrainTime;
+            if (now > *drainEnd) break;
+            const bool taken = closingId == NoClosing || closingAcknowledged;
+            if (!disconnecting && taken && !mosquitto_want_write(handle)) {
+                mosquitto_disconnect(handle);
+                disconnecting = true;
+            }
+        }
+        loop = mosquitto_loop(handle, stopping ? DrainWaitMs : LoopWaitMs, 1);
+    }
     if (!lastError.isEmpty()) return lastError;
     return QString::fromUtf8(mosquitto_strerror(loop));
 }
@@ -190,28 +211,41 @@ void MqttClient::Respond(const QString& topic, const QByteArray& payload,
     }
 }
 
-void MqttClient::Subscribe(const QString& filter) {
-    mosquitto_subscribe_v5(handle, nullptr, Utf8(filter).constData(), 1,
-                           MQTT_SUB_OPT_NO_LOCAL | MQTT_SUB_OPT_RETAIN_AS_PUBLISHED, nullptr);
+void MqttClient::Subscribe(const QString& filter, OwnMessages own) {
+    const int options = MQTT_SUB_OPT_RETAIN_AS_PUBLISHED |
+                        (own == OwnMessages::NotDelivered ? MQTT_SUB_OPT_NO_LOCAL : 0);
+    mosquitto_subscribe_v5(handle, nullptr, Utf8(filter).constData(), 1, options, nullptr);
 }
 
-void MqttClient::Stop(const QByteArray& lastPayload) { Finish(true, lastPayload); }
+void MqttClient::Unsubscribe(const QString& filter) {
+    mosquitto_unsubscribe_v5(handle, nullptr, Utf8(filter).constData(), nullptr);
+}
 
-void MqttClient::Abandon() { Finish(false, {}); }
+void MqttClient::Stop(const QByteArray& lastPayload) {
+    Finish(settings.WillTopic, lastPayload, true);
+}
 
-void MqttClient::Finish(bool sendLastWords, const QByteArray& lastPayload) {
+void MqttClient::Abandon(const QString& closingTopic) { Finish(closingTopic, "closing", false); }
+
+// The closing message goes with QoS 1: its acknowledgement tells that the broker has
+// taken everything sent before it, so the connection can close without losing any.
+void MqttClient::Finish(const QString& closingTopic, const QByteArray& payload, bool retain) {
     if (!network.joinable()) return;
-    if (sendLastWords && connected && !settings.WillTopic.isEmpty()) {
-        mosquitto_publish_v5(handle, nullptr, Utf8(settings.WillTopic).constData(),
-                             static_cast<int>(lastPayload.size()), lastPayload.constData(), 1,
-                             true, nullptr);
+    if (connected && !closingTopic.isEmpty()) {
+        int id = 0;
+        closingId = PendingClosing;
+        if (mosquitto_publish_v5(handle, &id, Utf8(closingTopic).constData(),
+                                 static_cast<int>(payload.size()), payload.constData(), 1, retain,
+                                 nullptr) == MOSQ_ERR_SUCCESS)
+            closingId = id;
+        else
+            closingId = NoClosing;
     }
     {
         std::lock_guard lock(pauseMutex);
         stopping = true;
     }
     pauseWake.notify_all();
-    mosquitto_disconnect(handle);
     network.join();
     connected = false;
 }
@@ -271,9 +305,10 @@ void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
         client, [client, taken] { emit client->Message(taken); }, Qt::QueuedConnection);
 }
 
-void MqttClient::OnPublish(mosquitto*, void* self, int) {
+void MqttClient::OnPublish(mosquitto*, void* self, int id) {
     auto* client = static_cast<MqttClient*>(self);
     if (client->waiting.load() > 0) --client->waiting;
+    if (id == client->closingId) client->closingAcknowledged = true;
 }
 
 // The library tells why TLS failed only in its log, and then only "certificate verify

@@ -61,13 +61,16 @@ public:
     // An answer to a request that named its response topic: not retained, and carrying
     // the request's correlation data.
     void Respond(const QString& topic, const QByteArray& payload, const QByteArray& correlation);
-    // Messages this client publishes itself are not delivered back to it, and a message
-    // published retained arrives marked so, even while the subscription stands.
-    void Subscribe(const QString& filter);
+    // Whether messages this client publishes itself come back to it.
+    enum class OwnMessages { NotDelivered, Delivered };
+    // A message published retained arrives marked so, even while the subscription stands.
+    void Subscribe(const QString& filter, OwnMessages own = OwnMessages::NotDelivered);
+    void Unsubscribe(const QString& filter);
     // Sends the retained last words by hand and closes, for an orderly stop.
     void Stop(const QByteArray& lastPayload);
-    // Closes without a word, for a client whose place another took.
-    void Abandon();
+    // Closes without a word on anything retained, for a client whose place another
+    // took; closingTopic is a topic of its own for the closing message.
+    void Abandon(const QString& closingTopic);
 
     qint64 Dropped() const { return dropped; }
 
@@ -90,7 +93,7 @@ private:
     QString ConnectFailure(int result) const;
     void Pause(std::chrono::seconds pause);
     void Fail(const QString& reason);
-    void Finish(bool sendLastWords, const QByteArray& lastPayload);
+    void Finish(const QString& closingTopic, const QByteArray& payload, bool retain);
 
     static void OnConnect(mosquitto*, void* self, int result, int flags, const struct mqtt5__property*);
     static void OnDisconnect(mosquitto*, void* self, int result, const struct mqtt5__property*);
@@ -107,6 +110,10 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<bool> takenOver{false};
     std::atomic<bool> accepted{false};  // the broker accepted the connection under way
+    static constexpr int NoClosing = -1;
+    static constexpr int PendingClosing = -2;
+    std::atomic<int> closingId{NoClosing};  // the closing message's packet id
+    std::atomic<bool> closingAcknowledged{false};
     QString lastError;                  // the network thread's: the library's last error line
     QString lastFailure;                // the network thread's: the kind told last
     bool connected = false;

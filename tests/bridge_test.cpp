@@ -605,7 +605,19 @@ TEST_F(BridgeEndToEnd, OfTwoBridgesOnOnePrefixOneStops) {
                    watch.Last("veltrosa/hall/status") == "offline" &&
                    watch.Last("veltrosa/bridge/status") == "online";
         },
-        10s));
+        10s))
+        << watch.Last("veltrosa/roof/status").toStdString() << " "
+        << watch.Last("veltrosa/hall/status").toStdString() << " "
+        << watch.Last("veltrosa/bridge/status").toStdString() << "\n"
+        << first.Errors().toStdString() << "\n"
+        << second.Errors().toStdString() << "\n"
+        << [&] {
+               QStringList all;
+               for (const auto& [topic, payload] : watch.Messages())
+                   if (topic.endsWith("status") || topic.contains("bridge/"))
+                       all << topic + " " + QString::fromUtf8(payload.left(60));
+               return all.join('\n').toStdString();
+           }();
     QThread::msleep(3000);  // and it stays so: nobody takes turns
     EXPECT_TRUE(second.Running());
     EXPECT_EQ(watch.Last("veltrosa/roof/status"), "online");
