@@ -24,6 +24,7 @@ constexpr int Qos = 0;  // the latest state matters, and a retained one is sent 
 constexpr int LoopWaitMs = 1000;
 constexpr int DrainWaitMs = 50;
 constexpr auto DrainTime = 2s;
+constexpr std::chrono::seconds ConnectionPatience{10};
 
 struct Library {
     Library() { mosquitto_lib_init(); }
@@ -112,8 +113,16 @@ QString MqttClient::Session() {
     // drops what it had not read yet.
     std::optional<std::chrono::steady_clock::time_point> drainEnd;
     bool disconnecting = false;
+    const auto answerDue = std::chrono::steady_clock::now() + ConnectionPatience;
     int loop = MOSQ_ERR_SUCCESS;
     while (loop == MOSQ_ERR_SUCCESS) {
+        // A broker that takes the connection but never answers it is tried again, rather
+        // than waited for until the keep-alive gives up.
+        if (!stopping && !accepted && std::chrono::steady_clock::now() > answerDue) {
+            lastError = QStringLiteral("the broker did not answer the connection within %1 s")
+                            .arg(ConnectionPatience.count());
+            break;
+        }
         if (stopping) {
             const auto now = std::chrono::steady_clock::now();
             if (!drainEnd) drainEnd = now + DrainTime;

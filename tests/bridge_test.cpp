@@ -605,7 +605,7 @@ TEST_F(BridgeEndToEnd, OfTwoBridgesOnOnePrefixOneStops) {
                    watch.Last("veltrosa/hall/status") == "offline" &&
                    watch.Last("veltrosa/bridge/status") == "online";
         },
-        10s))
+        30s))
         << watch.Last("veltrosa/roof/status").toStdString() << " "
         << watch.Last("veltrosa/hall/status").toStdString() << " "
         << watch.Last("veltrosa/bridge/status").toStdString() << "\n"
