@@ -227,6 +227,14 @@ void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
     if (record.Free) return;
     const auto topicDirection = TopicDirection(direction);
     const QString topic = topics.Discovery(gateway.Name, topicDirection, record.Channel);
+    // The record changes at every read; the device only with what names it. Its config
+    // is built again only then, or when the broker does not hold it.
+    const QString identity = QStringLiteral("%1|%2|%3|%4")
+                                 .arg(record.IDNumber, record.DeviceType)
+                                 .arg(record.EepNumber())
+                                 .arg(record.Description);
+    if (!again && devices.value(topic) == identity && !retained.value(topic).isEmpty()) return;
+    devices.insert(topic, identity);
     const QByteArray config =
         discovery.Config(gateway.Name, topicDirection, record, retained.value(topic));
     if (again)

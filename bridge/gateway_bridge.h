@@ -95,6 +95,7 @@ private:
     QElapsedTimer sinceAnswer;  // since the gateway's last accepted reply
     TxCommandQueue commands;
     QHash<QString, QByteArray> retained;  // what each state and config topic holds now
+    QHash<QString, QString> devices;      // what named each channel's device when last built
     struct ChannelOf {
         GatewaySession::Direction direction;
         int channel;
