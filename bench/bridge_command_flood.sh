@@ -21,15 +21,9 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n' "$port" > "$work/mosquitto.conf"
 mosquitto -c "$work/mosquitto.conf" > "$work/mosquitto.out" 2>&1 & pids+=("$!")
 sleep 0.5
-arguments=(--broker "mqtt://127.0.0.1:$port" --allow-commands)
-for i in $(seq "$gateways"); do
-    "$build/sim/veltrosa-gwsim" --link "$work/gw$i" --seed "$i" --line-speed 115200 < /dev/null > /dev/null &
-    pids+=("$!")
-    arguments+=(--gateway "g$i=$work/gw$i")
-done
-for i in $(seq "$gateways"); do
-    for _ in $(seq 50); do [ -e "$work/gw$i" ] && break; sleep 0.1; done
-done
+. "$(dirname "$0")/simulated_gateways.sh"
+start_simulated_gateways "$build" "$work" "$gateways"
+arguments=(--broker "mqtt://127.0.0.1:$port" --allow-commands "${gateway_arguments[@]}")
 mosquitto_sub -p "$port" -v -F '%U %t %p' -t 'veltrosa/+/rx/+/state' -t 'veltrosa/+/result' \
     > "$work/watch.txt" 2>/dev/null & pids+=("$!")
 "$build/bridge/veltrosa-bridge" "${arguments[@]}" 2> "$work/bridge.err" &

@@ -27,16 +27,9 @@ start_watch() {  # $1: file
 }
 
 start_broker
-arguments=(--broker "mqtt://127.0.0.1:$port")
-for i in $(seq "$gateways"); do
-    "$build/sim/veltrosa-gwsim" --link "$work/gw$i" --seed "$i" --line-speed 115200 \
-        --trace "$work/trace$i" < /dev/null > /dev/null &
-    pids+=("$!")
-    arguments+=(--gateway "g$i=$work/gw$i")
-done
-for i in $(seq "$gateways"); do
-    for _ in $(seq 50); do [ -e "$work/gw$i" ] && break; sleep 0.1; done
-done
+. "$(dirname "$0")/simulated_gateways.sh"
+start_simulated_gateways "$build" "$work" "$gateways" --trace "$work/trace{}"
+arguments=(--broker "mqtt://127.0.0.1:$port" "${gateway_arguments[@]}")
 start_watch "$work/steady.txt"
 # Its debug log tells when each telegram went out, to the millisecond.
 QT_LOGGING_RULES="veltrosa.bridge.debug=true" \

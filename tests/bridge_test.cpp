@@ -680,6 +680,14 @@ bool MakeCertificates(const QTemporaryDir& dir) {
     return passwd.waitForFinished(10'000) && passwd.exitCode() == 0;
 }
 
+// A TLS listener of mosquitto with the certificates MakeCertificates made, and its access.
+QString TlsListener(const QTemporaryDir& dir, quint16 port, const QString& access) {
+    return QStringLiteral("listener %1 127.0.0.1\n%2\ncafile %3\ncertfile %4\nkeyfile %5\n")
+        .arg(port)
+        .arg(access, dir.filePath("ca.crt"), dir.filePath("server.crt"),
+             dir.filePath("server.key"));
+}
+
 // TLS with the site's CA and a password from a file: the bridge's messages reach a
 // subscriber on the broker's plain listener. A wrong password is refused by the
 // broker, and nothing of the bridge's arrives.
@@ -687,13 +695,8 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeCertificates(dir));
     const quint16 tlsPort = FreeLoopbackPort();
-    MosquittoProcess broker(QStringLiteral("listener %1 127.0.0.1\n"
-                                           "allow_anonymous false\n"
-                                           "password_file %2\n"
-                                           "cafile %3\ncertfile %4\nkeyfile %5\n")
-                                .arg(tlsPort)
-                                .arg(dir.filePath("passwd"), dir.filePath("ca.crt"),
-                                     dir.filePath("server.crt"), dir.filePath("server.key")));
+    MosquittoProcess broker(
+        TlsListener(dir, tlsPort, "allow_anonymous false\npassword_file " + dir.filePath("passwd")));
     SimProcess sim({"--empty"});
     QFile password(dir.filePath("password"));
     password.open(QIODevice::WriteOnly);
@@ -726,12 +729,7 @@ TEST(BridgeSecurity, ATlsFailureNamesItsCauseAndIsTriedAgain) {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeCertificates(dir));
     const quint16 tlsPort = FreeLoopbackPort();
-    MosquittoProcess broker(QStringLiteral("listener %1 127.0.0.1\n"
-                                           "allow_anonymous true\n"
-                                           "cafile %2\ncertfile %3\nkeyfile %4\n")
-                                .arg(tlsPort)
-                                .arg(dir.filePath("ca.crt"), dir.filePath("server.crt"),
-                                     dir.filePath("server.key")));
+    MosquittoProcess broker(TlsListener(dir, tlsPort, "allow_anonymous true"));
     const struct {
         QStringList broker;
         const char* cause;
