@@ -24,10 +24,11 @@ struct Refusal {
     QString Message;
 };
 
+// 00-00-00-00 (the gateway's own ID), a base ID, or any other ID, which is
+// written as given: the Tx view saves a sender it read from the gateway that way.
 void CheckSender(const QString& sender) {
-    ParseIdText(sender);                             // raises with "Invalid ID number string."
-    if (sender == QLatin1String(EmptyTxId)) return;  // the gateway's own ID
-    if (!TxChannelChecks::IsBaseIdForm(sender) || TxChannelChecks::CorrectedBaseId(sender))
+    ParseIdText(sender);  // raises with "Invalid ID number string."
+    if (TxChannelChecks::IsBaseIdForm(sender) && TxChannelChecks::CorrectedBaseId(sender))
         throw Refusal{QString::fromLatin1(PanelMessages::InvalidBaseId)};
 }
 

@@ -89,6 +89,13 @@ TEST(GatewayCommands, TxAssignKeepsTheLearnFlagAndSendOption) {
     ASSERT_EQ(Cli(sim, {"tx", "assign", "7", "00-00-00-00", "FF-FF-FF-FF", "F6-02-01"}).exitCode,
               0);
     EXPECT_EQ(Registers(sim, 5140, 20)[0], 0);
+
+    // A sender that is neither the gateway's own nor a base ID is written as given,
+    // as the Tx view saves one it read.
+    ASSERT_EQ(Cli(sim, {"tx", "assign", "8", "01-8A-2B-3D", "FF-FF-FF-FF", "A5-02-05", "215"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(Registers(sim, 5160, 4), (std::vector<quint16>{0x3D, 0x2B, 0x8A, 0x01}));
 }
 
 TEST(GatewayCommands, TxRemoveLearnAndOption) {
@@ -138,9 +145,6 @@ TEST(GatewayCommands, ArgumentsThatMustBeRefusedWriteNothing) {
          "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
          "FF-FF-FF-28.\n"},
         {{"tx", "assign", "1", "FF-FF-FF-00", "FF-FF-FF-FF", "A5-20-01"},
-         "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
-         "FF-FF-FF-28.\n"},
-        {{"tx", "assign", "1", "01-8A-2B-3C", "FF-FF-FF-FF", "A5-20-01"},
          "   Invalid Base ID number. Enter a hexadecimal number from FF-FF-FF-01 to "
          "FF-FF-FF-28.\n"},
         {{"tx", "assign", "1", "FF-FF-FF-0G", "FF-FF-FF-FF", "A5-20-01"},

@@ -222,6 +222,31 @@ TEST_F(TxViewTest, ChipIdHintComesFromTheServiceBlock) {
     EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").toolTip(), "");
 }
 
+// A sender that is neither 00-00-00-00 nor a base ID is shown in chip-ID mode,
+// and kept by Save; the note under the box says it is no chip ID.
+TEST_F(TxViewTest, AKeptSenderIsNotCalledTheChipId) {
+    Connect();
+    std::vector<quint16> block(70, 0);
+    block[24] = 0x01;
+    block[25] = 0x8A;
+    block[26] = 0x2B;
+    block[27] = 0x3C;
+    form->ReadAnswer(1000, block);
+    const auto& note = Child<QLabel>(view, "Lb_SenderNote");
+    Define(6, "01-8A-2B-3D");
+    SelectRow(6);
+    EXPECT_TRUE(note.text().contains("not the chip ID")) << note.text().toStdString();
+    Define(7, "01-8A-2B-3C");
+    SelectRow(7);
+    EXPECT_EQ(note.text(), "");
+    Define(8, "00-00-00-00");
+    SelectRow(8);
+    EXPECT_EQ(note.text(), "");
+    Define(9, "FF-FF-FF-09");
+    SelectRow(9);
+    EXPECT_EQ(note.text(), "");
+}
+
 TEST_F(TxViewTest, LearnBoxSwitchesAnyRowAndWritesWhenConnected) {
     Define(8, "FF-FF-FF-08");
     SelectRow(2);

@@ -242,6 +242,11 @@ QWidget* TdlgTxChannels::BuildIdSection(QWidget* parent) {
     auto* form = new QFormLayout(GpB_GetID);
     form->addRow(modes);
     form->addRow(tr("Sender ID:"), MskEdt_NewID);
+    Lb_SenderNote = new QLabel(GpB_GetID);
+    Lb_SenderNote->setObjectName(QStringLiteral("Lb_SenderNote"));
+    Lb_SenderNote->setWordWrap(true);
+    form->addRow(QString(), Lb_SenderNote);
+    connect(MskEdt_NewID, &QLineEdit::textChanged, this, [this] { ShowSenderHint(); });
     form->addRow(tr("Destination ID: "), MskEdt_DestID);
     return GpB_GetID;
 }
@@ -423,11 +428,24 @@ void TdlgTxChannels::SetSenderIdMode(bool chip) {
 }
 
 // In chip-ID mode the box's tooltip shows the gateway's own ID; the box itself
-// holds 00-00-00-00, which tells the gateway to send with that ID.
+// holds 00-00-00-00, which tells the gateway to send with that ID. A channel read
+// from the gateway may hold another sender, which Save keeps as it is: the note
+// under the box says so, so that nobody takes it for the chip ID.
 void TdlgTxChannels::ShowSenderHint() {
-    const bool shown = nxRB_TeachIn->isChecked() && !chipId.isEmpty();
-    MskEdt_NewID->setToolTip(shown ? tr("Chip ID: ") + chipId : QString());
+    const bool chipMode = nxRB_TeachIn->isChecked();
+    MskEdt_NewID->setToolTip(chipMode && !chipId.isEmpty() ? tr("Chip ID: ") + chipId
+                                                           : QString());
     MskEdt_NewID->setStatusTip(QString());
+    const QString sender = MskEdt_NewID->text();
+    const bool kept = chipMode && sender != QLatin1String(StringsFormatting::EmptyTxId) &&
+                      sender != chipId;
+    if (!kept)
+        Lb_SenderNote->clear();
+    else if (chipId.isEmpty())
+        Lb_SenderNote->setText(tr("The channel's own sender ID, kept as it is."));
+    else
+        Lb_SenderNote->setText(tr("The channel's own sender ID, kept as it is: not the chip ID, "
+                                  "not a base ID."));
 }
 
 void TdlgTxChannels::UpdateChipId(std::span<const quint16> block) {

@@ -97,6 +97,7 @@ private:
     QLabel* pan_RxConfigTitle;
     QGroupBox* GpB_GetID;
     QLineEdit* MskEdt_NewID;
+    QLabel* Lb_SenderNote;
     QRadioButton* nxRB_TeachIn;
     QRadioButton* nxRB_Manually;
     QLineEdit* MskEdt_DestID;
