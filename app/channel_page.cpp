@@ -100,6 +100,10 @@ void ChannelPage::ShowAgainIfChanged(const TRxEnOcSensor& record) {
     Show(record);
 }
 
+void ChannelPage::ShowLinkState() {
+    if (selectedIndex >= 0) target->Show(Record(selectedIndex).Channel, LinkOpen());
+}
+
 void ChannelPage::AddChannelCommand(QAction* command) {
     channelCommands.append(command);
     menu->insertAction(menu->LoadDescriptions, command);

@@ -66,6 +66,9 @@ public:
     // The selected channel's record changed: the panel shows it as it now is, so that
     // Save cannot write the old contents back.
     void ShowAgainIfChanged(const TRxEnOcSensor& record);
+    // The link opened or closed: the confirmations beside Save and Remove follow it,
+    // for the channel that stays selected.
+    void ShowLinkState();
 
     ChannelContextMenu* Menu() const { return menu; }
     // A command on the assigned selected channel, before the menu's file commands.

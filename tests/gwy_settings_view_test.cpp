@@ -204,13 +204,13 @@ TEST_F(SettingsViewTest, SaveWritesOnlyTheChangedSettingsInOrder) {
     EXPECT_TRUE(Child<QPushButton>(view, "iBtn_RestoreDef").isEnabled());
 
     Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
-        .setValue(15.7);
+        .setValue(15.7);  // shown as 16 ms, and written so
     Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "ComboBox_Addr")
         .setCurrentIndex(9);
     Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(2);
     view->iBtn_SaveClick();
     EXPECT_EQ(Writes(),
-              (std::vector<std::pair<int, int>>{{1008, 2}, {1060, 2}, {1053, 15}, {1003, 10}}));
+              (std::vector<std::pair<int, int>>{{1008, 2}, {1060, 2}, {1053, 16}, {1003, 10}}));
 }
 
 TEST_F(SettingsViewTest, MarkedChoiceWithoutSelectionWritesItsFirstEntry) {
@@ -354,10 +354,13 @@ TEST_F(SettingsViewTest, ControlsCarryTheirNamesAndHints) {
         Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "SpEdit_Delay")
             .suffix(),
         " ms");
-    EXPECT_EQ(
-        Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "SpEdit_Delay")
-            .decimals(),
-        0);
+    // The delay registers hold whole milliseconds: neither box offers a fraction it
+    // could not write.
+    for (const char* port : {"Frm_RS485", "Frm_RS232"})
+        EXPECT_EQ(Child<QDoubleSpinBox>(Child<TFrame_PortServiceRegs>(view, port), "SpEdit_Delay")
+                      .decimals(),
+                  0)
+            << port;
     EXPECT_FALSE(Child<QListWidget>(view, "LstB_Settings").accessibleName().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/recent_folders.h"
+#include "app/tx/tx_channels_view.h"
 #include "channels/rx_sensor.h"
 #include "gateway/register_codec.h"
 #include "tests/support/child.h"
@@ -12,11 +13,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -254,13 +258,22 @@ TEST_F(PortReturnTest, AReconnectKeepsTheLogAndTheChannels) {
         office->DoTelegram();
     auto* log = Child<TdlgTelegramLog>(*form, "dlgTelegramLog").Model;
     ASSERT_EQ(log->rowCount(), 5);
+    auto& rxPage = Child<TdlgRxChannels>(*form, "dlgRxChannels");
+    auto& txPage = Child<TdlgTxChannels>(*form, "dlgTxChannels");
+    Child<QTableView>(rxPage, "grid_RxChannels").selectRow(3);
+    Child<QTableView>(txPage, "grid_TxChannels").selectRow(2);
     Unplug();
+    EXPECT_EQ(Child<QLabel>(rxPage, "Lb_SaveConfirm").text(), "");
     Plug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(log->rowCount(), 5);
     EXPECT_FALSE(office->Free);
-    EXPECT_TRUE(Child<QRadioButton>(Child<TdlgRxChannels>(*form, "dlgRxChannels"), "nxRB_TeachIn")
-                    .isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(rxPage, "nxRB_TeachIn").isEnabled());
+    // Save and Remove still act on the selected channels, and say so.
+    EXPECT_EQ(Child<QLabel>(rxPage, "Lb_SaveConfirm").text(), "Save to channel 3?");
+    EXPECT_EQ(Child<QLabel>(rxPage, "Lb_RemoveConfirm").text(), "Remove channel 3?");
+    EXPECT_EQ(Child<QLabel>(txPage, "Lb_SaveConfirm").text(), "Save to channel 2?");
+    EXPECT_TRUE(Child<QPushButton>(txPage, "iBtn_Remove").isEnabled());
 
     module.Act_Disconnect->trigger();
     module.Act_Connect->trigger();

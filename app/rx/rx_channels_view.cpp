@@ -438,12 +438,14 @@ void TdlgRxChannels::ResetForConnect() {
 void TdlgRxChannels::ResumeConnected() {
     nxRB_TeachIn->setEnabled(true);
     nxRB_TeachIn->setChecked(true);
+    channels->ShowLinkState();
 }
 
 void TdlgRxChannels::ResetForDisconnect() {
     rxList->EnableAllNotify();
     nxRB_TeachIn->setEnabled(false);
     nxRB_Manually->setChecked(true);
+    channels->ShowLinkState();
 }
 
 void TdlgRxChannels::UpdateChannelRow(const TCustomSensor& record) {

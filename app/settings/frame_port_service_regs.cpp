@@ -23,8 +23,7 @@ constexpr int DelayStepMs = 10;
 
 }  // namespace
 
-TFrame_PortServiceRegs::TFrame_PortServiceRegs(const QString& caption, bool fractionalDelay,
-                                               QWidget* parent)
+TFrame_PortServiceRegs::TFrame_PortServiceRegs(const QString& caption, QWidget* parent)
     : QWidget(parent) {
     Lb_Caption = new QLabel(caption, this);
     Lb_Caption->setObjectName(QStringLiteral("Lb_Caption"));
@@ -41,7 +40,7 @@ TFrame_PortServiceRegs::TFrame_PortServiceRegs(const QString& caption, bool frac
     SpEdit_Delay->setAccessibleName(caption + tr(" delay"));
     SpEdit_Delay->setRange(0, MaxDelayMs);
     SpEdit_Delay->setSingleStep(DelayStepMs);
-    SpEdit_Delay->setDecimals(fractionalDelay ? 1 : 0);
+    SpEdit_Delay->setDecimals(0);  // the register holds whole milliseconds
     SpEdit_Delay->setSuffix(QStringLiteral(" ms"));
 
     auto* form = new QFormLayout;

@@ -19,7 +19,7 @@ class TFrame_PortServiceRegs : public QWidget {
 public:
     // COM0 takes a fractional or signed delay (only its whole part is written);
     // COM1 digits only.
-    TFrame_PortServiceRegs(const QString& caption, bool fractionalDelay, QWidget* parent = nullptr);
+    TFrame_PortServiceRegs(const QString& caption, QWidget* parent = nullptr);
 
     // Fills the choice lists from the communicator's lists of this port.
     void FillLists(int port);

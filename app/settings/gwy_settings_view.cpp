@@ -108,9 +108,9 @@ QWidget* TdlgGWYSettings::BuildSettings() {
     CB_Repeater->view();  // made now, not on the first refresh
     connect(CB_Repeater, &QComboBox::currentIndexChanged, this,
             &TdlgGWYSettings::CB_RepeaterChange);
-    Frm_RS485 = new TFrame_PortServiceRegs(QStringLiteral("COM 0 (RS485)"), true, side);
+    Frm_RS485 = new TFrame_PortServiceRegs(QStringLiteral("COM 0 (RS485)"), side);
     Frm_RS485->setObjectName(QStringLiteral("Frm_RS485"));
-    Frm_RS232 = new TFrame_PortServiceRegs(QStringLiteral("COM 1 (RS232)"), false, side);
+    Frm_RS232 = new TFrame_PortServiceRegs(QStringLiteral("COM 1 (RS232)"), side);
     Frm_RS232->setObjectName(QStringLiteral("Frm_RS232"));
     for (TFrame_PortServiceRegs* frame : {Frm_RS485, Frm_RS232})
         frame->OnSettingChanged = [this](QWidget* control) { SettingChanged(control); };

@@ -479,11 +479,15 @@ void TdlgTxChannels::ResetForConnect() {
 
 // Connected again after a lost line: the records stay, and the first full read
 // brings them up to date.
-void TdlgTxChannels::ResumeConnected() { nxRB_TeachIn->setEnabled(true); }
+void TdlgTxChannels::ResumeConnected() {
+    nxRB_TeachIn->setEnabled(true);
+    channels->ShowLinkState();
+}
 
 void TdlgTxChannels::ResetForDisconnect() {
     txList->EnableAllNotify();
     grid_TxChannels->viewport()->update();
+    channels->ShowLinkState();
 }
 
 void TdlgTxChannels::ShowFields(const TTxEnOcSensor& record) {
