@@ -15,12 +15,20 @@ QString Key(Kind kind) {
     return QStringLiteral("Folders/") + QLatin1String(names[static_cast<int>(kind)]);
 }
 
+// The documents folder where there is one. A folder that does not exist would
+// reach a file dialog as a file name to propose ("Documents"), so without it the
+// home folder serves.
+QString FirstFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 }  // namespace
 
 QString For(Kind kind) {
     const QString folder = QSettings().value(Key(kind)).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return FirstFolder();
 }
 
 void Remember(Kind kind, const QString& chosenPath) {

@@ -12,12 +12,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -617,11 +619,18 @@ TEST_F(MainWindowTest, TabLeavesTablesAndPageKeysWorkFromAnywhere) {
 }
 
 // Each kind of file dialog opens where that kind was last chosen; first in the
-// user's documents folder.
+// user's documents folder, or the home folder without one.
 TEST_F(MainWindowTest, FileDialogsOpenInTheFolderLastUsedForTheirKind) {
     using RecentFolders::Kind;
+    QTemporaryDir home, configurations, firmware;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
+    // No documents folder: the home folder, not a name that is no folder.
+    EXPECT_EQ(RecentFolders::For(Kind::Log), home.path());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QTemporaryDir configurations, firmware;
+    ASSERT_TRUE(QDir().mkpath(documents));
+
     EXPECT_EQ(RecentFolders::For(Kind::Configuration), documents);
     RecentFolders::Remember(Kind::Configuration, configurations.filePath("site.xml"));
     RecentFolders::Remember(Kind::Firmware, firmware.filePath("gw-2.20.bin"));
