@@ -9,6 +9,7 @@
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/plot/trend_plots.h"
+#include "app/progress_line.h"
 #include "app/recent_folders.h"
 #include "app/steady_label.h"
 #include "app/updater/programmer_window.h"
@@ -319,6 +320,8 @@ void TMainForm::BuildStatusBar() {
     ProgressPanel = new QLabel(this);
     ProgressPanel->setObjectName(QStringLiteral("StatusBar1_Progress"));
     SteadyLabel::FixSize(ProgressPanel, 222);
+    progressLine = new ProgressLine([this](const QString& text) { ShowProgress(text); },
+                                    ProgressLine::ConfirmationHoldMs, this);
     LinkHistoryPanel = new QLabel(this);
     LinkHistoryPanel->setObjectName(QStringLiteral("StatusBar1_LinkHistory"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -421,7 +424,7 @@ void TMainForm::DisconnectGateway() {
     komunikator->Disconnect();
     SetConnectedState(false);
     ResetViewsForDisconnect();
-    ShowProgress(QString());
+    progressLine->Clear();
 }
 
 TForm_Programmer& TMainForm::Updater() {
@@ -489,7 +492,7 @@ void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
 // The service block reaches the views before its progress text is shown.
 void TMainForm::ReadAnswer(quint16 start, std::span<const quint16> words) {
     if (start == GatewayMap::ServiceStart) ServiceDataRead(words);
-    ShowProgress(ProgressTextFor(start));
+    progressLine->ShowRoutine(ProgressTextFor(start));
 }
 
 void TMainForm::ServiceDataRead(std::span<const quint16> words) {
@@ -499,7 +502,7 @@ void TMainForm::ServiceDataRead(std::span<const quint16> words) {
     dlgGWYSettings->ShowServiceData(words);
 }
 
-void TMainForm::JobProgress(const TMessage& job, int) { ShowProgress(job.Text); }
+void TMainForm::JobProgress(const TMessage& job, int) { progressLine->ShowConfirmation(job.Text); }
 
 void TMainForm::BuildFileActions() {
     AskLogFileName = [this]() -> std::pair<QString, int> {
@@ -570,7 +573,7 @@ void TMainForm::ShowTickError(const QString& message) {
 void TMainForm::LineLost(const QString& reason) {
     SetConnectedState(false);
     ResetViewsForDisconnect();
-    ShowProgress(QString());
+    progressLine->Clear();
     lostAt = QDateTime::currentDateTime();
     LinkHistoryPanel->setText(tr("Connection lost at %1").arg(lostAt.toString(u"HH:mm:ss")));
     // Told from inside the port's own signal: the box waits until that has returned.

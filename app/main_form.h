@@ -34,6 +34,8 @@ class TrendPlots;
 // The console's window: it owns the gateway communicator and the 80 channel
 // records, shows the views in tabs, runs the connect and disconnect flows and
 // keeps its placement and the PC port settings between runs.
+class ProgressLine;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -122,6 +124,7 @@ private:
     QLabel* HintPanel;         // status bar panel 0: the long hint
     QLabel* ProgressPanel;     // status bar panel 1: the progress text
     QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
+    ProgressLine* progressLine;
     TdlgCommunicationSettings* dlgCommunicationSettings;
     TdlgRxChannels* dlgRxChannels;
     TdlgRxChannelsRAW* dlgRxChannelsRAW;

@@ -1,6 +1,7 @@
 #include "app/comm/frame_pocitadlo.h"
 #include "app/main_form.h"
 #include "app/message_box.h"
+#include "app/progress_line.h"
 #include "app/recent_folders.h"
 #include "app/tx/tx_channels_view.h"
 #include "channels/rx_sensor.h"
@@ -549,7 +550,30 @@ TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
     TMessage job(6, 1, 1010);
     job.Text = "Rx channel 7 removed.";
     form->JobProgress(job, 100);
+    form->ReadAnswer(0, {});  // the read cycle goes on: the confirmation stays to be read
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Rx channel 7 removed.");
+}
+
+// A confirmation holds off the read cycle's texts for its time, and only those.
+TEST(ProgressLineHold, AConfirmationStaysUntilItsTimeIsUp) {
+    QStringList shown;
+    ProgressLine line([&](const QString& text) { shown << text; }, 20);
+    line.ShowRoutine("Rx data reading...");
+    line.ShowConfirmation("Data sent. (address: 1060; data: 2)");
+    line.ShowRoutine("Rx data reading...");
+    line.ShowRoutine("Tx configuration reading...");
+    line.ShowConfirmation("Data sent. (address: 1053; data: 10)");  // a write is news: at once
+    EXPECT_EQ(shown, (QStringList{"Rx data reading...", "Data sent. (address: 1060; data: 2)",
+                                  "Data sent. (address: 1053; data: 10)"}));
+    line.ShowRoutine("Rx data updated.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 4; }, 2000));
+    EXPECT_EQ(shown.last(), "Rx data updated.");  // the latest, once
+
+    line.ShowConfirmation("Rx channel 7 removed.");
+    line.ShowRoutine("Rx data reading...");
+    line.Clear();  // the link closed: at once, and nothing comes back later
+    QTest::qWait(60);
+    EXPECT_EQ(shown.mid(4), (QStringList{"Rx channel 7 removed.", ""}));
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {

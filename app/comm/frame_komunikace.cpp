@@ -66,6 +66,10 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     ChB_USB = new QCheckBox(QStringLiteral("USB"), this);
     ChB_USB->setObjectName(QStringLiteral("ChB_USB"));
     ChB_USB->setAccessibleName(QStringLiteral("USB"));
+    // The box is a switch to the preset, not a reading of the lists: it starts clear
+    // although the lists start on the same values.
+    ChB_USB->setToolTip(tr("Sets the gateway's USB port settings: 115.2 kBd, address 1, "
+                           "NONE, One"));
     ChB_Connect = new QCheckBox(tr("Connected"), this);
     ChB_Connect->setObjectName(QStringLiteral("ChB_Connect"));
     ChB_Connect->setAccessibleName(tr("Connected"));
