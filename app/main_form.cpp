@@ -23,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -34,12 +35,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
 
 constexpr int StartWidth = 1372;
 constexpr int StartHeight = 766;
+constexpr int StatusWidth = 256;  // the link status on the tool bar, at rest
 
 // The text that follows a reply from each start register.
 QString ProgressTextFor(quint16 start) {
@@ -174,18 +177,18 @@ void TMainForm::BuildTopBar() {
     Lb_CommStatus = new QLabel(bar);
     Lb_CommStatus->setObjectName(QStringLiteral("Lb_CommStatus"));
     Lb_CommStatus->setAccessibleDescription(tr("Link status"));
-    SteadyLabel::FixSize(Lb_CommStatus, 256);
+    SteadyLabel::FixSize(Lb_CommStatus, StatusWidth);
     Lb_CommStatus->setAutoFillBackground(false);  // on the tool bar's own background
     Lb_CommStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    auto* spacer = new QWidget(bar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    topBarRoom = new QWidget(bar);
+    topBarRoom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* logo = new QLabel(bar);
     logo->setObjectName(QStringLiteral("Frame_Logo"));
     logo->setPixmap(AppLogo().scaledToHeight(40, Qt::SmoothTransformation));
     bar->addWidget(iSpdBtn_Connect);
     bar->addWidget(iSpdBtn_Disconnect);
     bar->addWidget(Lb_CommStatus);
-    bar->addWidget(spacer);
+    bar->addWidget(topBarRoom);
     bar->addWidget(logo);
     addToolBar(Qt::TopToolBarArea, bar);
     connect(dataModule.Act_Connect, &QAction::triggered, this, [this] {
@@ -324,10 +327,23 @@ void TMainForm::BuildStatusBar() {
                                     ProgressLine::ConfirmationHoldMs, this);
     LinkHistoryPanel = new QLabel(this);
     LinkHistoryPanel->setObjectName(QStringLiteral("StatusBar1_LinkHistory"));
+    linkHistoryEnd = new QFrame(this);
+    linkHistoryEnd->setFrameShape(QFrame::VLine);
+    linkHistoryEnd->setFrameShadow(QFrame::Sunken);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(HintPanel, 1);
     statusBar()->addPermanentWidget(LinkHistoryPanel);
+    statusBar()->addPermanentWidget(linkHistoryEnd);
     statusBar()->addPermanentWidget(ProgressPanel);
+    ShowLinkHistory(QString());
+}
+
+// When the line was lost and came back, set apart from the progress text beside it;
+// nothing at all while there is nothing to tell.
+void TMainForm::ShowLinkHistory(const QString& text) {
+    LinkHistoryPanel->setText(text);
+    LinkHistoryPanel->setVisible(!text.isEmpty());
+    linkHistoryEnd->setVisible(!text.isEmpty());
 }
 
 // The window's own part of what the session tells; the pages follow it themselves.
@@ -379,7 +395,7 @@ bool TMainForm::ConnectGateway() {
     try {
         StartLink(Session::New);
         StopWaitingForPort();
-        LinkHistoryPanel->clear();
+        ShowLinkHistory(QString());
         return true;
     } catch (const std::exception& e) {
         SetConnectedState(false);
@@ -402,6 +418,7 @@ bool TMainForm::ConnectGateway() {
 
 void TMainForm::StartLink(Session session) {
     komunikator->Connect();
+    dlgCommunicationSettings->PortFrame().PortConnected(komunikator->GetPortName());
     SetConnectedState(true);
     CloseLostNotice();
     if (session == Session::Kept) {
@@ -425,6 +442,7 @@ void TMainForm::DisconnectGateway() {
     SetConnectedState(false);
     ResetViewsForDisconnect();
     progressLine->Clear();
+    ShowLinkHistory(QString());  // a loss and return of a session that is over
 }
 
 TForm_Programmer& TMainForm::Updater() {
@@ -485,6 +503,8 @@ void TMainForm::SetConnectedState(bool connected) {
 }
 
 void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
+    if (!portReturn.Watching() && Lb_CommStatus->width() != StatusWidth)
+        Lb_CommStatus->setFixedWidth(StatusWidth);
     dlgCommunicationSettings->PortFrame().ShowCounts(counts);
     ShowLinkStatus(Lb_CommStatus, counts);
 }
@@ -575,7 +595,7 @@ void TMainForm::LineLost(const QString& reason) {
     ResetViewsForDisconnect();
     progressLine->Clear();
     lostAt = QDateTime::currentDateTime();
-    LinkHistoryPanel->setText(tr("Connection lost at %1").arg(lostAt.toString(u"HH:mm:ss")));
+    ShowLinkHistory(tr("Connection lost at %1").arg(lostAt.toString(u"HH:mm:ss")));
     // Told from inside the port's own signal: the box waits until that has returned.
     QMetaObject::invokeMethod(
         this, [this, reason] { ShowLostNotice(reason); }, Qt::QueuedConnection);
@@ -585,11 +605,18 @@ void TMainForm::LineLost(const QString& reason) {
     ShowWaitingForPort();
 }
 
-// A long port path is cut in the middle; the whole text is the tooltip.
+// A network port's name is long, and its host is what tells one gateway from another:
+// the status grows into the tool bar's free room while it waits. Only a path longer
+// than that room is cut, in the middle; the whole text is the tooltip.
 void TMainForm::ShowWaitingForPort() {
     const QString text = tr("Waiting for %1 to return...").arg(portReturn.Path());
-    Lb_CommStatus->setText(
-        Lb_CommStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, Lb_CommStatus->width()));
+    const QFontMetrics metrics = Lb_CommStatus->fontMetrics();
+    const int room = Lb_CommStatus->width() + topBarRoom->width();
+    const int width =
+        std::clamp(metrics.horizontalAdvance(text) + metrics.averageCharWidth(), StatusWidth,
+                   std::max(room, StatusWidth));
+    Lb_CommStatus->setFixedWidth(width);
+    Lb_CommStatus->setText(metrics.elidedText(text, Qt::ElideMiddle, width));
     Lb_CommStatus->setToolTip(text);
 }
 
@@ -602,9 +629,9 @@ bool TMainForm::ReconnectReturnedPort() {
         // The list was rescanned while the port was away; it shows the port present again.
         dlgCommunicationSettings->PortFrame().RefreshPorts();
         const qint64 away = lostAt.secsTo(QDateTime::currentDateTime());
-        LinkHistoryPanel->setText(tr("Reconnected at %1 after %2 s")
-                                      .arg(QTime::currentTime().toString(u"HH:mm:ss"))
-                                      .arg(away));
+        ShowLinkHistory(tr("Reconnected at %1 after %2 s")
+                            .arg(QTime::currentTime().toString(u"HH:mm:ss"))
+                            .arg(away));
         return true;
     } catch (const std::exception&) {
         ShowWaitingForPort();  // the failed open has shown its own status

@@ -99,6 +99,7 @@ private:
     void FollowSession();
     void PlaceWindow();
     void ShowProgress(const QString& text);
+    void ShowLinkHistory(const QString& text);
     void ResetViewsForDisconnect();
     void ShowTickError(const QString& message);
     void LineLost(const QString& reason);
@@ -124,6 +125,8 @@ private:
     QLabel* HintPanel;         // status bar panel 0: the long hint
     QLabel* ProgressPanel;     // status bar panel 1: the progress text
     QLabel* LinkHistoryPanel;  // when the line was lost and when it came back
+    QFrame* linkHistoryEnd;    // and the line that sets it apart
+    QWidget* topBarRoom;       // the tool bar's free room, right of the link status
     ProgressLine* progressLine;
     TdlgCommunicationSettings* dlgCommunicationSettings;
     TdlgRxChannels* dlgRxChannels;

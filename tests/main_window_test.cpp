@@ -225,6 +225,9 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());  // it ends the wait
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
+    // The whole name, where the tool bar has room for it.
+    EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(),
+              Child<QLabel>(*form, "Lb_CommStatus").toolTip());
     QTest::qWait(3 * PortReturnWatch::LookIntervalMs);  // still away: nothing happens
     EXPECT_FALSE(Connected());
     ASSERT_TRUE(LostNotice());  // the lost link is told, in a box that waits for nothing
@@ -248,6 +251,8 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
         << Child<QLabel>(*form, "StatusBar1_LinkHistory").text().toStdString();
     TickAndAnswer();  // the first full read, as at any connect
     EXPECT_EQ(form->Komunikator().Counts().StatusText, "Connected - answer OK");
+    module.Act_Disconnect->trigger();  // the session is over, and so is its history
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_LinkHistory").text(), "");
 }
 
 // A reconnect by the watch continues the session: the telegram log and the
@@ -460,13 +465,28 @@ TEST_F(MainWindowTest, ANetworkPortIsTypedListedAndKept) {
     EXPECT_EQ(list.currentText(), "rfc2217://192.0.2.7:3001 (network)");
     EXPECT_EQ(list.findText("rfc2217://192.0.2.7:3001 (not present)"), -1);
 
+    module.Act_Connect->trigger();  // a port that connected is kept
+    module.Act_Disconnect->trigger();
+
+    typed = "tcp://gatewy-7:4001";  // mistyped, and never connected: not kept
+    list.activated(list.findText("Network port..."));
+    EXPECT_EQ(list.currentText(), "tcp://gatewy-7:4001 (network)");
     list.activated(list.findText("/dev/ttyS0"));
+    EXPECT_EQ(list.findText("tcp://gatewy-7:4001 (network)"), -1);
     Close();
     Open();
     QComboBox& again = Child<QComboBox>(frame, "AfPortComboBox1");
     EXPECT_EQ(again.currentText(), "/dev/ttyS0");
     EXPECT_NE(again.findText("rfc2217://192.0.2.7:3001 (network)"), -1);
     EXPECT_EQ(again.itemText(again.count() - 1), "Network port...");
+
+    // Delete on a kept port in the open list forgets it.
+    again.view()->setCurrentIndex(
+        again.model()->index(again.findText("rfc2217://192.0.2.7:3001 (network)"), 0));
+    QTest::keyClick(again.view(), Qt::Key_Delete);
+    EXPECT_EQ(again.findText("rfc2217://192.0.2.7:3001 (network)"), -1);
+    EXPECT_TRUE(frame->NetworkPorts().isEmpty());
+    EXPECT_EQ(again.currentText(), "/dev/ttyS0");
 }
 
 TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {

@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
@@ -125,6 +128,7 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
         ChoosePort(port.toString());
         emit PortChosen();
     });
+    AttachNetworkPortRemoval();
     connect(ComboBox_BaudRate, &QComboBox::activated, this, &TFrame_Komunikace::ChooseBaud);
     connect(ComboBox_Addr, &QComboBox::activated, this, &TFrame_Komunikace::ChooseAddress);
     connect(Cb_Parity, &QComboBox::activated, this, &TFrame_Komunikace::ChooseParity);
@@ -142,6 +146,34 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
         if (!ChB_Connect->isChecked()) RefreshPorts();
     });
     Timer_Update->start();
+}
+
+// A kept network port leaves the list by its entry's menu, or by Delete on it in
+// the open list.
+void TFrame_Komunikace::AttachNetworkPortRemoval() {
+    AfPortComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AfPortComboBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) {
+                const QString port = AfPortComboBox1->currentData().toString();
+                if (!networkPorts.contains(port)) return;
+                QMenu menu(this);
+                menu.addAction(tr("Remove %1 from the list").arg(port), this,
+                               [this, port] { ForgetNetworkPort(port); });
+                menu.exec(AfPortComboBox1->mapToGlobal(position));
+            });
+    AfPortComboBox1->view()->installEventFilter(this);
+}
+
+bool TFrame_Komunikace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AfPortComboBox1->view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        const QString port = AfPortComboBox1->view()->currentIndex().data(Qt::UserRole).toString();
+        if (networkPorts.contains(port)) {
+            ForgetNetworkPort(port);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
@@ -166,12 +198,22 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     // The USB box starts clear; it follows the lists once they change.
 }
 
+// A network port is kept in the list once it has connected (PortConnected): a name
+// typed wrongly is shown while it is chosen, and goes with the next choice.
 void TFrame_Komunikace::AddKnownPort(const QString& port) {
-    if (IsNetworkPortName(port)) {
-        RememberNetworkPort(port);
-        return;
-    }
+    if (IsNetworkPortName(port)) return;
     if (!port.isEmpty() && !knownPorts.contains(port)) knownPorts << port;
+}
+
+void TFrame_Komunikace::PortConnected(const QString& port) {
+    if (!IsNetworkPortName(port)) return;
+    RememberNetworkPort(port);
+    ShowPorts();
+}
+
+void TFrame_Komunikace::ForgetNetworkPort(const QString& port) {
+    if (!networkPorts.removeAll(port)) return;
+    ShowPorts();
 }
 
 void TFrame_Komunikace::SetNetworkPorts(const QStringList& ports) {
@@ -233,10 +275,13 @@ void TFrame_Komunikace::ShowPorts() {
     AfPortComboBox1->clear();
     for (const QString& port : listedPorts)
         AfPortComboBox1->addItem(port, port);
-    if (!chosen.isEmpty() && !listedPorts.contains(chosen) && !networkPorts.contains(chosen))
+    const bool chosenNetwork = IsNetworkPortName(chosen);
+    if (!chosen.isEmpty() && !chosenNetwork && !listedPorts.contains(chosen))
         AfPortComboBox1->addItem(MissingPortText(chosen), chosen);
     for (const QString& port : networkPorts)
         AfPortComboBox1->addItem(NetworkPortText(port), port);
+    if (chosenNetwork && !networkPorts.contains(chosen))
+        AfPortComboBox1->addItem(NetworkPortText(chosen), chosen);
     AfPortComboBox1->addItem(tr("Network port..."));
     AfPortComboBox1->setCurrentIndex(chosen.isEmpty() ? -1 : AfPortComboBox1->findData(chosen));
 }

@@ -29,9 +29,13 @@ public:
     std::function<std::optional<QString>()> AskNetworkPort;
     // Tells why a typed network port's name cannot be used; tests listen instead.
     std::function<void(const QString& problem)> ShowNameProblem;
-    // The network ports used lately, the latest first; kept between runs.
+    // The network ports that connected lately, the latest first; kept between runs.
     QStringList NetworkPorts() const { return networkPorts; }
     void SetNetworkPorts(const QStringList& ports);
+    // The link opened on this port: a network port joins the ports kept.
+    void PortConnected(const QString& port);
+    // A kept network port leaves the list (its entry's menu, or Delete in the open list).
+    void ForgetNetworkPort(const QString& port);
 
     void Bind(TGWYKomunikator* komunikator);
     void RefreshPorts();
@@ -69,8 +73,12 @@ signals:
     void PortChosen();
     void ReconnectChanged(bool on);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowPorts();
+    void AttachNetworkPortRemoval();
     void ChooseNetworkPort();
     void RememberNetworkPort(const QString& port);
     void EnablePortChoice(bool enabled);
