@@ -274,7 +274,7 @@ void TMainForm::BuildPageKeys() {
 }
 
 void TMainForm::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(tr("File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(dataModule.LoadXML);
     file->addAction(dataModule.SaveXML);
     file->addAction(dataModule.SaveLog);
@@ -290,7 +290,7 @@ void TMainForm::BuildMenus() {
     communication->addAction(tr("Communication Settings..."), this,
                              [this] { PageControl1->setCurrentIndex(0); });
 
-    QMenu* update = menuBar()->addMenu(tr("Update FW"));
+    QMenu* update = menuBar()->addMenu(tr("&Update FW"));
     update->addAction(dataModule.Act_UpgradeFW);
     connect(dataModule.Act_UpgradeFW, &QAction::triggered, this, [this] {
         RunUserAction([this] {
@@ -302,7 +302,7 @@ void TMainForm::BuildMenus() {
         update->popup(mapToGlobal(menuBar()->actionGeometry(update->menuAction()).bottomLeft()));
     });
 
-    QMenu* help = menuBar()->addMenu(tr("Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* manual = help->addAction(tr("Veltrosa User Manual"), this, [this] {
         helpOpener->OpenDocument(HelpDocuments::AppManual);
     });

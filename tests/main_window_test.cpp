@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -594,6 +596,19 @@ TEST(ProgressLineHold, AConfirmationStaysUntilItsTimeIsUp) {
     line.Clear();  // the link closed: at once, and nothing comes back later
     QTest::qWait(60);
     EXPECT_EQ(shown.mid(4), (QStringList{"Rx channel 7 removed.", ""}));
+}
+
+// Alt and a letter opens each menu: every menu has a letter, and no two share one.
+TEST_F(MainWindowTest, EveryMenuOpensWithAltAndItsOwnLetter) {
+    Open();
+    QSet<int> letters;
+    for (QAction* menu : form->menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
+        ASSERT_FALSE(mnemonic.isEmpty()) << menu->text().toStdString();
+        EXPECT_FALSE(letters.contains(mnemonic[0].toCombined())) << menu->text().toStdString();
+        letters << mnemonic[0].toCombined();
+    }
+    EXPECT_EQ(letters.size(), 4);
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesForToolsAndScreenReaders) {
