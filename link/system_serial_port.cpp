@@ -81,15 +81,18 @@ SystemSerialPort::SystemSerialPort() {
     QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { RaiseIfWaiting(); });
     QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] {
         if (HungUp()) {
-            RaiseLineLost(QStringLiteral("The serial device hung up."));
+            RaiseLineLost(QString::fromLatin1(DeviceWentAway));
             return;
         }
         RaiseIfWaiting();
     });
+    // QSerialPort names a lost device by whatever errno it last saw, which for a
+    // pseudo-terminal whose other side closed is "Resource temporarily unavailable".
+    // What happened is plain whatever the text: the device went away.
     QObject::connect(&port, &QSerialPort::errorOccurred, &port,
                      [this](QSerialPort::SerialPortError error) {
                          if (error == QSerialPort::ResourceError && port.isOpen())
-                             RaiseLineLost(port.errorString());
+                             RaiseLineLost(QString::fromLatin1(DeviceWentAway));
                      });
 }
 

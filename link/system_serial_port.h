@@ -10,6 +10,10 @@
 // bytes wait, so a reader that left bytes in the queue hears of them again.
 class SystemSerialPort final : public SerialPort {
 public:
+    // The reason a line is lost when its device went away: pulled out, or the other
+    // side of a pseudo-terminal closed.
+    static constexpr const char* DeviceWentAway = "The serial device went away.";
+
     SystemSerialPort();
     ~SystemSerialPort() override;
 

@@ -91,6 +91,15 @@ TEST(SystemSerialPort, WaitingBytesAreAnnouncedAgainUntilRead) {
     EXPECT_EQ(p.arrivals.size(), afterDiscard);
 }
 
+TEST(SystemSerialPort, ALineWhoseOtherSideClosedIsLostAsGone) {
+    OpenPort p;
+    QStringList reasons;
+    p.port.SetLineLostHandler([&](const QString& reason) { reasons << reason; });
+    p.line.CloseMaster();
+    ASSERT_TRUE(WaitUntil([&] { return !reasons.isEmpty(); }));
+    EXPECT_EQ(reasons.first(), "The serial device went away.");
+}
+
 TEST(SystemSerialPort, ClosesAndReopensWithTheSameSettings) {
     OpenPort p;
     p.port.Close();

@@ -21,8 +21,13 @@ PseudoTerminal::PseudoTerminal() {
     slavePath = QString::fromLocal8Bit(name);
 }
 
-PseudoTerminal::~PseudoTerminal() {
+void PseudoTerminal::CloseMaster() {
     close(master);
+    master = -1;
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (master >= 0) close(master);
     close(slave);
 }
 

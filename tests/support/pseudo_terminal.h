@@ -18,6 +18,8 @@ public:
     int MasterFd() const { return master; }
 
     void Write(const QByteArray& bytes) const;
+    // The other end goes away, as a simulator that stops.
+    void CloseMaster();
     // Whatever arrives on the master side within the time, after the first byte
     // until the line has been quiet for a moment.
     QByteArray ReadFor(std::chrono::milliseconds wait) const;
