@@ -104,6 +104,8 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     if (!commandLinePort.isEmpty()) komunikator->SetPortName(commandLinePort);
     dlgCommunicationSettings->PortFrame().AddKnownPort(commandLinePort);
     dlgCommunicationSettings->AssignKomunikator(komunikator);
+    // Counts of nothing yet, rather than empty boxes that look broken.
+    dlgCommunicationSettings->PortFrame().ShowCounts(komunikator->Counts());
     dlgRxChannelsRAW->Bind(komunikator);
     dlgGWYSettings->AssignKomunikator(komunikator);
     dlgPicturelist = new TdlgPicturelist(this);
@@ -419,6 +421,7 @@ bool TMainForm::ConnectGateway() {
 void TMainForm::StartLink(Session session) {
     komunikator->Connect();
     dlgCommunicationSettings->PortFrame().PortConnected(komunikator->GetPortName());
+    dlgCommunicationSettings->Gateway().ShowConnected(komunikator->GetPortName());
     SetConnectedState(true);
     CloseLostNotice();
     if (session == Session::Kept) {
@@ -500,6 +503,7 @@ void TMainForm::SetConnectedState(bool connected) {
     dataModule.Act_Connect->setEnabled(!connected);
     dataModule.Act_Disconnect->setEnabled(connected);
     dlgCommunicationSettings->PortFrame().SetConnected(connected);
+    if (!connected) dlgCommunicationSettings->Gateway().ShowDisconnected();
 }
 
 void TMainForm::ShowLinkState(const TPocitadloCounts& counts) {
@@ -520,6 +524,7 @@ void TMainForm::ServiceDataRead(std::span<const quint16> words) {
     dlgTxChannels->UpdateChipId(words);
     dlgTelegramLog->TakeServiceData(words);
     dlgGWYSettings->ShowServiceData(words);
+    dlgCommunicationSettings->Gateway().ShowServiceBlock(words);
 }
 
 void TMainForm::JobProgress(const TMessage& job, int) { progressLine->ShowConfirmation(job.Text); }

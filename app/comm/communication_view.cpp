@@ -4,6 +4,7 @@
 #include "app/steady_label.h"
 #include "app/view_title.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +21,7 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     Lb_ProgressInfo->setObjectName(QStringLiteral("Lb_ProgressInfo"));
     Lb_ProgressInfo->setAccessibleDescription(tr("Progress"));
     SteadyLabel::FixSize(Lb_ProgressInfo, PanelWidth - 2 * PanelMargin);
+    Lb_ProgressInfo->setAutoFillBackground(false);  // on the page's lighter background
     ProtocolLogo = new QLabel(this);
     ProtocolLogo->setObjectName(QStringLiteral("ProtocolLogo"));
     ProtocolLogo->setToolTip(tr("Gateway EnOcean/Modbus"));
@@ -34,9 +36,15 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     column->addWidget(Lb_ProgressInfo);
     column->addStretch();
     column->addWidget(ProtocolLogo);
+    gateway = new GatewayIdentity(this);
+    gateway->setFixedWidth(PanelWidth - 2 * PanelMargin);
+    auto* side = new QVBoxLayout;
+    side->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
+    side->addWidget(gateway);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(panel);
-    layout->addStretch();
+    layout->addLayout(side);
+    layout->addStretch(1);
 }
 
 void TdlgCommunicationSettings::ShowProgress(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/comm/frame_komunikace.h"
+#include "app/comm/gateway_identity.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
     TFrame_Komunikace& PortFrame() const { return *Frame_Komunikace1; }
     // The read cycle's or a write job's progress.
     void ShowProgress(const QString& text);
+    // Which gateway the link reaches.
+    GatewayIdentity& Gateway() const { return *gateway; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -26,4 +29,5 @@ private:
     TFrame_Komunikace* Frame_Komunikace1;
     QLabel* Lb_ProgressInfo;
     QLabel* ProtocolLogo;
+    GatewayIdentity* gateway;
 };

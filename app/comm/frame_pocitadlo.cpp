@@ -21,9 +21,11 @@ namespace {
 QLabel* CounterLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    // Laid out for the widest value, so the panel does not jump as counts grow.
+    // Laid out for the widest value, so the panel does not jump as counts grow; on
+    // the page's own background, which a tab page paints lighter than a window's.
     SteadyLabel::FixSize(label,
                          label->fontMetrics().horizontalAdvance(QStringLiteral("Rx = 1000000000")));
+    label->setAutoFillBackground(false);
     return label;
 }
 
@@ -45,6 +47,7 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
         statusWidth =
             std::max(statusWidth, metrics.horizontalAdvance(ExceptionStatusText(kind.Code)));
     SteadyLabel::FixSize(Lb_CommStatus, statusWidth);
+    Lb_CommStatus->setAutoFillBackground(false);
     SteadyLabel::SetColour(Label_Rx, Qt::blue);
     SteadyLabel::SetColour(Label_Error, Qt::red);
     Label_Tx->setAccessibleDescription(tr("Requests sent"));
