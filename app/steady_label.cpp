@@ -4,8 +4,10 @@
 
 namespace SteadyLabel {
 
-void FixSize(QLabel* label, int width) {
-    label->setFixedSize(width, label->fontMetrics().height() + 2 * label->margin());
+void FixSize(QLabel* label, int width, int lines) {
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setFixedSize(width,
+                        metrics.height() + (lines - 1) * metrics.lineSpacing() + 2 * label->margin());
     // Painting its own background, it is repainted without what lies under it.
     label->setAutoFillBackground(true);
 }

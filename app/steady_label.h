@@ -11,8 +11,8 @@ class QLabel;
 // window again; and a text or colour that did not change is not set again.
 namespace SteadyLabel {
 
-// Fixes the label at this width and one line's height, on a background of its own.
-void FixSize(QLabel* label, int width);
+// Fixes the label at this width and the height of its lines, on a background of its own.
+void FixSize(QLabel* label, int width, int lines = 1);
 void SetText(QLabel* label, const QString& text);
 void SetColour(QLabel* label, const QColor& colour);
 

@@ -3,16 +3,17 @@
 # one core over a while on each page, and with the window away (unmapped, as a
 # minimized window is). The headless monitor runs the same read cycle against a
 # simulator of its own meanwhile, measured over the same seconds: a virtual
-# machine's noise shows in both. On a virtual display; Xvfb and xdotool are
-# installed on first use.
-#   bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
+# machine's noise shows in both, and the target is the monitor's figure plus a
+# margin: 1 point on a page, 0.5 point unmapped. On a virtual display (DISPLAY_NUMBER,
+# :96 unless set); Xvfb and xdotool are installed on first use.
+#   [DISPLAY_NUMBER=:N] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-60}
 scripts/install-deps --screenshot > /dev/null
 
 work=$(mktemp -d)
-display=:96
+display=${DISPLAY_NUMBER:-:96}
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_CONFIG_HOME/Kelvora"
 Xvfb "$display" -screen 0 1440x860x24 -nolisten tcp > /dev/null 2>&1 &
@@ -45,7 +46,7 @@ for _ in $(seq 50); do [[ -e "$work/gw" && -e "$work/gw2" ]] && break; sleep 0.1
 # wakeups keep step with the timer tick, as a polling loop's do.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'; }
 
-share() { awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * ns / 1e9 / s }'; }
+share() { awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * ns / 1e9 / s }'; }
 
 # One run of the console on a page (its position in the tabs), or unmapped: the
 # CPU share of one core over the measured seconds, after the first full read, and
@@ -75,17 +76,21 @@ measure() {
   echo "$(share $((after - before))) $(share $((monitor_after - monitor_before)))"
 }
 
+# One line: the console's share, the monitor's over the same seconds, and the
+# target, the monitor's share plus the margin in points.
 report() {
-  local name=$1 target=$3 console monitor
+  local name=$1 margin=$3 console monitor
   read -r console monitor <<< "$2"
-  printf "console CPU, %-18s %5s %% of one core over %ds (target at most %s %%)  %-6s  monitor alongside: %s %%\n" \
-    "$name:" "$console" "$seconds" "$target" \
-    "$(awk -v v="$console" -v t="$target" 'BEGIN { print (v <= t) ? "met" : "MISSED" }')" "$monitor"
+  awk -v name="$name:" -v c="$console" -v m="$monitor" -v margin="$margin" -v s="$seconds" 'BEGIN {
+    target = m + margin
+    printf "console CPU, %-18s %5.2f %% of one core over %ds, monitor %4.2f %%, target at most %4.2f %% (monitor + %s point)  %s\n",
+      name, c, s, m, target, margin, (c <= target + 1e-9) ? "met" : "MISSED"
+  }'
 }
 
 pages=("Communication" "Rx Channels" "Rx Channels Raw" "Tx Channels" "Telegram Log"
        "Gateway Settings" "Bus Traffic")
 for page in "${!pages[@]}"; do
-  report "${pages[$page]}" "$(measure "$page" no)" 2
+  report "${pages[$page]}" "$(measure "$page" no)" 1
 done
-report "minimized" "$(measure 1 yes)" 1
+report "minimized" "$(measure 1 yes)" 0.5

@@ -8,6 +8,8 @@
 
 #include <QMetaMethod>
 
+#include <algorithm>
+
 GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent)
     : QObject(parent),
       link(std::make_unique<TGWYKomunikator>(std::move(port))),
@@ -29,12 +31,14 @@ GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent
     link->SetUnconfirmedHandler([this](const QString& message) { emit JobsUnconfirmed(message); });
     link->SetErrorHandler([this](const QString& message) { emit TickError(message); });
     link->SetLineLostHandler([this](const QString& reason) { emit LineLost(reason); });
+    link->SetChangesTakenHandler([this] { TellHeldTelegrams(); });
 }
 
 // The link goes first: closing its port must tell no one of a session half gone.
 GatewaySession::~GatewaySession() {
     link->SetCountsHandler(nullptr);
     link->SetTrafficHandler(nullptr);
+    link->SetChangesTakenHandler(nullptr);
     link.reset();
 }
 
@@ -47,10 +51,30 @@ void GatewaySession::FollowRecords(Direction direction) {
         };
         record->OnTelegram = [this, direction](TCustomSensor& heard) {
             // The copy is made only for someone to take it.
-            if (isSignalConnected(QMetaMethod::fromSignal(&GatewaySession::Telegram)))
-                emit Telegram(heard.Index, direction, heard.Clone());
+            if (!isSignalConnected(QMetaMethod::fromSignal(&GatewaySession::Telegram))) return;
+            if (link->TakingChanges()) {
+                heldTelegrams.push_back({heard.Index, direction, heard.Clone()});
+                return;
+            }
+            emit Telegram(heard.Index, direction, heard.Clone());
         };
     }
+}
+
+// The gateway reports its received and its sent telegrams from two stacks, the
+// oldest entry of each per read. After a wait, a reconnect above all, the stacks
+// differ in depth, and one read can pair a telegram with one sent a minute later:
+// told as read, a consumer that keeps the order they come in, as the log does,
+// would have them out of time order. The telegrams of the stacks are therefore
+// told once both are empty, oldest first.
+void GatewaySession::TellHeldTelegrams() {
+    std::vector<HeldTelegram> telegrams;
+    telegrams.swap(heldTelegrams);
+    std::stable_sort(telegrams.begin(), telegrams.end(), [](const auto& a, const auto& b) {
+        return a.snapshot->LastTelegramTime < b.snapshot->LastTelegramTime;
+    });
+    for (const HeldTelegram& telegram : telegrams)
+        emit Telegram(telegram.channel, telegram.direction, telegram.snapshot);
 }
 
 void GatewaySession::connectNotify(const QMetaMethod& signal) {

@@ -76,12 +76,19 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
+    struct HeldTelegram {
+        int channel;
+        Direction direction;
+        std::shared_ptr<const TCustomSensor> snapshot;
+    };
     void FollowRecords(Direction direction);
     void FollowTraffic();
+    void TellHeldTelegrams();
 
     std::unique_ptr<TGWYKomunikator> link;
     std::unique_ptr<TSensorList> rx;
     std::unique_ptr<TSensorList> tx;
+    std::vector<HeldTelegram> heldTelegrams;  // taken from the change stacks, not yet told
     int jobWatchers = 0;
     bool modified = false;
 };

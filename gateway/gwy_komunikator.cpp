@@ -69,11 +69,19 @@ void TGWYKomunikator::Connect() {
 void TGWYKomunikator::Disconnect() {
     timer.stop();
     Close();
+    EndTakingChanges();
 }
 
 void TGWYKomunikator::LineLost(const QString& reason) {
     timer.stop();
+    EndTakingChanges();
     if (onLineLost) onLineLost(reason);
+}
+
+void TGWYKomunikator::EndTakingChanges() {
+    if (!takingChanges) return;
+    takingChanges = false;
+    if (onChangesTaken) onChangesTaken();
 }
 
 void TGWYKomunikator::SetBitRate(quint32 bitsPerSecond) {
@@ -306,11 +314,15 @@ void TGWYKomunikator::TakeRegisters(quint8 function, quint16 address,
     if (sentJob) jobReadWords.assign(words.begin(), words.end());
     if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
         configurationBlocks[address].assign(words.begin(), words.end());
-    if (address == CurrentChangesStart && words.size() > ChangeWord::TxChannel)
+    const bool changes = address == CurrentChangesStart && words.size() > ChangeWord::TxChannel;
+    if (changes) {
         changeStackEmpty = ChangeStacksEmpty(words);
+        if (!changeStackEmpty) takingChanges = true;
+    }
     SwitchNotification(address, false);
     Distribute(address, words);
     SwitchNotification(address, true);
+    if (changes && changeStackEmpty) EndTakingChanges();
 }
 
 // Records report one change per group of blocks, not one per block.

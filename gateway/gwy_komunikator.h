@@ -76,6 +76,13 @@ public:
     void SetOnReadAnswer(TModbusKomunikator::ReadAnswerHandler handler) {
         master.SetOnReadAnswer(std::move(handler));
     }
+    // Told once the telegrams the change stacks held are all taken: a read of the
+    // change block shows both stacks empty, or the link closes or is lost first.
+    void SetChangesTakenHandler(std::function<void()> handler) {
+        onChangesTaken = std::move(handler);
+    }
+    // Reads of the change block have reported telegrams, and more may follow.
+    bool TakingChanges() const { return takingChanges; }
     // Told when the port's device went away; the cycle has stopped by then.
     void SetLineLostHandler(SerialPort::LineLostHandler handler) {
         onLineLost = std::move(handler);
@@ -136,6 +143,7 @@ private:
     void TakeReply(const ModbusReply& reply);
     void TakeRegisters(quint8 function, quint16 address, std::span<const quint16> words);
     void LineLost(const QString& reason);
+    void EndTakingChanges();
     void ResetCycle();
     void SetInterval(std::chrono::milliseconds interval);
     void SendRead(const GatewayMap::Request& request);
@@ -180,6 +188,8 @@ private:
     QStringList unconfirmed;
     UnconfirmedHandler onUnconfirmed;
     bool changeStackEmpty = false;  // as the last read of the change block showed
+    bool takingChanges = false;
+    std::function<void()> onChangesTaken;
     std::chrono::milliseconds baseInterval{1000};
     int jobsDone = 0;
     int jobsReported = 0;

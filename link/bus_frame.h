@@ -18,6 +18,9 @@ struct TBusFrame {
     qint64 TimeMs = 0;     // when it was seen, ms since the epoch
     qint32 ReplyMs = -1;   // from the request to this frame; -1 for a request
     quint16 Expected = 0;  // length of the awaited reply; 0 when none was awaited
+    // Unexpected bytes that go on from the frame before, with nothing awaited and no
+    // other frame between: more of one burst, such as a late reply read in pieces.
+    bool ContinuesBurst = false;
     std::span<const quint8> Bytes;
 };
 

@@ -12,7 +12,8 @@ BusTrafficRing::BusTrafficRing(int frames)
     bytes.reserve(static_cast<size_t>(byteCapacity));
 }
 
-void BusTrafficRing::Add(const TBusFrame& frame) {
+bool BusTrafficRing::Add(const TBusFrame& frame) {
+    if (frame.ContinuesBurst && JoinNewest(frame.Bytes)) return false;
     // Longer than the whole ring only by a flood of garbage: its start is kept.
     const auto length = static_cast<qint64>(
         std::min<size_t>(frame.Bytes.size(), std::min<qint64>(byteCapacity, 0xFFFF)));
@@ -42,6 +43,26 @@ void BusTrafficRing::Add(const TBusFrame& frame) {
     }
     if (error) errors.push_back(end);
     ++end;
+    return true;
+}
+
+bool BusTrafficRing::JoinNewest(std::span<const quint8> more) {
+    if (!Holds(end - 1)) return false;
+    Record& newest = records[(end - 1) % capacity];
+    if (newest.kind != TBusFrame::Kind::Unexpected) return false;
+    const qint64 offset = newest.ByteStart % byteCapacity;
+    const qint64 length = newest.Length + static_cast<qint64>(more.size());
+    if (length > 0xFFFF || offset + length > byteCapacity) return false;
+    while (first < end - 1 && newest.ByteStart + length - RecordOf(first).ByteStart > byteCapacity)
+        DropOldest();
+    if (static_cast<qint64>(bytes.size()) < offset + length) {
+        bytes.resize(static_cast<size_t>(offset + length));
+    }
+    if (!more.empty())
+        std::memcpy(bytes.data() + offset + newest.Length, more.data(), more.size());
+    newest.Length = static_cast<quint16>(length);
+    byteEnd = newest.ByteStart + length;
+    return true;
 }
 
 void BusTrafficRing::DropOldest() {

@@ -17,7 +17,9 @@ public:
 
     explicit BusTrafficRing(int capacity = DefaultCapacity);
 
-    void Add(const TBusFrame& frame);
+    // True for a frame of its own; false when its bytes went to the newest frame,
+    // whose burst they continue.
+    bool Add(const TBusFrame& frame);
     // Keeps the numbering: the next frame is numbered on from the last.
     void Clear();
 
@@ -45,6 +47,9 @@ private:
     };
 
     const Record& RecordOf(qint64 number) const { return records[number % capacity]; }
+    // False when the newest frame cannot take the bytes: it is gone, or they would
+    // wrap round the end of the byte ring or pass a frame's largest length.
+    bool JoinNewest(std::span<const quint8> more);
     void DropOldest();
 
     qint64 capacity;

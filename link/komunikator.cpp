@@ -66,6 +66,7 @@ void TKomunikator::Open() {
     }
     counters.Reset();
     expectedLength = 0;
+    burstOpen = false;
     try {
         port->Open();
     } catch (...) {
@@ -247,6 +248,9 @@ void TKomunikator::ReportFrame(TBusFrame::Kind kind, std::span<const quint8> byt
     frame.TimeMs = seenMs.value_or(TrafficNow());
     frame.Bytes = bytes;
     frame.Expected = expectedLength;
+    const bool unawaited = kind == TBusFrame::Kind::Unexpected && expectedLength == 0;
+    frame.ContinuesBurst = unawaited && burstOpen;
+    burstOpen = unawaited;
     if (kind == TBusFrame::Kind::Request) {
         requestTimeMs = frame.TimeMs;
     } else if (expectedLength > 0) {

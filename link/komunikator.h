@@ -109,4 +109,5 @@ private:
     std::function<qint64()> trafficClock;
     qint64 requestTimeMs = 0;
     std::optional<qint64> partialArrivalMs;  // when the last bytes of a short reply came
+    bool burstOpen = false;  // the last frame told was unexpected bytes with nothing awaited
 };

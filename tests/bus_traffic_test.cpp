@@ -217,4 +217,28 @@ TEST(BusTrafficRing, LongFramesMakeRoomByDroppingTheOldestAndStayWhole) {
     }
 }
 
+// A burst's pieces join its frame while they fit without wrapping round the byte
+// ring; then the next piece starts a frame of its own, and every frame stays whole.
+TEST(BusTrafficRing, ABurstJoinsItsFrameWhileItFits) {
+    BusTrafficRing ring(4);  // room for 4 x 256 bytes
+    ring.Add(Frame(TBusFrame::Kind::Request, Hex("0103000000024409"), 0));
+    const QByteArray garbage(300, '\x5a');
+    TBusFrame piece = Frame(TBusFrame::Kind::Unexpected, garbage, 1);
+    for (int i = 0; i < 3; ++i) {
+        piece.ContinuesBurst = i > 0;
+        EXPECT_EQ(ring.Add(piece), i == 0) << i;
+    }
+    ASSERT_EQ(ring.End(), 2);
+    EXPECT_EQ(ring.At(1).Bytes.size(), 900u);
+    EXPECT_EQ(ring.At(1).TimeMs, 1);
+    EXPECT_TRUE(ring.Add(piece));  // 1200 bytes would wrap
+    EXPECT_EQ(ring.End(), 3);
+    EXPECT_EQ(ring.First(), 2);  // the room went to the newest frame
+    EXPECT_EQ(ring.At(2).Bytes.size(), 300u);
+
+    piece.ContinuesBurst = true;  // a frame that is not unexpected bytes takes none
+    ring.Add(Frame(TBusFrame::Kind::Request, Hex("0103000000024409"), 2));
+    EXPECT_TRUE(ring.Add(piece));
+}
+
 }  // namespace

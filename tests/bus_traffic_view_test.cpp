@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,37 @@ TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     Child<QPushButton>(page, "ibtn_SaveText").click();
     EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
                                                .arg(dir.filePath("missing/folder/x.txt"))});
+}
+
+// A late reply comes in pieces while nothing is awaited: one row, which grows with
+// each piece, and a new row only after another request.
+TEST_F(BusTrafficPageTest, BytesWithNothingAwaitedMakeOneRowPerBurst) {
+    QAbstractItemModelTester tester(page.Model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QByteArray late = WithModbusCrc(Hex("010304000a0014"));
+    modbus->ReadRegisters(1000, 2);
+    modbus->SettleUnansweredRequest();
+    port->Deliver(late.left(3));
+    page.Model->Publish();
+    ASSERT_EQ(page.Model->rowCount(), 3);
+    EXPECT_EQ(Cell(2, BusTrafficModel::DecodedColumn), "Unexpected bytes (3)");
+    QSignalSpy changed(page.Model, &QAbstractItemModel::dataChanged);
+    port->Deliver(late.mid(3, 3));
+    port->Deliver(late.mid(6));
+    page.Model->Publish();
+    ASSERT_EQ(page.Model->rowCount(), 3);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(Cell(2, BusTrafficModel::DecodedColumn), "Unexpected bytes (9)");
+    EXPECT_EQ(Cell(2, BusTrafficModel::BytesColumn), QString::fromLatin1(late.toHex(' ').toUpper()));
+    EXPECT_TRUE(Red(2));
+
+    modbus->ReadRegisters(1000, 2);
+    modbus->SettleUnansweredRequest();
+    port->Deliver(Hex("ff"));
+    page.Model->Publish();
+    ASSERT_EQ(page.Model->rowCount(), 6);
+    EXPECT_EQ(Cell(5, BusTrafficModel::DecodedColumn), "Unexpected bytes (1)");
+    EXPECT_EQ(Cell(2, BusTrafficModel::DecodedColumn), "Unexpected bytes (9)");
 }
 
 // A file names its day, and the lines past midnight carry their date.

@@ -1,4 +1,5 @@
 #include "gateway/gateway_session.h"
+#include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "link/bus_frame.h"
 #include "tests/support/fake_gateway.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -80,6 +83,62 @@ TEST_F(SessionTest, TelegramsComeAsSnapshotsOfTheirRecords) {
     EXPECT_EQ(heard->Counter, 7);  // as it was when told
     EXPECT_EQ(heard->IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(heard->Channel, record.Channel);
+}
+
+// After a wait the two change stacks differ in depth: a read pairs the oldest
+// received telegram with a sent one newer than the received ones still stacked.
+// Consumers hear them all once the stacks are empty, oldest first; what a lost
+// line leaves held is told then.
+TEST_F(SessionTest, TelegramsOfTheChangeStacksAreToldOldestFirst) {
+    const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0));
+    RecordClock::Set([&] { return noon; });
+    Run(21);
+    auto& r = gateway->registers;
+    r[911] = 0x04, r[912] = 0x03, r[913] = 0x02, r[914] = 0x01;  // Rx channel 3's device
+    session->TxChannels().GetSensor(6)->Free = false;
+    QStringList heard;
+    QObject::connect(session.get(), &GatewaySession::Telegram,
+                     [&](int channel, GatewaySession::Direction direction,
+                         const std::shared_ptr<const TCustomSensor>& record) {
+                         heard << QStringLiteral("%1 %2 %3")
+                                      .arg(direction == GatewaySession::Direction::Rx ? "rx" : "tx")
+                                      .arg(channel)
+                                      .arg(record->LastTelegramTime.msecsTo(noon));
+                     });
+    // The entries of each read: Rx age and Tx age in 10 ms, 255 for an empty stack.
+    const std::pair<int, int> reads[] = {{300, 150}, {200, -1}, {100, -1}, {-1, -1}};
+    size_t taken = 0;
+    auto stack = [&] {
+        r[900] = reads[taken].first < 0 ? 255 : 3;
+        r[919] = static_cast<quint16>(std::max(reads[taken].first, 0));
+        r[960] = reads[taken].second < 0 ? 255 : 6;
+        r[981] = static_cast<quint16>(std::max(reads[taken].second, 0));
+    };
+    stack();
+    for (int tick = 0; tick < 60 && taken < std::size(reads); ++tick) {
+        const auto before = port->written.size();
+        session->Link().TimerTick();
+        if (port->written.size() == before) continue;
+        gateway->Answer();
+        if (gateway->LastRequest().start == 900 && ++taken < std::size(reads)) stack();
+        if (taken == 2) EXPECT_TRUE(heard.isEmpty());  // the stacks still hold some
+    }
+    EXPECT_EQ(heard, (QStringList{"rx 3 3000", "rx 3 2000", "tx 6 1500", "rx 3 1000"}));
+
+    heard.clear();
+    taken = 0;
+    stack();
+    for (int tick = 0; tick < 60 && taken == 0; ++tick) {
+        const auto before = port->written.size();
+        session->Link().TimerTick();
+        if (port->written.size() != before && gateway->Answer() &&
+            gateway->LastRequest().start == 900)
+            ++taken;
+    }
+    EXPECT_TRUE(heard.isEmpty());
+    port->Lose("Input/output error");
+    EXPECT_EQ(heard, (QStringList{"rx 3 3000", "tx 6 1500"}));
+    RecordClock::Set(nullptr);
 }
 
 // The link reports its traffic only while someone listens.

@@ -1,5 +1,6 @@
 #include "app/log/telegram_log_view.h"
 
+#include "app/log/telegram_log_delegate.h"
 #include "app/named_button.h"
 #include "app/recent_folders.h"
 #include "app/table_cells.h"
@@ -60,10 +61,8 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     grid_Log->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Log->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableCells::KeepRowsOnOneLine(grid_Log);
-    grid_Log->setItemDelegate(new WholeTextTipDelegate(grid_Log));
-    grid_Log->setShowGrid(false);  // horizontal lines only
-    grid_Log->setStyleSheet(
-        QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
+    grid_Log->setItemDelegate(new TelegramLogDelegate(grid_Log));
+    grid_Log->setShowGrid(false);  // horizontal lines only, drawn by the delegate
     grid_Log->verticalHeader()->hide();
     grid_Log->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_Log->verticalHeader()->setDefaultSectionSize(RowHeight);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int Margin = 4;
 constexpr int BytesPerTipLine = 16;
 constexpr int CharsPerByte = 3;  // "0A "
 constexpr QChar Ellipsis(0x2026);
@@ -33,16 +32,10 @@ QString HexLines(const QString& hex) {
     return lines;
 }
 
-qreal AlignedX(const QRect& room, qreal width, Qt::Alignment alignment) {
-    if (alignment & Qt::AlignRight) return room.right() + 1 - width;
-    if (alignment & Qt::AlignHCenter) return room.left() + (room.width() - width) / 2;
-    return room.left();
-}
-
 }  // namespace
 
 BusTrafficDelegate::BusTrafficDelegate(QObject* parent)
-    : QStyledItemDelegate(parent),
+    : PlainTextDelegate(parent),
       fixedFont(QRawFont::fromFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))),
       fixedAdvance(std::max<qreal>(fixedFont.averageCharWidth(), 1)) {
     const QList<quint32> zero = fixedFont.glyphIndexesForString(QStringLiteral("0"));
@@ -76,49 +69,18 @@ const BusTrafficDelegate::Own& BusTrafficDelegate::FixedPitchText(const QModelIn
     return *own;
 }
 
-const BusTrafficDelegate::Shared& BusTrafficDelegate::SharedText(const QModelIndex& index,
-                                                                 const QStyleOptionViewItem& option,
-                                                                 int room) const {
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QString key = QString::number(index.column()) + QLatin1Char(' ') + text;
-    if (Shared* known = sharedTexts.object(key); known && known->room == room) return *known;
-    const QFontMetrics& metrics = option.fontMetrics;
-    const QString shown = metrics.horizontalAdvance(text) <= room
-                              ? text
-                              : metrics.elidedText(text, Qt::ElideRight, room);
-    auto* shared = new Shared{QStaticText(shown), room};
-    shared->text.setTextFormat(Qt::PlainText);
-    shared->text.prepare(QTransform(), option.font);
-    sharedTexts.insert(key, shared);
-    return *shared;
-}
-
-void BusTrafficDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected) painter->fillRect(option.rect, option.palette.highlight());
-    const QRect room = option.rect.adjusted(Margin, 0, -Margin, 0);
-    const QVariant foreground = index.data(Qt::ForegroundRole);
-    const QColor colour = selected               ? option.palette.highlightedText().color()
-                          : foreground.isValid() ? foreground.value<QColor>()
-                                                 : option.palette.text().color();
-    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    painter->save();
-    painter->setPen(colour);
-    if (IsFixedPitch(index)) {
-        const Own& own = FixedPitchText(index, room.width());
-        const qreal height = fixedFont.ascent() + fixedFont.descent();
-        painter->drawGlyphRun(QPointF(AlignedX(room, own.width, alignment),
-                                      room.top() + (room.height() - height) / 2),
-                              own.run);
-    } else {
-        const Shared& shared = SharedText(index, option, room.width());
-        const QSizeF size = shared.text.size();
-        painter->drawStaticText(QPointF(AlignedX(room, size.width(), alignment),
-                                        room.top() + (room.height() - size.height()) / 2),
-                                shared.text);
+void BusTrafficDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index, const QRect& room,
+                                  Qt::Alignment alignment) const {
+    if (!IsFixedPitch(index)) {
+        PlainTextDelegate::DrawText(painter, option, index, room, alignment);
+        return;
     }
-    painter->restore();
+    const Own& own = FixedPitchText(index, room.width());
+    const qreal height = fixedFont.ascent() + fixedFont.descent();
+    painter->drawGlyphRun(
+        QPointF(AlignedX(room, own.width, alignment), room.top() + (room.height() - height) / 2),
+        own.run);
 }
 
 bool BusTrafficDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -14,7 +14,7 @@ BusTrafficModel::BusTrafficModel(int capacity, QObject* parent)
 }
 
 void BusTrafficModel::Add(const TBusFrame& frame) {
-    ring.Add(frame);
+    if (!ring.Add(frame)) newestGrew = true;
     if (!publishTimer.isActive()) publishTimer.start();
 }
 
@@ -25,7 +25,9 @@ void BusTrafficModel::SetHeld(bool hold) {
 
 void BusTrafficModel::Publish() {
     publishTimer.stop();
-    if (held || (shownFirst == LaneFirst() && shownEnd == LaneEnd())) return;
+    if (held) return;
+    ShowNewestGrown();
+    if (shownFirst == LaneFirst() && shownEnd == LaneEnd()) return;
     emit AboutToPublish();
     const qint64 laneFirst = LaneFirst();
     const qint64 gone = std::min(laneFirst, shownEnd) - shownFirst;
@@ -43,6 +45,15 @@ void BusTrafficModel::Publish() {
         endInsertRows();
     }
     emit Published();
+}
+
+// A burst that went on after its row was shown: the row tells its bytes again.
+void BusTrafficModel::ShowNewestGrown() {
+    if (!newestGrew) return;
+    newestGrew = false;
+    const int last = rowCount() - 1;
+    if (last < 0 || FrameNumber(last) != ring.End() - 1) return;
+    emit dataChanged(index(last, 0), index(last, ColumnCount - 1));
 }
 
 void BusTrafficModel::Clear() {

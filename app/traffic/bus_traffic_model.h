@@ -7,7 +7,8 @@
 
 // The bus traffic as its table shows it, oldest frame first, all frames or the
 // errors only. Frames are kept at once and shown in batches: the table hears of
-// new and dropped rows a few times a second, however fast the line runs.
+// new and dropped rows twice a second, however fast the line runs, as each batch
+// repaints the whole table that follows the newest row.
 class BusTrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
         ColumnCount
     };
 
-    static constexpr int PublishIntervalMs = 200;
+    static constexpr int PublishIntervalMs = 500;
     // A row's frame number: it names the frame for as long as the frame is held.
     static constexpr int FrameNumberRole = Qt::UserRole;
 
@@ -56,6 +57,7 @@ signals:
 
 private:
     std::optional<qint64> FrameNumber(int row) const;
+    void ShowNewestGrown();
     // The rows in the filter's own numbering: frames, or errors.
     qint64 LaneFirst() const { return errorsOnly ? ring.ErrorFirst() : ring.First(); }
     qint64 LaneEnd() const { return errorsOnly ? ring.ErrorEnd() : ring.End(); }
@@ -63,6 +65,7 @@ private:
     BusTrafficRing ring;
     bool errorsOnly = false;
     bool held = false;
+    bool newestGrew = false;  // the newest frame took more bytes since the table last heard
     qint64 shownFirst = 0;  // the rows the table knows, in the filter's numbering
     qint64 shownEnd = 0;
     QTimer publishTimer;

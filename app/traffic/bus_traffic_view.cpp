@@ -2,6 +2,7 @@
 
 #include "app/named_button.h"
 #include "app/recent_folders.h"
+#include "app/steady_label.h"
 #include "app/table_cells.h"
 #include "app/traffic/bus_traffic_delegate.h"
 #include "app/view_title.h"
@@ -19,6 +20,9 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -47,7 +51,7 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
     BuildTable();
     HoldRows();  // until shown
 
-    ibtn_Pause = MakeNamedButton(QStringLiteral("ibtn_Pause"), tr("Pause"),
+    ibtn_Pause = MakeNamedButton(QStringLiteral("ibtn_Pause"), PauseCaption(false),
                                  tr("Holds the rows shown still; frames are still taken"), this);
     ibtn_Pause->setCheckable(true);
     connect(ibtn_Pause, &QPushButton::toggled, this, &TdlgBusTraffic::SetPaused);
@@ -72,23 +76,58 @@ TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
     connect(ibtn_SaveText, &QPushButton::clicked, this, &TdlgBusTraffic::SaveClicked);
     Lb_Frames = new QLabel(this);
     Lb_Frames->setObjectName(QStringLiteral("Lb_Frames"));
-    Lb_Frames->setWordWrap(true);
     ShowCounts();
 
-    auto* buttons = new QVBoxLayout;
+    auto* panel = new QWidget(this);
+    auto* buttons = new QVBoxLayout(panel);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(ibtn_Pause);
     buttons->addWidget(iBtn_Clear);
     buttons->addWidget(cb_Filter);
     buttons->addWidget(ibtn_SaveText);
     buttons->addWidget(Lb_Frames);
     buttons->addStretch();
+    SteadyPanel(panel);
     auto* body = new QHBoxLayout;
     body->addWidget(grid_Traffic, 1);
-    body->addLayout(buttons);
+    body->addWidget(panel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeViewTitle(tr("Bus Traffic"), this));
     layout->addLayout(body, 1);
+}
+
+// The panel keeps one size whatever its captions and counts say, so the table
+// beside it never moves, and a new count repaints the label alone.
+void TdlgBusTraffic::SteadyPanel(QWidget* panel) {
+    int width = 0;
+    for (const bool pausedCaption : {true, false}) {
+        ibtn_Pause->setText(PauseCaption(pausedCaption));
+        width = std::max(width, ibtn_Pause->sizeHint().width());
+    }
+    for (const QWidget* widget :
+         std::initializer_list<const QWidget*>{iBtn_Clear, cb_Filter, ibtn_SaveText})
+        width = std::max(width, widget->sizeHint().width());
+    const QStringList longest = CountsText(true, BusTrafficRing::DefaultCapacity,
+                                           BusTrafficRing::DefaultCapacity,
+                                           BusTrafficRing::DefaultCapacity)
+                                    .split(QLatin1Char('\n'));
+    for (const QString& line : longest)
+        width = std::max(width, Lb_Frames->fontMetrics().horizontalAdvance(line));
+    ibtn_Pause->setText(PauseCaption(paused));
+    panel->setFixedWidth(width);
+    SteadyLabel::FixSize(Lb_Frames, width, static_cast<int>(longest.size()));
+    Lb_Frames->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QString TdlgBusTraffic::PauseCaption(bool paused) { return paused ? tr("Resume") : tr("Pause"); }
+
+QString TdlgBusTraffic::CountsText(bool errorsOnly, qint64 rows, qint64 frames,
+                                   std::optional<qint64> waiting) {
+    QString text = errorsOnly ? tr("%1 errors in %2 frames").arg(rows).arg(frames)
+                              : tr("%1 frames").arg(frames);
+    if (waiting) text += QLatin1Char('\n') + tr("Paused: %1 more to show").arg(*waiting);
+    return text;
 }
 
 void TdlgBusTraffic::BuildTable() {
@@ -141,7 +180,7 @@ void TdlgBusTraffic::SetPaused(bool pause) {
     HoldRows();
     const QSignalBlocker quiet(ibtn_Pause);
     ibtn_Pause->setChecked(paused);
-    ibtn_Pause->setText(paused ? tr("Resume") : tr("Pause"));
+    ibtn_Pause->setText(PauseCaption(paused));
     ShowCounts();
 }
 
@@ -165,12 +204,10 @@ void TdlgBusTraffic::ClearTraffic() {
 }
 
 void TdlgBusTraffic::ShowCounts() {
-    QString text =
-        Model->ErrorsOnly()
-            ? tr("%1 errors in %2 frames").arg(Model->rowCount()).arg(Model->FramesHeld())
-            : tr("%1 frames").arg(Model->FramesHeld());
-    if (paused) text += QLatin1Char('\n') + tr("Paused: %1 more to show").arg(Model->RowsWaiting());
-    Lb_Frames->setText(text);
+    SteadyLabel::SetText(Lb_Frames, CountsText(Model->ErrorsOnly(), Model->rowCount(),
+                                               Model->FramesHeld(),
+                                               paused ? std::optional(Model->RowsWaiting())
+                                                      : std::nullopt));
 }
 
 void TdlgBusTraffic::SaveClicked() {

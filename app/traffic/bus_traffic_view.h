@@ -41,6 +41,11 @@ protected:
 
 private:
     void BuildTable();
+    void SteadyPanel(QWidget* panel);
+    static QString PauseCaption(bool paused);
+    // The counts below the buttons; waiting is the rows a pause holds back.
+    static QString CountsText(bool errorsOnly, qint64 rows, qint64 frames,
+                              std::optional<qint64> waiting);
     void HoldRows();
     void SaveClicked();
     void ShowCounts();
