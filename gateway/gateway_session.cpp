@@ -10,6 +10,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr size_t MaxHeldTelegrams = 80;
+
+}  // namespace
+
 GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent)
     : QObject(parent),
       link(std::make_unique<TGWYKomunikator>(std::move(port))),
@@ -54,6 +60,10 @@ void GatewaySession::FollowRecords(Direction direction) {
             if (!isSignalConnected(QMetaMethod::fromSignal(&GatewaySession::Telegram))) return;
             if (link->TakingChanges()) {
                 heldTelegrams.push_back({heard.Index, direction, heard.Clone()});
+                // Two full stacks are 80 entries: more held means telegrams come as fast
+                // as they are read, and the stacks never show empty. They are told
+                // then, so that none waits for ever.
+                if (heldTelegrams.size() >= MaxHeldTelegrams) TellHeldTelegrams();
                 return;
             }
             emit Telegram(heard.Index, direction, heard.Clone());

@@ -141,6 +141,27 @@ TEST_F(SessionTest, TelegramsOfTheChangeStacksAreToldOldestFirst) {
     RecordClock::Set(nullptr);
 }
 
+// Telegrams that come as fast as they are read keep the stacks from ever showing
+// empty: two stacks' worth is held at most.
+TEST_F(SessionTest, StacksThatNeverEmptyDoNotHoldTelegramsForEver) {
+    Run(21);
+    auto& r = gateway->registers;
+    r[911] = 0x04, r[912] = 0x03, r[913] = 0x02, r[914] = 0x01;
+    int heard = 0;
+    QObject::connect(session.get(), &GatewaySession::Telegram, [&] { ++heard; });
+    r[900] = 3, r[919] = 0, r[960] = 255;
+    int reads = 0;
+    for (int tick = 0; tick < 400 && reads < 80; ++tick) {
+        const auto before = port->written.size();
+        session->Link().TimerTick();
+        if (port->written.size() != before && gateway->Answer() &&
+            gateway->LastRequest().start == 900)
+            ++reads;
+    }
+    ASSERT_EQ(reads, 80);
+    EXPECT_EQ(heard, 80);
+}
+
 // The link reports its traffic only while someone listens.
 TEST_F(SessionTest, TrafficIsReportedWhileSomeoneListens) {
     int frames = 0;
