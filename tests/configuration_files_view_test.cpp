@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 namespace {
 
@@ -130,6 +132,27 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
     EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "0A-0A-0A-0A");
     EXPECT_EQ(form->TxList().GetSensor(5)->Description, "Blinds");
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The report's values stand in one column, after one tab or two.
+TEST_F(FilesTest, TheReportLinesItsValuesUp) {
+    answers << Path("site.xml");
+    ASSERT_TRUE(files->SaveXml());
+    files->LoadConfigurationFromFile(Path("site.xml"));
+    const auto& memo = Child<QPlainTextEdit>(options, "Memo_Report");
+    QTextOption tabs;
+    tabs.setTabStopDistance(memo.tabStopDistance());
+    QSet<int> columns;
+    for (const QString& line : reports.back().split('\n')) {
+        if (!line.contains('\t')) continue;
+        QTextLayout layout(line, memo.font());
+        layout.setTextOption(tabs);
+        layout.beginLayout();
+        const QTextLine laid = layout.createLine();
+        layout.endLayout();
+        columns << qRound(laid.cursorToX(line.lastIndexOf('\t') + 1));
+    }
+    EXPECT_EQ(columns.size(), 1) << reports.back().toStdString();
 }
 
 TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {

@@ -28,10 +28,13 @@ TdlgLoadConfig::TdlgLoadConfig(QWidget* parent) : QDialog(parent) {
     Memo_Report->setReadOnly(true);
     Memo_Report->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo_Report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The report lines its values up with tabs: a fixed pitch and eight-character stops.
+    // The report lines its values up with tabs: two after a name of up to eight
+    // characters ("Channel:", "Version:"), one after a longer one ("Description:").
+    // Stops nine characters apart put every value in column 18; at eight, those
+    // after two tabs would stand further right than the rest.
     Memo_Report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo_Report->setTabStopDistance(Memo_Report->fontMetrics().horizontalAdvance(QLatin1Char(' ')) *
-                                    8);
+                                    9);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     NxChB_RxChannels = new QCheckBox(tr("Rx channels"), GroupBox1);
