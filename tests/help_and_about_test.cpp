@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QBuffer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -204,19 +206,29 @@ TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
     QTemporaryDir folder;
     const QString manual = folder.filePath("Veltrosa_AppManualEN.html");
     const QString changes = folder.filePath("CHANGELOG.txt");
-    WriteFile(manual, "<html><body><h1>Connecting</h1></body></html>");
+    // A picture far wider than the window, as the manual's screenshots are for a small one.
+    QImage wide(3000, 20, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    wide.save(&buffer, "PNG");
+    WriteFile(manual, "<html><head><title>Veltrosa User Manual</title></head><body>"
+                      "<h1>Connecting</h1><p><img src=\"data:image/png;base64," +
+                          png.toBase64() + "\"></p></body></html>");
     WriteFile(changes, "V2.2.0 <first>");
     QWidget owner;
 
     THelpWindow* window = THelpWindow::Show(&owner, manual);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), "Veltrosa_AppManualEN.html");
+    EXPECT_EQ(window->windowTitle(), "Veltrosa User Manual");
+    EXPECT_EQ(Child<QTextBrowser>(window, "Browser").horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(Child<QTextBrowser>(window, "Browser").toPlainText().contains("Connecting"));
     EXPECT_TRUE(Child<QLabel>(window, "Lb_WrittenTo").text().contains(manual));
 
     EXPECT_EQ(THelpWindow::Show(&owner, changes), window);  // one window, the latest document
     EXPECT_EQ(Child<QTextBrowser>(window, "Browser").toPlainText(),
               "V2.2.0 <first>");  // plain text stays plain
+    EXPECT_EQ(window->windowTitle(), "CHANGELOG");
     EXPECT_TRUE(Child<QLabel>(window, "Lb_WrittenTo").text().contains(changes));
 }
 

@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +52,6 @@ THelpWindow* THelpWindow::Show(QWidget* owner, const QString& path) {
 }
 
 void THelpWindow::ShowDocument(const QString& path) {
-    setWindowTitle(QFileInfo(path).fileName());
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
         Browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
@@ -55,7 +60,43 @@ void THelpWindow::ShowDocument(const QString& path) {
         Browser->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
                                                              : QString());
     }
+    // Named by the document's own title; a text file has none but its name.
+    const QString title = Browser->documentTitle();
+    setWindowTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+    FitPictures();
     Lb_WrittenTo->setText(tr("No program on this desktop opens this file, so it is shown here. "
                              "It was written to %1 and is removed when Veltrosa ends.")
                               .arg(QDir::toNativeSeparators(path)));
+}
+
+void THelpWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitPictures();
+}
+
+// Qt's rich text knows no "max-width": a picture wider than the window would make
+// every paragraph as wide as the picture, under a horizontal scroll bar. Each one
+// is shown at most as wide as the window, in its own proportions.
+void THelpWindow::FitPictures() {
+    QTextDocument* document = Browser->document();
+    const qreal room = Browser->viewport()->width() - 4 * document->documentMargin();
+    if (room <= 0) return;
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextFragment fragment = piece.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QImage picture =
+                document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+            if (picture.isNull()) continue;
+            const qreal width = std::min<qreal>(picture.width(), room);
+            if (qFuzzyCompare(image.width(), width)) continue;
+            image.setWidth(width);
+            image.setHeight(picture.height() * width / picture.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
 }

@@ -18,7 +18,12 @@ public:
 
     void ShowDocument(const QString& path);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void FitPictures();
+
     QTextBrowser* Browser;
     QLabel* Lb_WrittenTo;
 };
