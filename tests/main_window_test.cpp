@@ -598,6 +598,15 @@ TEST(ProgressLineHold, AConfirmationStaysUntilItsTimeIsUp) {
     EXPECT_EQ(shown.mid(4), (QStringList{"Rx channel 7 removed.", ""}));
 }
 
+// The smallest screen the console is made for takes the whole window: no page may
+// ask for more, or a maximised window would run past the screen's edge.
+TEST_F(MainWindowTest, TheWindowFitsA1024By768Screen) {
+    Open();
+    const QSize needed = form->minimumSize();
+    EXPECT_LE(needed.width(), 1024);
+    EXPECT_LE(needed.height(), 768 - 48);  // the window manager's title bar and a panel
+}
+
 // Alt and a letter opens each menu: every menu has a letter, and no two share one.
 TEST_F(MainWindowTest, EveryMenuOpensWithAltAndItsOwnLetter) {
     Open();

@@ -37,14 +37,17 @@ TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(
     column->addStretch();
     column->addWidget(ProtocolLogo);
     gateway = new GatewayIdentity(this);
-    gateway->setFixedWidth(PanelWidth - 2 * PanelMargin);
+    // As wide as the settings beside it where the window has room; narrower on a
+    // small screen, which the page must not push the window past.
+    gateway->setMinimumWidth(PanelWidth / 2);
+    gateway->setMaximumWidth(PanelWidth - 2 * PanelMargin);
     auto* side = new QVBoxLayout;
     side->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
     side->addWidget(gateway);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(panel);
-    layout->addLayout(side);
-    layout->addStretch(1);
+    layout->addLayout(side, 1);
+    layout->addStretch();
 }
 
 void TdlgCommunicationSettings::ShowProgress(const QString& text) {
