@@ -259,6 +259,8 @@ TEST_F(ConfigurationFileTest, DeepHugeAndUnreadableDocumentsAreRefused) {
 TEST_F(ConfigurationFileTest, ARefusedFileSaysWhyAndWhere) {
     const QByteArray head =
         "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">\n";
+    const QByteArray tx = "<IDNumber>FF-FF-FF-01</IDNumber><DestinationID>FF-FF-FF-FF"
+                          "</DestinationID><DeviceType>F6-02-01</DeviceType>";
     struct Case {
         const char* name;
         std::optional<QByteArray> content;  // none: no such file
@@ -290,12 +292,12 @@ TEST_F(ConfigurationFileTest, ARefusedFileSaysWhyAndWhere) {
          "Error reading Rx channels from file: channel 4 (line 3, column ",
          "): Invalid ID number string."},
         {"number out of range",
-         head + "<TxChannels><TxChannel><Channel>2</Channel><Value1>70000</Value1>"
+         head + "<TxChannels><TxChannel><Channel>2</Channel>" + tx + "<Value1>70000</Value1>"
                 "</TxChannel></TxChannels></GWYConfiguration>",
          "Error reading Tx channels from file: channel 2 (line 2, column ",
          "): '70000' is not a valid Value1."},
         {"send option",
-         head + "<TxChannels><TxChannel><Channel>1</Channel><LRN>7</LRN></TxChannel>"
+         head + "<TxChannels><TxChannel><Channel>1</Channel>" + tx + "<LRN>7</LRN></TxChannel>"
                 "</TxChannels></GWYConfiguration>",
          "Error reading Tx channels from file: channel 1 (line 2, column ",
          "): A learn flag or send option the gateway does not have."},

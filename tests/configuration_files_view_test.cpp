@@ -97,9 +97,10 @@ TEST_F(FilesTest, AForeignFileIsNotOverwrittenAndTheSaveDialogComesAgain) {
     foreign.close();
     answers << Path("other.xml");  // and then cancelled
     EXPECT_FALSE(files->SaveXml());
-    EXPECT_EQ(
-        shown,
-        QStringList{QStringLiteral("Error writing to the file: \"%1\"").arg(Path("other.xml"))});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing to the file: \"%1\"\nNot a "
+                                                "configuration file: its root element is <Other>, "
+                                                "not <GWYConfiguration>.")
+                                     .arg(Path("other.xml"))});
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(ReadAll(Path("other.xml")), "<Other/>");
 }

@@ -13,6 +13,8 @@
 #include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -223,7 +225,9 @@ TEST(ReadGapsRule, AGapIsMoreThanThreeRoundsWithoutAnAnsweredRead) {
         EXPECT_FALSE(gaps.Read(1'000'000, c.tick));  // the first read ends no gap
         const auto gap = gaps.Read(1'000'000 + c.silenceMs, c.tick);
         EXPECT_EQ(gap.has_value(), c.gap) << c.tick.count() << " " << c.silenceMs;
-        if (gap) EXPECT_EQ(*gap, std::make_pair(qint64{1'000'000}, 1'000'000 + c.silenceMs));
+        if (gap) {
+            EXPECT_EQ(*gap, std::make_pair(qint64{1'000'000}, 1'000'000 + c.silenceMs));
+        }
         EXPECT_EQ(gaps.Gaps().size(), c.gap ? 1 : 0);
     }
     // Gaps older than the plots' day are forgotten.
@@ -252,6 +256,16 @@ TEST_F(TrendPlotTest, ALinkDownBreaksTheLines) {
     const QList<TrendChart::Break> gap{
         {Noon.addSecs(2).toMSecsSinceEpoch(), Noon.addSecs(48).toMSecsSinceEpoch()}};
     EXPECT_EQ(Child<TrendChart>(window, "TrendChart").Breaks(), gap);
+    // The line stops at the gap's start; readings the gateway kept from within the gap
+    // are joined to those after it.
+    const TrendChart& chart = Child<TrendChart>(window, "TrendChart");
+    const qint64 start = Noon.addSecs(2).toMSecsSinceEpoch();
+    const std::tuple<qint64, qint64, bool> segments[] = {
+        {start - 1000, start + 1000, true}, {start, start + 1, true},
+        {start - 1000, start, false},       {start + 1, start + 46000, false},
+        {start + 46000, start + 47000, false}};
+    for (const auto& [from, to, crosses] : segments)
+        EXPECT_EQ(chart.CrossesBreak(from, to), crosses) << from - start << " " << to - start;
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(plots.Windows().empty());

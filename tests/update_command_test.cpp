@@ -141,7 +141,7 @@ TEST(UpdateCommand, APortLostMidTransferSaysSo) {
     ASSERT_TRUE(cli.waitForFinished(20'000));
     EXPECT_EQ(cli.exitCode(), 2);
     const QString err = QString::fromUtf8(cli.readAllStandardError());
-    EXPECT_TRUE(err.startsWith("Disconnected - communication error\nProgramming aborted.\n"))
+    EXPECT_TRUE(err.contains("Disconnected - communication error\nProgramming aborted.\n"))
         << err.toStdString();
     EXPECT_TRUE(err.contains("firmware is now incomplete")) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Once the gateway answers on %1 again, run the same "

@@ -97,10 +97,9 @@ bool TrendChart::IsFlag(const Line& line) {
                        [](const QPointF& point) { return point.y() == 0 || point.y() == 1; });
 }
 
-bool TrendChart::Broken(qint64 fromMs, qint64 toMs) const {
-    // The first break that ends after the earlier point; it starts before the later one?
-    const auto next = std::upper_bound(breaks.begin(), breaks.end(), fromMs,
-                                       [](qint64 time, const Break& b) { return time < b.second; });
+bool TrendChart::CrossesBreak(qint64 fromMs, qint64 toMs) const {
+    const auto next = std::lower_bound(breaks.begin(), breaks.end(), fromMs,
+                                       [](const Break& b, qint64 time) { return b.first < time; });
     return next != breaks.end() && next->first < toMs;
 }
 
@@ -242,7 +241,7 @@ void TrendChart::PaintLine(QPainter& painter, const QRect& plot, const Line& lin
     };
     for (qsizetype i = 0; i < line.points.size(); ++i) {
         const QPointF& point = line.points[i];
-        if (i > 0 && Broken(static_cast<qint64>(line.points[i - 1].x()),
+        if (i > 0 && CrossesBreak(static_cast<qint64>(line.points[i - 1].x()),
                             static_cast<qint64>(point.x())))
             finish();
         run.append(QPointF(plot.left() + (point.x() - from) * xScale,
@@ -267,7 +266,7 @@ void TrendChart::PaintLane(QPainter& painter, const QRect& lane, const Line& lin
         const QPointF& point = line.points[i];
         const double y = point.y() == 1 ? high : low;
         const bool last = i + 1 == line.points.size();
-        if (last || Broken(static_cast<qint64>(point.x()),
+        if (last || CrossesBreak(static_cast<qint64>(point.x()),
                            static_cast<qint64>(line.points[i + 1].x()))) {
             painter.drawLine(QPointF(x(point.x()) - 1.5, y), QPointF(x(point.x()) + 1.5, y));
             continue;

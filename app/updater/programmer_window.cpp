@@ -203,7 +203,7 @@ void TForm_Programmer::ShowTarget() {
             .arg(engine.BaudRate())
             .arg(parity)
             .arg(engine.StopBits() == TStopBits::Two ? 2 : 1)
-            .arg(engine.SlaveAddress());
+            .arg(int{engine.SlaveAddress()});
     if (Lb_Target->text() != text) Lb_Target->setText(text);
 }
 
