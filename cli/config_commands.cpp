@@ -62,8 +62,7 @@ bool JobsThrough(const TGWYKomunikator& gateway) {
 // An existing file that a save would refuse: another kind of file, or unreadable;
 // the reason goes to `fault`.
 bool RefusedForSaving(const QString& path, QString& fault) {
-    return QFileInfo::exists(path) &&
-           !DocumentForSave(path, QDateTime::currentDateTime(), &fault);
+    return QFileInfo::exists(path) && !DocumentForSave(path, QDateTime::currentDateTime(), &fault);
 }
 
 QString ProgressBar(int percent) {

@@ -67,7 +67,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     QElapsedTimer sinceReply;
     sinceReply.start();
     quint64 repliesHeard = 0;
-    QString failure;  // told at the end in place of the link's status
+    QString failure;                       // told at the end in place of the link's status
     std::optional<UpdateStage> abortedAt;  // programming was under way when the run ended
     const QString retry =
         QStringLiteral("Once the gateway answers on %1 again, run the same update again.")

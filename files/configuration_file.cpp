@@ -211,14 +211,14 @@ bool HoldsKind(const QDomDocument& document, Kind kind) {
     return !ChildNamed(document.documentElement(), ContainerName(kind)).isNull();
 }
 
-bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records,
-                  QString* fault) {
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records, QString* fault) {
     return ForEachChannelElement(
         document, kind, records, [&](const QDomElement& element, TCustomSensor& record) {
             QString why;
             const bool read = record.ReadFromXml(element, &why);
             if (read && ValuesAcceptable(record)) return true;
-            if (read) why = QStringLiteral("A learn flag or send option the gateway does not have.");
+            if (read)
+                why = QStringLiteral("A learn flag or send option the gateway does not have.");
             return Refuse(fault, QStringLiteral("Error reading %1 channels from file: channel %2 "
                                                 "(%3): %4")
                                      .arg(kind == Kind::Rx ? "Rx" : "Tx")
@@ -266,12 +266,12 @@ std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocumen
     const QDomElement root = document.documentElement();
     const auto exported = ParseExportDate(root.attribute(ExportDateAttribute));
     if (!exported) {
-        const QString what = root.hasAttribute(ExportDateAttribute)
-                                 ? QStringLiteral("its %1 \"%2\" is not a date like %3")
-                                       .arg(ExportDateAttribute,
-                                            root.attribute(ExportDateAttribute),
-                                            QStringLiteral("2017-03-13T14:05:09Z"))
-                                 : QStringLiteral("it has no %1").arg(ExportDateAttribute);
+        const QString what =
+            root.hasAttribute(ExportDateAttribute)
+                ? QStringLiteral("its %1 \"%2\" is not a date like %3")
+                      .arg(ExportDateAttribute, root.attribute(ExportDateAttribute),
+                           QStringLiteral("2017-03-13T14:05:09Z"))
+                : QStringLiteral("it has no %1").arg(ExportDateAttribute);
         Refuse(fault, QStringLiteral("Not a configuration file as this tool saves it: %1 (%2).")
                           .arg(what, Where(root)));
         return std::nullopt;

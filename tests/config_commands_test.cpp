@@ -110,9 +110,9 @@ TEST(ConfigCommands, OneKindOnlyAndFilesThatMustBeRefused) {
     for (const auto& [content, reason] : refused) {
         QFile::remove(foreign);
         if (content) WriteAll(foreign, *content);
-        for (const QStringList& command : {QStringList{"config", "show", foreign},
-                                           QStringList{"config", "push", foreign, "--port",
-                                                       sim.Link()}}) {
+        for (const QStringList& command :
+             {QStringList{"config", "show", foreign},
+              QStringList{"config", "push", foreign, "--port", sim.Link()}}) {
             run = RunCli(command);
             EXPECT_EQ(run.exitCode, 65) << reason;
             const QStringList lines = run.err.split('\n');

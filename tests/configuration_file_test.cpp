@@ -259,8 +259,9 @@ TEST_F(ConfigurationFileTest, DeepHugeAndUnreadableDocumentsAreRefused) {
 TEST_F(ConfigurationFileTest, ARefusedFileSaysWhyAndWhere) {
     const QByteArray head =
         "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">\n";
-    const QByteArray tx = "<IDNumber>FF-FF-FF-01</IDNumber><DestinationID>FF-FF-FF-FF"
-                          "</DestinationID><DeviceType>F6-02-01</DeviceType>";
+    const QByteArray tx =
+        "<IDNumber>FF-FF-FF-01</IDNumber><DestinationID>FF-FF-FF-FF"
+        "</DestinationID><DeviceType>F6-02-01</DeviceType>";
     struct Case {
         const char* name;
         std::optional<QByteArray> content;  // none: no such file
@@ -287,18 +288,21 @@ TEST_F(ConfigurationFileTest, ARefusedFileSaysWhyAndWhere) {
          "Not a configuration file as this tool saves it: its ExportDate \"today\" is not a date "
          "like 2017-03-13T14:05:09Z",
          ""},
-        {"bad ID", head + "<RxChannels>\n<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber>"
-                          "</RxChannel></RxChannels></GWYConfiguration>",
+        {"bad ID",
+         head + "<RxChannels>\n<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber>"
+                "</RxChannel></RxChannels></GWYConfiguration>",
          "Error reading Rx channels from file: channel 4 (line 3, column ",
          "): Invalid ID number string."},
         {"number out of range",
-         head + "<TxChannels><TxChannel><Channel>2</Channel>" + tx + "<Value1>70000</Value1>"
-                "</TxChannel></TxChannels></GWYConfiguration>",
+         head + "<TxChannels><TxChannel><Channel>2</Channel>" + tx +
+             "<Value1>70000</Value1>"
+             "</TxChannel></TxChannels></GWYConfiguration>",
          "Error reading Tx channels from file: channel 2 (line 2, column ",
          "): '70000' is not a valid Value1."},
         {"send option",
-         head + "<TxChannels><TxChannel><Channel>1</Channel>" + tx + "<LRN>7</LRN></TxChannel>"
-                "</TxChannels></GWYConfiguration>",
+         head + "<TxChannels><TxChannel><Channel>1</Channel>" + tx +
+             "<LRN>7</LRN></TxChannel>"
+             "</TxChannels></GWYConfiguration>",
          "Error reading Tx channels from file: channel 1 (line 2, column ",
          "): A learn flag or send option the gateway does not have."},
     };

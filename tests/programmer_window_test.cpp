@@ -60,8 +60,7 @@ TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
     const QString image = File("image.bin", 40);
     window->LoadImageFile(image);
     EXPECT_EQ(window->HexModel()->rowCount(), 3);
-    EXPECT_EQ(window->HexModel()->index(2).data().toString(),
-              "00000020  3C 3C 3C 3C 3C 3C 3C 3C ");
+    EXPECT_EQ(window->HexModel()->index(2).data().toString(), "00000020  3C 3C 3C 3C 3C 3C 3C 3C ");
 
     const QString empty = File("empty.bin", 0);
     window->LoadImageFile(empty);

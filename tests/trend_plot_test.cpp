@@ -187,12 +187,9 @@ TEST(TrendChartAxes, EachLineIsScaledOnItsOwnUnitsAxis) {
 TEST(TrendChartAxes, FlagsAreValuesWithoutUnitThatOnlyWere0Or1) {
     TrendChart chart;
     const std::pair<QString, QList<QPointF>> cases[] = {
-        {"", {{0, 0.0}, {1, 1.0}, {2, 1.0}}},
-        {"", {{0, 1.0}}},
-        {"", {{0, 0.0}, {1, 2.0}}},
-        {"", {{0, 0.5}}},
-        {"%", {{0, 0.0}, {1, 1.0}}},
-        {"", {}},
+        {"", {{0, 0.0}, {1, 1.0}, {2, 1.0}}}, {"", {{0, 1.0}}},
+        {"", {{0, 0.0}, {1, 2.0}}},           {"", {{0, 0.5}}},
+        {"%", {{0, 0.0}, {1, 1.0}}},          {"", {}},
     };
     const bool flag[] = {true, true, false, false, false, false};
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -212,12 +209,12 @@ TEST(ReadGapsRule, AGapIsMoreThanThreeRoundsWithoutAnAnsweredRead) {
         bool gap;
     };
     const Case cases[] = {
-        {milliseconds(100), 500, false},    // one unanswered request: a slow tick
-        {milliseconds(100), 4200, false},   // three whole rounds at 115.2 kBd
+        {milliseconds(100), 500, false},   // one unanswered request: a slow tick
+        {milliseconds(100), 4200, false},  // three whole rounds at 115.2 kBd
         {milliseconds(100), 4201, true},
-        {milliseconds(100), 46000, true},   // the link down for 46 s
-        {milliseconds(300), 12000, false},  // 9600 Bd: rounds of 4.2 s
-        {milliseconds(2400), 46000, false}, // 1200 Bd: a round takes 33.6 s
+        {milliseconds(100), 46000, true},    // the link down for 46 s
+        {milliseconds(300), 12000, false},   // 9600 Bd: rounds of 4.2 s
+        {milliseconds(2400), 46000, false},  // 1200 Bd: a round takes 33.6 s
         {milliseconds(2400), 100801, true},
     };
     for (const Case& c : cases) {
@@ -260,10 +257,11 @@ TEST_F(TrendPlotTest, ALinkDownBreaksTheLines) {
     // are joined to those after it.
     const TrendChart& chart = Child<TrendChart>(window, "TrendChart");
     const qint64 start = Noon.addSecs(2).toMSecsSinceEpoch();
-    const std::tuple<qint64, qint64, bool> segments[] = {
-        {start - 1000, start + 1000, true}, {start, start + 1, true},
-        {start - 1000, start, false},       {start + 1, start + 46000, false},
-        {start + 46000, start + 47000, false}};
+    const std::tuple<qint64, qint64, bool> segments[] = {{start - 1000, start + 1000, true},
+                                                         {start, start + 1, true},
+                                                         {start - 1000, start, false},
+                                                         {start + 1, start + 46000, false},
+                                                         {start + 46000, start + 47000, false}};
     for (const auto& [from, to, crosses] : segments)
         EXPECT_EQ(chart.CrossesBreak(from, to), crosses) << from - start << " " << to - start;
     window->close();

@@ -7,8 +7,7 @@ std::chrono::milliseconds ReadGaps::Tolerated(std::chrono::milliseconds tickInte
     return MissedRounds * static_cast<int>(ReadTable::CyclicRead.size()) * tickInterval;
 }
 
-std::optional<ReadGaps::Gap> ReadGaps::Read(qint64 timeMs,
-                                            std::chrono::milliseconds tickInterval) {
+std::optional<ReadGaps::Gap> ReadGaps::Read(qint64 timeMs, std::chrono::milliseconds tickInterval) {
     const std::optional<qint64> previous = lastRead;
     lastRead = timeMs;
     while (!gaps.isEmpty() && gaps.front().second < timeMs - TrendHistory::KeptMs)

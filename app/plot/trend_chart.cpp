@@ -169,16 +169,15 @@ void TrendChart::paintEvent(QPaintEvent*) {
     if (frame.width() < 10 || frame.height() < 10) return;
 
     // Flags take a text line each at the foot; alone they may take more.
-    const auto flags = std::count_if(lines.begin(), lines.end(),
-                                     [](const Line& line) { return IsFlag(line); });
+    const auto flags =
+        std::count_if(lines.begin(), lines.end(), [](const Line& line) { return IsFlag(line); });
     const int row = metrics.height() + 2 * LanePadding;
     const int laneHeight =
         axes.empty() && flags > 0
             ? std::clamp(frame.height() / static_cast<int>(flags), row, MaxLaneRows * row)
             : row;
     const int lanesHeight = static_cast<int>(flags) * laneHeight;
-    const QRect plot = axes.empty() && flags > 0 ? QRect()
-                                                 : frame.adjusted(0, 0, 0, -lanesHeight);
+    const QRect plot = axes.empty() && flags > 0 ? QRect() : frame.adjusted(0, 0, 0, -lanesHeight);
     if (plot.isValid() && plot.height() < 10) return;
     const QRect lanes(frame.left(), frame.bottom() + 1 - lanesHeight, frame.width(), lanesHeight);
     const QRect timed = plot.isValid() ? frame : lanes;
@@ -242,7 +241,7 @@ void TrendChart::PaintLine(QPainter& painter, const QRect& plot, const Line& lin
     for (qsizetype i = 0; i < line.points.size(); ++i) {
         const QPointF& point = line.points[i];
         if (i > 0 && CrossesBreak(static_cast<qint64>(line.points[i - 1].x()),
-                            static_cast<qint64>(point.x())))
+                                  static_cast<qint64>(point.x())))
             finish();
         run.append(QPointF(plot.left() + (point.x() - from) * xScale,
                            plot.bottom() - (point.y() - axis.low) * yScale));
@@ -267,7 +266,7 @@ void TrendChart::PaintLane(QPainter& painter, const QRect& lane, const Line& lin
         const double y = point.y() == 1 ? high : low;
         const bool last = i + 1 == line.points.size();
         if (last || CrossesBreak(static_cast<qint64>(point.x()),
-                           static_cast<qint64>(line.points[i + 1].x()))) {
+                                 static_cast<qint64>(line.points[i + 1].x()))) {
             painter.drawLine(QPointF(x(point.x()) - 1.5, y), QPointF(x(point.x()) + 1.5, y));
             continue;
         }

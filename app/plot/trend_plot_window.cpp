@@ -195,7 +195,7 @@ void TTrendPlotWindow::FollowNewest() {
         line.lastBucket = newestBucket;
         line.lastBucketPoints = static_cast<int>(last.size());
     }
-    ShownAll();
+    MarkAllShown();
     SetTimeRange(end);
 }
 
@@ -226,7 +226,7 @@ void TTrendPlotWindow::Redraw() {
                 return p.x() >= line.lastBucket;
             }));
     }
-    ShownAll();
+    MarkAllShown();
     shownEnd = -1;
     SetTimeRange(now);
 }

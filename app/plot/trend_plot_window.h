@@ -38,7 +38,7 @@ public:
     // One reading of the seven value texts at a time.
     void AddReading(qint64 timeMs, const std::array<QString, 7>& valueTexts);
 
-    // Times in which the console heard nothing from the gateway: no line crosses them.
+    // Times in which the console heard nothing from the gateway: no line runs into them.
     void SetGaps(const QList<std::pair<qint64, qint64>>& gaps);
 
     void SetSpan(Span span);
@@ -85,7 +85,7 @@ private:
     // Draws every line afresh from the readings.
     void Redraw();
     // The readings up to the newest one are drawn.
-    void ShownAll() { shownReadings = history.Added(); }
+    void MarkAllShown() { shownReadings = history.Added(); }
     void ShowInfo();
     void ExportClicked(bool png);
 
@@ -97,11 +97,11 @@ private:
     QLabel* Lb_Info;
 
     int channel;
-    QString device;  // the ID and EEP the readings belong to
+    QString device;                                 // the ID and EEP the readings belong to
     std::array<std::optional<ValueName>, 7> names;  // of the device's EEP
     TrendHistory history{7};
     std::array<ValueLine, 7> lines;
-    qint64 shownEnd = -1;  // the time axis's end
+    qint64 shownEnd = -1;      // the time axis's end
     qint64 shownReadings = 0;  // of the history's readings ever added, how many are drawn
     Span span = TenMinutes;
     bool paused = false;

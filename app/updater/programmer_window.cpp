@@ -197,13 +197,12 @@ void TForm_Programmer::ShowTarget() {
     const QString parity = engine.Parity() == TParity::Odd    ? QStringLiteral("O")
                            : engine.Parity() == TParity::Even ? QStringLiteral("E")
                                                               : QStringLiteral("N");
-    const QString text =
-        tr("Port: %1\n%2 Bd, 8%3%4\nGateway address: %5")
-            .arg(engine.PortName().isEmpty() ? tr("(none)") : engine.PortName())
-            .arg(engine.BaudRate())
-            .arg(parity)
-            .arg(engine.StopBits() == TStopBits::Two ? 2 : 1)
-            .arg(int{engine.SlaveAddress()});
+    const QString text = tr("Port: %1\n%2 Bd, 8%3%4\nGateway address: %5")
+                             .arg(engine.PortName().isEmpty() ? tr("(none)") : engine.PortName())
+                             .arg(engine.BaudRate())
+                             .arg(parity)
+                             .arg(engine.StopBits() == TStopBits::Two ? 2 : 1)
+                             .arg(int{engine.SlaveAddress()});
     if (Lb_Target->text() != text) Lb_Target->setText(text);
 }
 
