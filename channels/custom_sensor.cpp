@@ -17,10 +17,11 @@ void TCustomSensor::Clear() {
 
 void TCustomSensor::SetIDNumber(const QString& text) { IDNumber = text.toUpper(); }
 
-bool TCustomSensor::ReadFromXml(const QDomElement& node) {
+bool TCustomSensor::ReadFromXml(const QDomElement& node, QString* fault) {
     try {
         return ReadBaseFromXml(node);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (fault) *fault = QString::fromUtf8(e.what());
         return false;
     }
 }

@@ -34,8 +34,9 @@ public:
 
     virtual void Clear();
     virtual void SetIDNumber(const QString& text);
-    // Never raises: false when the node could not be read whole.
-    virtual bool ReadFromXml(const QDomElement& node);
+    // Never raises: false when the node could not be read whole, with the reason in
+    // `fault` when one is given.
+    virtual bool ReadFromXml(const QDomElement& node, QString* fault = nullptr);
     virtual void Assign(const TCustomSensor& source);
     // A new, cleared record of the same class.
     virtual std::unique_ptr<TCustomSensor> Create(int channel) const = 0;

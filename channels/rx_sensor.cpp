@@ -152,7 +152,7 @@ void TRxEnOcSensor::Assign(const TCustomSensor& source) {
     SignalBars = rx->SignalBars;
 }
 
-bool TRxEnOcSensor::ReadFromXml(const QDomElement& node) {
+bool TRxEnOcSensor::ReadFromXml(const QDomElement& node, QString* fault) {
     using XmlFields::Integer;
     using XmlFields::Text;
     try {
@@ -171,7 +171,8 @@ bool TRxEnOcSensor::ReadFromXml(const QDomElement& node) {
         }
         Free = HasUnoccupiedId();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (fault) *fault = QString::fromUtf8(e.what());
         return false;
     }
 }

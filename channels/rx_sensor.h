@@ -37,7 +37,7 @@ public:
 
     void Clear() override;
     void SetIDNumber(const QString& text) override;
-    bool ReadFromXml(const QDomElement& node) override;
+    bool ReadFromXml(const QDomElement& node, QString* fault = nullptr) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
     int Kind() const override { return 1; }

@@ -9,6 +9,7 @@ TrendHistory::TrendHistory(int valueCount) : values(static_cast<size_t>(std::max
 void TrendHistory::Add(qint64 timeMs, const std::vector<double>& readings) {
     if (!times.empty()) timeMs = std::max(timeMs, times.back());
     times.push_back(timeMs);
+    ++added;
     for (size_t v = 0; v < values.size(); ++v)
         values[v].push_back(v < readings.size() ? readings[v]
                                                 : std::numeric_limits<double>::quiet_NaN());
@@ -17,6 +18,7 @@ void TrendHistory::Add(qint64 timeMs, const std::vector<double>& readings) {
 
 void TrendHistory::Clear() {
     times.clear();
+    added = 0;
     for (auto& value : values)
         value.clear();
     dropped = 0;

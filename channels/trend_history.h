@@ -17,6 +17,9 @@ public:
 
     int ValueCount() const { return static_cast<int>(values.size()); }
     qsizetype Count() const { return static_cast<qsizetype>(times.size()) - dropped; }
+    // Every reading added since the last Clear, those no longer held included: a
+    // reader that remembers it knows which readings came after.
+    qint64 Added() const { return added; }
 
     // A reading a little earlier than the last one is taken as the last one's
     // time: the gateway tells a telegram's age in whole steps.
@@ -40,4 +43,5 @@ private:
     std::vector<qint64> times;
     std::vector<std::vector<double>> values;
     qsizetype dropped = 0;  // readings at the front that are no longer held
+    qint64 added = 0;
 };

@@ -75,7 +75,7 @@ void TTxEnOcSensor::Assign(const TCustomSensor& source) {
     Send = tx->Send;
 }
 
-bool TTxEnOcSensor::ReadFromXml(const QDomElement& node) {
+bool TTxEnOcSensor::ReadFromXml(const QDomElement& node, QString* fault) {
     using XmlFields::Integer;
     using XmlFields::Text;
     try {
@@ -93,7 +93,8 @@ bool TTxEnOcSensor::ReadFromXml(const QDomElement& node) {
         SetSend(static_cast<int>(Integer(node, QStringLiteral("Send"), WordLow, WordHigh)));
         Free = HasNoIds();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (fault) *fault = QString::fromUtf8(e.what());
         return false;
     }
 }

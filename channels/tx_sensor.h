@@ -17,7 +17,7 @@ public:
     bool SentFlag = false;
 
     void Clear() override;
-    bool ReadFromXml(const QDomElement& node) override;
+    bool ReadFromXml(const QDomElement& node, QString* fault = nullptr) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
     int Kind() const override { return 2; }

@@ -59,9 +59,10 @@ bool JobsThrough(const TGWYKomunikator& gateway) {
     return gateway.State() != TGWYKomunikator::WriteJobs;
 }
 
-// An existing file that a save would refuse: another kind of file, or unreadable.
-bool RefusedForSaving(const QString& path) {
-    return QFileInfo::exists(path) && !DocumentForSave(path, QDateTime::currentDateTime());
+// An existing file that a save would refuse: another kind of file, or unreadable;
+// the reason goes to `fault`.
+bool RefusedForSaving(const QString& path, QString& fault) {
+    return QFileInfo::exists(path) && !DocumentForSave(path, QDateTime::currentDateTime(), &fault);
 }
 
 QString ProgressBar(int percent) {
@@ -73,9 +74,10 @@ QString ProgressBar(int percent) {
 }  // namespace
 
 int RunConfigShow(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    const auto loaded = LoadWholeFile(arguments.File);
+    QString fault;
+    const auto loaded = LoadWholeFile(arguments.File, &fault);
     if (!loaded) {
-        err << ReadErrorText(arguments.File) << '\n';
+        err << ReadErrorText(arguments.File, fault) << '\n';
         return ExitCode::BadFile;
     }
     for (const QString& line : loaded->Report)
@@ -84,8 +86,9 @@ int RunConfigShow(const CliArguments& arguments, QTextStream& out, QTextStream& 
 }
 
 int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err) {
-    if (RefusedForSaving(arguments.File)) {
-        err << WriteErrorText(arguments.File) << '\n';
+    QString fault;
+    if (RefusedForSaving(arguments.File, fault)) {
+        err << WriteErrorText(arguments.File, fault) << '\n';
         return ExitCode::BadFile;
     }
     const auto session = MakeGatewaySession(arguments.Link, err);
@@ -121,17 +124,18 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
     }
     if (!SaveWholeFile(arguments.File, arguments.Rx ? &session->RxChannels() : nullptr,
                        arguments.Tx ? &session->TxChannels() : nullptr,
-                       QDateTime::currentDateTime())) {
-        err << WriteErrorText(arguments.File) << '\n';
+                       QDateTime::currentDateTime(), &fault)) {
+        err << WriteErrorText(arguments.File, fault) << '\n';
         return ExitCode::BadFile;
     }
     return ExitCode::Ok;
 }
 
 int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
-    auto loaded = LoadWholeFile(arguments.File);
+    QString fault;
+    auto loaded = LoadWholeFile(arguments.File, &fault);
     if (!loaded) {
-        err << ReadErrorText(arguments.File) << '\n';
+        err << ReadErrorText(arguments.File, fault) << '\n';
         return ExitCode::BadFile;
     }
     // Unless a kind is asked for, only the kinds the file holds are written: a file

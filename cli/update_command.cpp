@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 #include <unistd.h>
 
@@ -66,7 +67,11 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     QElapsedTimer sinceReply;
     sinceReply.start();
     quint64 repliesHeard = 0;
-    QString failure;  // told at the end in place of the link's status
+    QString failure;                       // told at the end in place of the link's status
+    std::optional<UpdateStage> abortedAt;  // programming was under way when the run ended
+    const QString retry =
+        QStringLiteral("Once the gateway answers on %1 again, run the same update again.")
+            .arg(arguments.Link.Port);
     engine.OnChanged = [&] {
         const auto& shown = engine.Shown();
         if (shown.RepliesHeard != repliesHeard) {
@@ -101,7 +106,8 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
         exitCode = result.Completed ? ExitCode::Ok : ExitCode::UpdateFailed;
         QCoreApplication::quit();
     };
-    engine.OnAborted = [&] {
+    engine.OnAborted = [&](UpdateStage stage) {
+        abortedAt = stage;
         if (exitCode < 0) exitCode = ExitCode::LinkFailure;
         QCoreApplication::quit();
     };
@@ -111,12 +117,17 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (interrupted) {
+            const UpdateStage stage = engine.Stage();
+            const bool programming = engine.Shown().Programming;
             engine.ResetProgramming();
-            out << "Programming aborted." << Qt::endl;
+            out << (programming ? AbortedUpdateText(stage, retry)
+                                : QStringLiteral("Programming aborted."))
+                << Qt::endl;
             exitCode = ExitCode::Interrupted;
             QCoreApplication::quit();
         } else if (rebooting.isValid() && rebooting.elapsed() > RestartPatienceMs) {
             err << "The gateway did not answer after its restart." << Qt::endl;
+            abortedAt = engine.Stage();
             exitCode = ExitCode::LinkFailure;
             QCoreApplication::quit();
         } else if (!rebooting.isValid() && engine.Shown().Programming &&
@@ -125,6 +136,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
             failure =
                 QStringLiteral("The gateway did not answer for 30 s: programming stopped at %1.")
                     .arg(reached.mid(1, reached.size() - 2));
+            abortedAt = engine.Stage();
             exitCode = ExitCode::LinkFailure;
             QCoreApplication::quit();
         }
@@ -140,5 +152,7 @@ int RunUpdate(const CliArguments& arguments, QTextStream& out, QTextStream& err)
         err << StatusText(StatusCommunicationError) << Qt::endl;
     else if (exitCode == ExitCode::LinkFailure && !rebooting.isValid())
         err << TBootLoaderEngine::StatusText(engine.Shown().LinkStatus) << Qt::endl;
+    // What the gateway is left with, after what ended the run.
+    if (abortedAt) err << AbortedUpdateText(*abortedAt, retry) << Qt::endl;
     return exitCode < 0 ? ExitCode::LinkFailure : exitCode;
 }

@@ -101,14 +101,28 @@ std::optional<QDateTime> ParseExportDate(const QString& text) {
     return QDateTime(date, time);
 }
 
-}  // namespace
-
-QString ReadErrorText(const QString& path) {
-    return QStringLiteral("Error reading file: \"%1\"").arg(path);
+QString WithReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + u'\n' + reason;
 }
 
-QString WriteErrorText(const QString& path) {
-    return QStringLiteral("Error writing to the file: \"%1\"").arg(path);
+bool Refuse(QString* fault, const QString& reason) {
+    if (fault) *fault = reason;
+    return false;
+}
+
+// "line 3, column 5": where an element starts in the file it was read from.
+QString Where(const QDomNode& node) {
+    return QStringLiteral("line %1, column %2").arg(node.lineNumber()).arg(node.columnNumber());
+}
+
+}  // namespace
+
+QString ReadErrorText(const QString& path, const QString& reason) {
+    return WithReason(QStringLiteral("Error reading file: \"%1\"").arg(path), reason);
+}
+
+QString WriteErrorText(const QString& path, const QString& reason) {
+    return WithReason(QStringLiteral("Error writing to the file: \"%1\"").arg(path), reason);
 }
 
 QString ContainerName(Kind kind) {
@@ -123,20 +137,33 @@ QString ExportDateText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
-bool CheckHeader(const QDomDocument& document) {
+bool CheckHeader(const QDomDocument& document, QString* fault) {
     const QDomElement root = document.documentElement();
-    return root.tagName() == QLatin1String(RootName) &&
-           root.attribute(ApplicationAttribute) == QLatin1String(ApplicationName);
+    if (root.tagName() != QLatin1String(RootName))
+        return Refuse(fault, QStringLiteral("Not a configuration file: its root element is <%1>, "
+                                            "not <%2>.")
+                                 .arg(root.tagName(), QLatin1String(RootName)));
+    if (root.attribute(ApplicationAttribute) != QLatin1String(ApplicationName))
+        return Refuse(fault, QStringLiteral("Not a configuration file: its %1 is \"%2\", not "
+                                            "\"%3\" (%4).")
+                                 .arg(ApplicationAttribute, root.attribute(ApplicationAttribute),
+                                      QLatin1String(ApplicationName), Where(root)));
+    return true;
 }
 
-bool ReadDocument(const QString& path, QDomDocument& document) {
-    return BoundedXml::ReadFile(path, document);
+bool ReadDocument(const QString& path, QDomDocument& document, QString* fault) {
+    return BoundedXml::ReadFile(path, document, fault);
 }
 
-std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now) {
+bool ReadConfiguration(const QString& path, QDomDocument& document, QString* fault) {
+    return ReadDocument(path, document, fault) && CheckHeader(document, fault);
+}
+
+std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now,
+                                            QString* fault) {
     QDomDocument document;
     if (QFileInfo::exists(path)) {
-        if (!ReadDocument(path, document) || !CheckHeader(document)) return std::nullopt;
+        if (!ReadConfiguration(path, document, fault)) return std::nullopt;
     } else {
         QDomElement root = document.createElement(QString::fromLatin1(RootName));
         root.setAttribute(ApplicationAttribute, QString::fromLatin1(ApplicationName));
@@ -184,11 +211,20 @@ bool HoldsKind(const QDomDocument& document, Kind kind) {
     return !ChildNamed(document.documentElement(), ContainerName(kind)).isNull();
 }
 
-bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records) {
-    return ForEachChannelElement(document, kind, records,
-                                 [](const QDomElement& element, TCustomSensor& record) {
-                                     return record.ReadFromXml(element) && ValuesAcceptable(record);
-                                 });
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records, QString* fault) {
+    return ForEachChannelElement(
+        document, kind, records, [&](const QDomElement& element, TCustomSensor& record) {
+            QString why;
+            const bool read = record.ReadFromXml(element, &why);
+            if (read && ValuesAcceptable(record)) return true;
+            if (read)
+                why = QStringLiteral("A learn flag or send option the gateway does not have.");
+            return Refuse(fault, QStringLiteral("Error reading %1 channels from file: channel %2 "
+                                                "(%3): %4")
+                                     .arg(kind == Kind::Rx ? "Rx" : "Tx")
+                                     .arg(record.Channel)
+                                     .arg(Where(element), why));
+        });
 }
 
 void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& records) {
@@ -225,11 +261,21 @@ QStringList ChannelReport(const TSensorList& records) {
     return lines;
 }
 
-std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document) {
+std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document,
+                                          QString* fault) {
     const QDomElement root = document.documentElement();
-    if (!root.hasAttribute(ExportDateAttribute)) return std::nullopt;
     const auto exported = ParseExportDate(root.attribute(ExportDateAttribute));
-    if (!exported) return std::nullopt;
+    if (!exported) {
+        const QString what =
+            root.hasAttribute(ExportDateAttribute)
+                ? QStringLiteral("its %1 \"%2\" is not a date like %3")
+                      .arg(ExportDateAttribute, root.attribute(ExportDateAttribute),
+                           QStringLiteral("2017-03-13T14:05:09Z"))
+                : QStringLiteral("it has no %1").arg(ExportDateAttribute);
+        Refuse(fault, QStringLiteral("Not a configuration file as this tool saves it: %1 (%2).")
+                          .arg(what, Where(root)));
+        return std::nullopt;
+    }
     return QStringList{QStringLiteral("File name:\t") + QFileInfo(path).fileName(),
                        QStringLiteral("Application:\t") + root.attribute(ApplicationAttribute),
                        QStringLiteral("Version:\t\t") + root.attribute(VersionAttribute),
@@ -260,14 +306,15 @@ QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holde
     return found.isEmpty() ? QDomElement() : found.item(0).toElement();
 }
 
-std::optional<LoadedFile> LoadWholeFile(const QString& path) {
+std::optional<LoadedFile> LoadWholeFile(const QString& path, QString* fault) {
     QDomDocument document;
-    if (!ReadDocument(path, document) || !CheckHeader(document)) return std::nullopt;
-    auto head = LoadReportHead(path, document);
+    if (!ReadConfiguration(path, document, fault)) return std::nullopt;
+    auto head = LoadReportHead(path, document, fault);
     if (!head) return std::nullopt;
     LoadedFile file{document, TSensorList::MakeChannels<TRxEnOcSensor>(),
                     TSensorList::MakeChannels<TTxEnOcSensor>(), *head};
-    if (!ReadChannels(document, Kind::Rx, *file.Rx) || !ReadChannels(document, Kind::Tx, *file.Tx))
+    if (!ReadChannels(document, Kind::Rx, *file.Rx, fault) ||
+        !ReadChannels(document, Kind::Tx, *file.Tx, fault))
         return std::nullopt;
     file.Report << SaveReport(*file.Rx, *file.Tx);
     return file;
@@ -279,12 +326,13 @@ QStringList SaveReport(const TSensorList& rx, const TSensorList& tx) {
 }
 
 bool SaveWholeFile(const QString& path, const TSensorList* rx, const TSensorList* tx,
-                   const QDateTime& now) {
-    auto document = DocumentForSave(path, now);
+                   const QDateTime& now, QString* fault) {
+    auto document = DocumentForSave(path, now, fault);
     if (!document) return false;
     if (rx && !ReplaceChannels(*document, Kind::Rx, *rx)) return false;
     if (tx && !ReplaceChannels(*document, Kind::Tx, *tx)) return false;
-    return !WriteDocument(path, *document).has_value();
+    const std::optional<QString> error = WriteDocument(path, *document);
+    return !error || Refuse(fault, *error);
 }
 
 }  // namespace ConfigurationFile

@@ -23,9 +23,10 @@ inline constexpr const char* ToolVersion = "V2.2.0";
 
 enum class Kind { Rx, Tx };
 
-// What the user is told when a file cannot be read or written; the path in double quotes.
-QString ReadErrorText(const QString& path);
-QString WriteErrorText(const QString& path);
+// What the user is told when a file cannot be read or written: the path in double
+// quotes, then, on a line of its own, the reason when there is one.
+QString ReadErrorText(const QString& path, const QString& reason = {});
+QString WriteErrorText(const QString& path, const QString& reason = {});
 
 QString ContainerName(Kind kind);  // "RxChannels", "TxChannels"
 QString ChannelName(Kind kind);    // "RxChannel", "TxChannel"
@@ -33,17 +34,23 @@ QString ChannelName(Kind kind);    // "RxChannel", "TxChannel"
 // 2017-03-13T14:05:09Z: the local time, with a "Z" all the same.
 QString ExportDateText(const QDateTime& time);
 
+// Every reading function below that can fail puts the reason for the user in
+// `fault` when one is given: what is wrong, and where in the file.
+
 // The root is "GWYConfiguration" and its Application "Veltrosa", exactly.
-bool CheckHeader(const QDomDocument& document);
+bool CheckHeader(const QDomDocument& document, QString* fault = nullptr);
 
 // The file as a document; false when it cannot be read or is not XML.
-bool ReadDocument(const QString& path, QDomDocument& document);
+bool ReadDocument(const QString& path, QDomDocument& document, QString* fault = nullptr);
+// The file as a document whose header is a configuration file's.
+bool ReadConfiguration(const QString& path, QDomDocument& document, QString* fault = nullptr);
 
 // The document a save starts from: the existing file with its Version and
 // ExportDate brought up to date, or a new root when there is no file. Nothing
 // when an existing file cannot be read or its header does not match, so that such
 // a file is never overwritten.
-std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now);
+std::optional<QDomDocument> DocumentForSave(const QString& path, const QDateTime& now,
+                                            QString* fault = nullptr);
 
 // The container of that kind replaced by one with a channel element per record.
 // False when a record cannot be written.
@@ -55,7 +62,8 @@ bool ReplaceChannels(QDomDocument& document, Kind kind, const TSensorList& recor
 // channel the later counts. A missing container reads nothing. False when an
 // element cannot be read, or holds a learn flag or send option the gateway does
 // not have: then the records are only partly read, so read into records of your own.
-bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records);
+bool ReadChannels(const QDomDocument& document, Kind kind, TSensorList& records,
+                  QString* fault = nullptr);
 
 // Only the descriptions of the file's channels, into the records (each notified).
 void ReadDescriptions(const QDomDocument& document, Kind kind, TSensorList& records);
@@ -70,7 +78,8 @@ QString Banner(Kind kind);
 QStringList ChannelReport(const TSensorList& records);
 // The head of a load's report: file name, application, version, export date.
 // Nothing when the export date is missing or not in the written form.
-std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document);
+std::optional<QStringList> LoadReportHead(const QString& path, const QDomDocument& document,
+                                          QString* fault = nullptr);
 
 // A record's channel element is not changed by a value the gateway would refuse.
 bool ValuesAcceptable(const TCustomSensor& record);
@@ -82,12 +91,13 @@ QString ClipboardText(const TCustomSensor& record, Kind kind);
 // element when the text is not XML or holds none.
 QDomElement ClipboardChannel(const QString& text, Kind kind, QDomDocument& holder);
 
+// Whether the document has a container of that kind, however empty.
+bool HoldsKind(const QDomDocument& document, Kind kind);
+
 // A whole file as a load reads it: the file's channels in 40 records of each
 // direction (a missing container leaves that side free) and the report of the
 // options dialog. Nothing when the file cannot be read, its header or export date
 // is wrong, or a channel element cannot be read.
-// Whether the document has a container of that kind, however empty.
-bool HoldsKind(const QDomDocument& document, Kind kind);
 
 struct LoadedFile {
     QDomDocument Document;
@@ -95,7 +105,7 @@ struct LoadedFile {
     std::unique_ptr<TSensorList> Tx;
     QStringList Report;
 };
-std::optional<LoadedFile> LoadWholeFile(const QString& path);
+std::optional<LoadedFile> LoadWholeFile(const QString& path, QString* fault = nullptr);
 
 // The report of a whole save: both banners, each with its 40 records.
 QStringList SaveReport(const TSensorList& rx, const TSensorList& tx);
@@ -104,6 +114,6 @@ QStringList SaveReport(const TSensorList& rx, const TSensorList& tx);
 // an existing configuration file holds. False when an existing file is not a
 // configuration file, a record cannot be written or the file cannot be written.
 bool SaveWholeFile(const QString& path, const TSensorList* rx, const TSensorList* tx,
-                   const QDateTime& now);
+                   const QDateTime& now, QString* fault = nullptr);
 
 }  // namespace ConfigurationFile

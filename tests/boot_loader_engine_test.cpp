@@ -89,7 +89,10 @@ protected:
         engine = std::make_unique<Engine>(std::move(owned), [this] { return clock; });
         engine->SetPortName("/dev/ttyUSB0");
         engine->OnResult = [this](const Engine::Result& r) { results.push_back(r); };
-        engine->OnAborted = [this] { ++aborted; };
+        engine->OnAborted = [this](UpdateStage stage) {
+            ++aborted;
+            abortedAt = stage;
+        };
     }
 
     QByteArray ReadReply() const {
@@ -138,6 +141,7 @@ protected:
     std::unique_ptr<Engine> engine;
     std::vector<Engine::Result> results;
     int aborted = 0;
+    std::optional<UpdateStage> abortedAt;
     qsizetype answered = 0;
     quint16 version = 215;
     quint16 nextVersion = 216;
@@ -260,10 +264,28 @@ TEST_F(EngineTest, ClearingConnectedDuringTheTransferAborts) {
     engine->Disconnect();
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(aborted, 1);
+    EXPECT_EQ(abortedAt, UpdateStage::Transferring);
     EXPECT_FALSE(engine->Shown().Programming);
     EXPECT_FALSE(engine->Shown().ProgressVisible);
     Tick();
     EXPECT_EQ(Engine::StatusText(engine->Shown().LinkStatus), "Disconnected");
+}
+
+// An abort tells how far the update came: before the erase the firmware is whole;
+// after the last block only the boot loader's verdict is missing.
+TEST_F(EngineTest, AnAbortTellsHowFarTheUpdateCame) {
+    engine->SetImage(QByteArray(500, 'x'), "gateway.bin");
+    Connect();
+    engine->StartProgramming();
+    engine->Disconnect();
+    EXPECT_EQ(abortedAt, UpdateStage::NotErased);
+
+    Connect();
+    engine->StartProgramming();
+    ASSERT_TRUE(TickUntil([&] { return engine->Shown().ProgressText == "Rebooting..."; }));
+    engine->Disconnect();
+    EXPECT_EQ(aborted, 2);
+    EXPECT_EQ(abortedAt, UpdateStage::Transferred);
 }
 
 // A reply caught in part (five bytes first, as an exception reply would be) is

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -84,23 +86,40 @@ TEST(ConfigCommands, OneKindOnlyAndFilesThatMustBeRefused) {
     WriteAll(foreign, other);
     CliRun run = RunCli({"config", "pull", foreign, "--port", sim.Link()});
     EXPECT_EQ(run.exitCode, 65);
-    EXPECT_EQ(run.err, QStringLiteral("Error writing to the file: \"%1\"\n").arg(foreign));
+    EXPECT_TRUE(run.err.startsWith(
+        QStringLiteral("Error writing to the file: \"%1\"\nNot a configuration file: its "
+                       "Application is \"veltrosa\", not \"Veltrosa\"")
+            .arg(foreign)))
+        << run.err.toStdString();
     EXPECT_EQ(ReadAll(foreign), other);
 
-    for (const QByteArray& content :
-         {other, QByteArray("not xml"),
-          QByteArray("<GWYConfiguration Application=\"Veltrosa\"/>"),  // no export date
-          QByteArray(
-              "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">"
-              "<TxChannels><TxChannel><Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
-              "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
-              "<LRN>7</LRN><Send>0</Send></TxChannel></TxChannels></GWYConfiguration>")}) {
-        WriteAll(foreign, content);
-        run = RunCli({"config", "show", foreign});
-        EXPECT_EQ(run.exitCode, 65) << content.toStdString();
-        EXPECT_EQ(run.err, QStringLiteral("Error reading file: \"%1\"\n").arg(foreign));
-        run = RunCli({"config", "push", foreign, "--port", sim.Link()});
-        EXPECT_EQ(run.exitCode, 65) << content.toStdString();
+    // The message's first line, then the reason on a line of its own.
+    const std::pair<std::optional<QByteArray>, const char*> refused[] = {
+        {other, "Not a configuration file: its Application is \"veltrosa\""},
+        {QByteArray("not xml"), "It is not XML: line 1, column "},
+        {QByteArray("<GWYConfiguration Application=\"Veltrosa\"/>"),
+         "Not a configuration file as this tool saves it: it has no ExportDate"},
+        {QByteArray(
+             "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">"
+             "<TxChannels><TxChannel><Channel>1</Channel><IDNumber>FF-FF-FF-01</IDNumber>"
+             "<DestinationID>FF-FF-FF-FF</DestinationID><DeviceType>F6-02-01</DeviceType>"
+             "<LRN>7</LRN><Send>0</Send></TxChannel></TxChannels></GWYConfiguration>"),
+         "Error reading Tx channels from file: channel 1 (line 1, column "},
+        {std::nullopt, "The file does not exist."},
+    };
+    for (const auto& [content, reason] : refused) {
+        QFile::remove(foreign);
+        if (content) WriteAll(foreign, *content);
+        for (const QStringList& command :
+             {QStringList{"config", "show", foreign},
+              QStringList{"config", "push", foreign, "--port", sim.Link()}}) {
+            run = RunCli(command);
+            EXPECT_EQ(run.exitCode, 65) << reason;
+            const QStringList lines = run.err.split('\n');
+            ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+            EXPECT_EQ(lines[0], QStringLiteral("Error reading file: \"%1\"").arg(foreign));
+            EXPECT_TRUE(lines[1].startsWith(reason)) << lines[1].toStdString();
+        }
     }
     run = RunCli({"config", "show", txOnly});
     ASSERT_EQ(run.exitCode, 0);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -251,6 +252,87 @@ TEST_F(ConfigurationFileTest, DeepHugeAndUnreadableDocumentsAreRefused) {
     EXPECT_FALSE(LoadWholeFile(fifo));  // refused at once, not waiting for a writer
     QFile::link(Save(true, true), dir.filePath("link.xml"));
     EXPECT_TRUE(LoadWholeFile(dir.filePath("link.xml")));  // a link to a file is a file
+}
+
+// Each refused file says why, after the message's first line: what is wrong with it,
+// and where in it.
+TEST_F(ConfigurationFileTest, ARefusedFileSaysWhyAndWhere) {
+    const QByteArray head =
+        "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"2017-03-13T14:05:09Z\">\n";
+    const QByteArray tx =
+        "<IDNumber>FF-FF-FF-01</IDNumber><DestinationID>FF-FF-FF-FF"
+        "</DestinationID><DeviceType>F6-02-01</DeviceType>";
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> content;  // none: no such file
+        const char* begins;
+        const char* ends;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "The file does not exist.", ""},
+        {"empty", QByteArray(), "The file is empty.", ""},
+        {"not XML", "\x89PNG\r\n", "It is not XML: line 1, column ", ""},
+        {"broken", head + "<RxChannels>\n</TxChannels>", "The XML breaks off at line 3, column ",
+         ""},
+        {"too deep", "<a>" + QByteArray("<a>").repeated(64) + QByteArray("</a>").repeated(65),
+         "Line 1, column ", "the elements nest deeper than 64 levels."},
+        {"another root", "<html><body/></html>",
+         "Not a configuration file: its root element is <html>, not <GWYConfiguration>.", ""},
+        {"another application", "<GWYConfiguration Application=\"veltrosa\"/>",
+         "Not a configuration file: its Application is \"veltrosa\", not \"Veltrosa\" (line 1, "
+         "column ",
+         ""},
+        {"no export date", "<GWYConfiguration Application=\"Veltrosa\"/>",
+         "Not a configuration file as this tool saves it: it has no ExportDate (line 1, ", ""},
+        {"bad export date", "<GWYConfiguration Application=\"Veltrosa\" ExportDate=\"today\"/>",
+         "Not a configuration file as this tool saves it: its ExportDate \"today\" is not a date "
+         "like 2017-03-13T14:05:09Z",
+         ""},
+        {"bad ID",
+         head + "<RxChannels>\n<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber>"
+                "</RxChannel></RxChannels></GWYConfiguration>",
+         "Error reading Rx channels from file: channel 4 (line 3, column ",
+         "): Invalid ID number string."},
+        {"number out of range",
+         head + "<TxChannels><TxChannel><Channel>2</Channel>" + tx +
+             "<Value1>70000</Value1>"
+             "</TxChannel></TxChannels></GWYConfiguration>",
+         "Error reading Tx channels from file: channel 2 (line 2, column ",
+         "): '70000' is not a valid Value1."},
+        {"send option",
+         head + "<TxChannels><TxChannel><Channel>1</Channel>" + tx +
+             "<LRN>7</LRN></TxChannel>"
+             "</TxChannels></GWYConfiguration>",
+         "Error reading Tx channels from file: channel 1 (line 2, column ",
+         "): A learn flag or send option the gateway does not have."},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1.xml").arg(c.name));
+        if (c.content) WriteAll(path, *c.content);
+        QString fault;
+        EXPECT_FALSE(LoadWholeFile(path, &fault)) << c.name;
+        EXPECT_TRUE(fault.startsWith(c.begins)) << c.name << ": " << fault.toStdString();
+        EXPECT_TRUE(fault.endsWith(c.ends)) << c.name << ": " << fault.toStdString();
+    }
+    QString fault;
+    EXPECT_FALSE(LoadWholeFile(dir.path(), &fault));
+    EXPECT_EQ(fault, "It is a folder, not a file.");
+    EXPECT_EQ(ReadErrorText("/a/b.xml", fault),
+              "Error reading file: \"/a/b.xml\"\nIt is a folder, not a file.");
+    EXPECT_EQ(ReadErrorText("/a/b.xml"), "Error reading file: \"/a/b.xml\"");
+
+    // A file the user may not read; root reads every file, so only others can see it.
+    const QString locked = Save(true, true);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(LoadWholeFile(locked, &fault));
+        EXPECT_EQ(fault, "You have no permission to read it.");
+    }
+    // A save refuses a file of another kind and says why.
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    WriteAll(locked, "<html/>");
+    EXPECT_FALSE(DocumentForSave(locked, QDateTime::currentDateTime(), &fault));
+    EXPECT_TRUE(fault.startsWith("Not a configuration file")) << fault.toStdString();
 }
 
 TEST_F(ConfigurationFileTest, ReportsAsTheOptionsDialogShowsThem) {

@@ -99,9 +99,10 @@ TEST_F(FilesTest, AForeignFileIsNotOverwrittenAndTheSaveDialogComesAgain) {
     foreign.close();
     answers << Path("other.xml");  // and then cancelled
     EXPECT_FALSE(files->SaveXml());
-    EXPECT_EQ(
-        shown,
-        QStringList{QStringLiteral("Error writing to the file: \"%1\"").arg(Path("other.xml"))});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing to the file: \"%1\"\nNot a "
+                                                "configuration file: its root element is <Other>, "
+                                                "not <GWYConfiguration>.")
+                                     .arg(Path("other.xml"))});
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(ReadAll(Path("other.xml")), "<Other/>");
 }
@@ -166,26 +167,31 @@ TEST_F(FilesTest, UnticingBothKindsDisablesOkAndDescriptionsOnly) {
     EXPECT_TRUE(Child<QPushButton>(options, "iBtn_OK").isEnabled());
 }
 
-TEST_F(FilesTest, BadFilesAreRefusedAndChangeNothing) {
-    const QByteArray contents[] = {
-        "not xml",
-        "<GWYConfiguration Application=\"VELTROSA\" ExportDate=\"2017-03-13T14:05:09Z\"/>",
-        "<GWYConfiguration Application=\"Veltrosa\" "
-        "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels>"
-        "<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber></RxChannel></RxChannels></"
-        "GWYConfiguration>"};
-    for (const QByteArray& content : contents) {
+// The box names the file, then why it was refused; the whole and the partial load alike.
+TEST_F(FilesTest, BadFilesAreRefusedWithTheirReasonAndChangeNothing) {
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"not xml", "It is not XML: line 1, column "},
+        {"<GWYConfiguration Application=\"VELTROSA\" ExportDate=\"2017-03-13T14:05:09Z\"/>",
+         "Not a configuration file: its Application is \"VELTROSA\", not \"Veltrosa\""},
+        {"<GWYConfiguration Application=\"Veltrosa\" "
+         "ExportDate=\"2017-03-13T14:05:09Z\"><RxChannels>"
+         "<RxChannel><Channel>4</Channel><IDNumber>zz</IDNumber></RxChannel></RxChannels></"
+         "GWYConfiguration>",
+         "Error reading Rx channels from file: channel 4 (line 1, column "}};
+    const QString first = QStringLiteral("Error reading file: \"%1\"\n").arg(Path("bad.xml"));
+    for (const auto& [content, reason] : cases) {
         QFile file(Path("bad.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
         shown.clear();
         files->LoadConfigurationFromFile(Path("bad.xml"));
-        EXPECT_EQ(shown,
-                  QStringList{QStringLiteral("Error reading file: \"%1\"").arg(Path("bad.xml"))});
+        ASSERT_EQ(shown.size(), 1) << content.toStdString();
+        EXPECT_TRUE(shown[0].startsWith(first + reason)) << shown[0].toStdString();
         shown.clear();
         files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("bad.xml"));
-        EXPECT_EQ(shown.size(), 1) << content.toStdString();
+        ASSERT_EQ(shown.size(), 1) << content.toStdString();
+        EXPECT_TRUE(shown[0].startsWith(first + reason)) << shown[0].toStdString();
         EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "01-8A-2B-3C");
     }
 }
@@ -368,7 +374,9 @@ TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
     EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_EQ(shown,
               (QStringList{"Overwrite gateway configuration?",
-                           QStringLiteral("Error reading file: \"%1\"").arg(Path("site.xml"))}));
+                           QStringLiteral("Error reading file: \"%1\"\nThe port did not open "
+                                          "again to write the channels: Device gone")
+                               .arg(Path("site.xml"))}));
     EXPECT_EQ(asked.size(), 2);  // then "Load XML..." is offered again
 }
 

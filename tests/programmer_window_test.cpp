@@ -55,12 +55,12 @@ TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
     EXPECT_EQ(window->Image().Bytes(), QByteArray(1, 0x3C));
     EXPECT_EQ(Child<QPlainTextEdit>(*window, "Memo_Path").toPlainText(), "Open file:\n" + one);
     EXPECT_EQ(window->HexModel()->rowCount(), 1);
-    EXPECT_EQ(window->HexModel()->index(0).data().toString(), "3C ");
+    EXPECT_EQ(window->HexModel()->index(0).data().toString(), "00000000  3C ");
 
     const QString image = File("image.bin", 40);
     window->LoadImageFile(image);
     EXPECT_EQ(window->HexModel()->rowCount(), 3);
-    EXPECT_EQ(window->HexModel()->index(2).data().toString(), "3C 3C 3C 3C 3C 3C 3C 3C ");
+    EXPECT_EQ(window->HexModel()->index(2).data().toString(), "00000020  3C 3C 3C 3C 3C 3C 3C 3C ");
 
     const QString empty = File("empty.bin", 0);
     window->LoadImageFile(empty);
@@ -117,6 +117,35 @@ TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
     Child<QPushButton>(*window, "Button_Abort").click();
     EXPECT_FALSE(window->Engine().Shown().Programming);
     EXPECT_FALSE(Child<QPushButton>(*window, "Button_Abort").isEnabled());
+}
+
+// The port lost mid-update: the box says what the gateway is left with and what to do,
+// with an icon that does not pass for good news; before the erase, that nothing changed.
+TEST_F(ProgrammerTest, AnAbortedUpdateSaysWhatTheGatewayIsLeftWith) {
+    window->TakePort("/dev/ttyUSB1", 9600, 5);
+    EXPECT_EQ(Child<QLabel>(*window, "Lb_Target").text(),
+              "Port: /dev/ttyUSB1\n9600 Bd, 8N1\nGateway address: 5");
+    window->SetConnected(true);
+    window->LoadImageFile(File("image.bin", 3000));
+    Child<QPushButton>(*window, "Button_DelProgMem").click();
+    window->Engine().Tick();  // the erase goes out
+    port->Lose("Input/output error");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, QMessageBox::Critical);
+    const QStringList lines = told.back().second.split('\n');
+    ASSERT_EQ(lines.size(), 3) << told.back().second.toStdString();
+    EXPECT_EQ(lines[0], "Programming aborted.");
+    EXPECT_TRUE(lines[1].contains("firmware is now incomplete")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("boot loader stays ready and takes a new update"));
+    EXPECT_TRUE(lines[2].contains("\"Program Memory...\"")) << lines[2].toStdString();
+
+    window->SetConnected(true);
+    Child<QPushButton>(*window, "Button_DelProgMem").click();
+    window->SetConnected(false);
+    EXPECT_EQ(told.back(),
+              std::make_pair(QMessageBox::Warning,
+                             QString("Programming aborted.\nNothing was written yet: the "
+                                     "gateway's firmware is as it was.")));
 }
 
 TEST_F(ProgrammerTest, ClosingReportsWhetherItWasConnected) {
@@ -182,6 +211,8 @@ TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
         EXPECT_TRUE(updaterPort->IsOpen());
         EXPECT_EQ(updaterPort->userBaudRate, 9600u);
         EXPECT_EQ(updater.Engine().SlaveAddress(), 5);
+        EXPECT_EQ(Child<QLabel>(updater, "Lb_Target").text(),
+                  "Port: /dev/ttyUSB0\n9600 Bd, 8N1\nGateway address: 5");
         EXPECT_EQ(updater.windowTitle(), "Veltrosa - Update FW");
         return int(QDialog::Accepted);
     };

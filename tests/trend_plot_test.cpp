@@ -6,12 +6,15 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
 
+#include "app/plot/read_gaps.h"
 #include "app/plot/trend_chart.h"
 #include "gateway/gateway_session.h"
 #include "gateway/register_codec.h"
 #include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -179,6 +182,94 @@ TEST(TrendChartAxes, EachLineIsScaledOnItsOwnUnitsAxis) {
     EXPECT_EQ(chart.AxisTitle(room), "Value 1, Value 2 (°C)");
 }
 
+// A value without a unit that has only been 0 or 1 is a flag, drawn in a lane of its
+// own; a unit, or any other number, makes it a value with an axis.
+TEST(TrendChartAxes, FlagsAreValuesWithoutUnitThatOnlyWere0Or1) {
+    TrendChart chart;
+    const std::pair<QString, QList<QPointF>> cases[] = {
+        {"", {{0, 0.0}, {1, 1.0}, {2, 1.0}}}, {"", {{0, 1.0}}},
+        {"", {{0, 0.0}, {1, 2.0}}},           {"", {{0, 0.5}}},
+        {"%", {{0, 0.0}, {1, 1.0}}},          {"", {}},
+    };
+    const bool flag[] = {true, true, false, false, false, false};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int line = chart.AddLine(QStringLiteral("Value %1").arg(i), cases[i].first);
+        chart.SetPoints(line, cases[i].second);
+        EXPECT_EQ(chart.IsFlag(line), flag[i]) << i;
+    }
+}
+
+// The read cycle reaches a channel once a round of 14 ticks; silence up to three
+// rounds is its own pace, anything longer a gap in which telegrams went unheard.
+TEST(ReadGapsRule, AGapIsMoreThanThreeRoundsWithoutAnAnsweredRead) {
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds tick;
+        qint64 silenceMs;
+        bool gap;
+    };
+    const Case cases[] = {
+        {milliseconds(100), 500, false},   // one unanswered request: a slow tick
+        {milliseconds(100), 4200, false},  // three whole rounds at 115.2 kBd
+        {milliseconds(100), 4201, true},
+        {milliseconds(100), 46000, true},    // the link down for 46 s
+        {milliseconds(300), 12000, false},   // 9600 Bd: rounds of 4.2 s
+        {milliseconds(2400), 46000, false},  // 1200 Bd: a round takes 33.6 s
+        {milliseconds(2400), 100801, true},
+    };
+    for (const Case& c : cases) {
+        ReadGaps gaps;
+        EXPECT_FALSE(gaps.Read(1'000'000, c.tick));  // the first read ends no gap
+        const auto gap = gaps.Read(1'000'000 + c.silenceMs, c.tick);
+        EXPECT_EQ(gap.has_value(), c.gap) << c.tick.count() << " " << c.silenceMs;
+        if (gap) {
+            EXPECT_EQ(*gap, std::make_pair(qint64{1'000'000}, 1'000'000 + c.silenceMs));
+        }
+        EXPECT_EQ(gaps.Gaps().size(), c.gap ? 1 : 0);
+    }
+    // Gaps older than the plots' day are forgotten.
+    ReadGaps gaps;
+    gaps.Read(0, milliseconds(100));
+    gaps.Read(60'000, milliseconds(100));
+    gaps.Read(60'000 + TrendHistory::KeptMs + 1, milliseconds(100));
+    ASSERT_EQ(gaps.Gaps().size(), 1);
+    EXPECT_EQ(gaps.Gaps().front().first, 60'000);
+}
+
+// A line is not drawn across the time the gateway went unheard: the session's reads
+// tell the open plots, and the plots opened later, of each gap.
+TEST_F(TrendPlotTest, ALinkDownBreaksTheLines) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    const auto read = [&](int secondsAfterNoon) {
+        clock = Noon.addSecs(secondsAfterNoon);
+        emit session.RegistersRead(900, std::vector<quint16>(100, 0));
+    };
+    read(1);
+    read(2);
+    EXPECT_TRUE(Child<TrendChart>(window, "TrendChart").Breaks().isEmpty());
+    read(48);  // 46 s without an answer
+    Telegram(48, 215, 520, 2);
+    const QList<TrendChart::Break> gap{
+        {Noon.addSecs(2).toMSecsSinceEpoch(), Noon.addSecs(48).toMSecsSinceEpoch()}};
+    EXPECT_EQ(Child<TrendChart>(window, "TrendChart").Breaks(), gap);
+    // The line stops at the gap's start; readings the gateway kept from within the gap
+    // are joined to those after it.
+    const TrendChart& chart = Child<TrendChart>(window, "TrendChart");
+    const qint64 start = Noon.addSecs(2).toMSecsSinceEpoch();
+    const std::tuple<qint64, qint64, bool> segments[] = {{start - 1000, start + 1000, true},
+                                                         {start, start + 1, true},
+                                                         {start - 1000, start, false},
+                                                         {start + 1, start + 46000, false},
+                                                         {start + 46000, start + 47000, false}};
+    for (const auto& [from, to, crosses] : segments)
+        EXPECT_EQ(chart.CrossesBreak(from, to), crosses) << from - start << " " << to - start;
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(plots.Windows().empty());
+    EXPECT_EQ(Child<TrendChart>(plots.Open(Record()), "TrendChart").Breaks(), gap);
+}
+
 TEST_F(TrendPlotTest, PauseHoldsThePictureAndAnotherDeviceStartsAfresh) {
     Telegram(0, 200, 500, 1);
     TTrendPlotWindow* window = plots.Open(Record());
@@ -214,6 +305,33 @@ TEST_F(TrendPlotTest, ADayOfReadingsIsThinnedWithoutLosingItsPeak) {
     EXPECT_TRUE(
         std::any_of(points.begin(), points.end(), [](const QPointF& p) { return p.y() == 99.0; }));
     EXPECT_EQ(points.back().x(), start + day * 1000);
+}
+
+// A paused plot exports the readings its picture shows, not those taken since,
+// even one stamped with the same second as the last shown.
+TEST_F(TrendPlotTest, APausedPlotExportsWhatItShows) {
+    Telegram(0, 200, 500, 1);
+    TTrendPlotWindow* window = plots.Open(Record());
+    Telegram(10, 215, 520, 2);
+    Child<QPushButton>(window, "ibtn_Pause").click();
+    Telegram(10, 230, 520, 3);
+    Telegram(16, 240, 520, 4);
+    QTemporaryDir dir;
+    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.csv"); };
+    auto exported = [&] {
+        Child<QPushButton>(window, "ibtn_ExportCsv").click();
+        QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
+        lines.removeAll(QString());
+        return lines.mid(1);
+    };
+    QStringList rows = exported();
+    ASSERT_EQ(rows.size(), 2) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows[1].startsWith("2026-12-12 12:00:10.000")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains("21")) << rows[1].toStdString();
+    Child<QPushButton>(window, "ibtn_Pause").click();
+    rows = exported();
+    ASSERT_EQ(rows.size(), 4) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows[3].startsWith("2026-12-12 12:00:16.000")) << rows[3].toStdString();
 }
 
 TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {

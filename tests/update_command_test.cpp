@@ -111,7 +111,10 @@ TEST(UpdateCommand, CtrlCCancelsAsCancelDoes) {
     ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
     ASSERT_TRUE(cli.waitForFinished(10'000));
     EXPECT_EQ(cli.exitCode(), 130);
-    EXPECT_TRUE(cli.readAllStandardOutput().contains("Programming aborted."));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("Programming aborted.\nThe program memory was erased"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("firmware is now incomplete")) << out.toStdString();
 }
 
 // Starts an update of the image and waits (at most 20 s) until the blocks go out;
@@ -138,7 +141,13 @@ TEST(UpdateCommand, APortLostMidTransferSaysSo) {
     ASSERT_TRUE(cli.waitForFinished(20'000));
     EXPECT_EQ(cli.exitCode(), 2);
     const QString err = QString::fromUtf8(cli.readAllStandardError());
-    EXPECT_TRUE(err.contains("Disconnected - communication error")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Disconnected - communication error\nProgramming aborted.\n"))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("firmware is now incomplete")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Once the gateway answers on %1 again, run the same "
+                                            "update again.")
+                                 .arg(sim.Link())))
+        << err.toStdString();
     EXPECT_FALSE(err.contains("Communication OK")) << err.toStdString();
 }
 
@@ -155,7 +164,8 @@ TEST(UpdateCommand, AGatewaySilentMidTransferEndsTheRun) {
     EXPECT_EQ(cli.exitCode(), 2);
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_TRUE(QRegularExpression("^The gateway did not answer for 30 s: programming stopped "
-                                   "at \\d+ of 65536 Bytes\\.\n$")
+                                   "at \\d+ of 65536 Bytes\\.\nProgramming aborted\\.\n"
+                                   "The program memory was erased .*incomplete")
                     .match(err)
                     .hasMatch())
         << err.toStdString();

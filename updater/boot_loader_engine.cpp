@@ -146,12 +146,13 @@ void TBootLoaderEngine::Disconnect() {
     const bool aborted = shown.Programming;
     if (aborted) ResetProgramming();
     Changed();
-    if (aborted && OnAborted) OnAborted();
+    if (aborted && OnAborted) OnAborted(stage);
 }
 
 void TBootLoaderEngine::StartProgramming() {
     pendingStep.reset();
     step = Step::Erase;
+    stage = UpdateStage::NotErased;
     blocksSent = 0;
     startTime = now();
     versionBefore = versionText;
@@ -294,6 +295,7 @@ void TBootLoaderEngine::RunStep() {
                 break;
             case Step::Erase:
                 Send(EraseRequest());
+                stage = UpdateStage::Transferring;
                 pendingStep = Step::EraseWait;
                 break;
             case Step::EraseWait:
@@ -338,6 +340,7 @@ void TBootLoaderEngine::SendBlock() {
     shown.ProgressText = QStringLiteral("Memory programming done. (") + Elapsed() + u')';
     shown.SizeText = QStringLiteral("(%1 of %1 Bytes)").arg(length);
     pendingStep = Step::Reset;
+    stage = UpdateStage::Transferred;
     shown.OpenFileEnabled = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/modbus_komunikator.h"
+#include "updater/aborted_update.h"
 #include "updater/boot_loader_frames.h"
 
 #include <QByteArray>
@@ -97,12 +98,15 @@ public:
     std::chrono::milliseconds Patience(bool read) const;
     Step CurrentStep() const { return step; }
     int BlockNumber() const { return blockNumber; }
+    // How far the programming under way has come.
+    UpdateStage Stage() const { return stage; }
     int Failures() const { return failures; }
     const QString& VersionText() const { return versionText; }
 
     std::function<void()> OnChanged;
     std::function<void(const Result&)> OnResult;
-    std::function<void()> OnAborted;   // programming ended by a lost or cleared connection
+    // Programming ended by a lost or cleared connection, at that stage.
+    std::function<void(UpdateStage)> OnAborted;
     std::function<void()> OnLineLost;  // the port's device went away
 
     static QString StatusText(Status status);
@@ -143,6 +147,7 @@ private:
     int failures = 0;
     bool readFlag = false;
     bool awaitingResult = false;
+    UpdateStage stage = UpdateStage::NotErased;
     int position = 0;
     int blockNumber = 0;
     int blocksSent = 0;

@@ -107,9 +107,11 @@ bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
     if (outcome != TdlgLoadConfig::Outcome::Confirmed) return false;
     const bool rx = dialog->RxChannels();
     const bool tx = dialog->TxChannels();
+    QString fault;
     if (!SaveWholeFile(path, rx ? &session.RxChannels() : nullptr,
-                       tx ? &session.TxChannels() : nullptr, QDateTime::currentDateTime())) {
-        ShowError(WriteErrorText(path));  // a file of another kind is never overwritten
+                       tx ? &session.TxChannels() : nullptr, QDateTime::currentDateTime(),
+                       &fault)) {
+        ShowError(WriteErrorText(path, fault));  // a file of another kind is never overwritten
         return SaveXml();
     }
     if (rx && tx) session.SetModified(false);
@@ -117,9 +119,10 @@ bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
 }
 
 void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
-    const auto loaded = LoadWholeFile(path);
+    QString fault;
+    const auto loaded = LoadWholeFile(path, &fault);
     if (!loaded) {
-        ShowError(ReadErrorText(path));
+        ShowError(ReadErrorText(path, fault));
         LoadXml();
         return;
     }
@@ -168,8 +171,8 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
     }
     try {
         komunikator.Connect();
-    } catch (const std::exception&) {
-        ReconnectFailed(path);
+    } catch (const std::exception& e) {
+        ReconnectFailed(path, QString::fromUtf8(e.what()));
         return;
     }
     auto* progress = new TdlgProgress(&window);
@@ -193,9 +196,10 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
 }
 
 // The link did not open again: the window shows itself disconnected, not connected.
-void ConfigurationFiles::ReconnectFailed(const QString& path) {
+void ConfigurationFiles::ReconnectFailed(const QString& path, const QString& portError) {
     if (OnReconnectFailed) OnReconnectFailed();
-    ShowError(ReadErrorText(path));
+    ShowError(ReadErrorText(
+        path, tr("The port did not open again to write the channels: %1").arg(portError)));
     LoadXml();
 }
 
@@ -204,10 +208,12 @@ void ConfigurationFiles::ReconnectFailed(const QString& path) {
 void ConfigurationFiles::SaveChannelsToFile(Kind kind) {
     const QString path = AskFileName(SaveTitle, true);
     if (path.isEmpty()) return;
-    auto document = DocumentForSave(path, QDateTime::currentDateTime());
-    if (!document || !ReplaceChannels(*document, kind, Records(kind)) ||
-        WriteDocument(path, *document).has_value()) {
-        ShowError(WriteErrorText(path));
+    QString fault;
+    auto document = DocumentForSave(path, QDateTime::currentDateTime(), &fault);
+    if (!document || !ReplaceChannels(*document, kind, Records(kind))) {
+        ShowError(WriteErrorText(path, fault));
+    } else if (const auto error = WriteDocument(path, *document)) {
+        ShowError(WriteErrorText(path, *error));
     }
 }
 
@@ -215,8 +221,9 @@ void ConfigurationFiles::LoadChannelsFromFile(Kind kind, bool descriptionsOnly, 
     if (path.isEmpty()) path = AskFileName(OpenTitle, false);
     if (path.isEmpty()) return;
     QDomDocument document;
-    if (!ReadDocument(path, document) || !CheckHeader(document)) {
-        ShowError(ReadErrorText(path));
+    QString fault;
+    if (!ReadConfiguration(path, document, &fault)) {
+        ShowError(ReadErrorText(path, fault));
         return;
     }
     TSensorList& tool = Records(kind);
@@ -233,8 +240,8 @@ void ConfigurationFiles::LoadChannelsFromFile(Kind kind, bool descriptionsOnly, 
         record->Description = tool.GetSensor(i)->Description;
         file.Add(std::move(record));
     }
-    if (!ReadChannels(document, kind, file)) {
-        ShowError(ReadErrorText(path));
+    if (!ReadChannels(document, kind, file, &fault)) {
+        ShowError(ReadErrorText(path, fault));
         return;
     }
     for (int i = 0; i < tool.Count(); ++i)

@@ -66,7 +66,7 @@ private:
     void Rewrite(Kind kind, const TSensorList& records);
     void ApplyToGateway(const ConfigurationFile::LoadedFile& loaded, bool rx, bool tx,
                         const QString& path);
-    void ReconnectFailed(const QString& path);
+    void ReconnectFailed(const QString& path, const QString& portError);
 
     GatewaySession& session;
     TDataModule1& dataModule;

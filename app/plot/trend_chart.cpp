@@ -13,6 +13,8 @@ constexpr double Air = 0.05;  // above and below the values, of their range
 constexpr int Gap = 6;
 constexpr int TickLength = 4;
 constexpr int TargetTicks = 6;
+constexpr int LanePadding = 3;  // above a flag's 1 and below its 0
+constexpr int MaxLaneRows = 3;  // a lane's height in text lines when flags are all there is
 
 const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
                           QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
@@ -68,6 +70,11 @@ void TrendChart::SetPoints(int line, QList<QPointF> points) {
     update();
 }
 
+void TrendChart::SetBreaks(QList<Break> newBreaks) {
+    breaks = std::move(newBreaks);
+    update();
+}
+
 void TrendChart::SetTimeRange(qint64 fromMs, qint64 toMs) {
     from = fromMs;
     to = std::max(toMs, fromMs + 1);
@@ -82,6 +89,18 @@ void TrendChart::SetEmptyText(const QString& text) {
 
 QString TrendChart::AxisKey(const Line& line) {
     return line.unit.isEmpty() ? QLatin1Char('\n') + line.name : line.unit;
+}
+
+bool TrendChart::IsFlag(const Line& line) {
+    return line.unit.isEmpty() && !line.points.isEmpty() &&
+           std::all_of(line.points.begin(), line.points.end(),
+                       [](const QPointF& point) { return point.y() == 0 || point.y() == 1; });
+}
+
+bool TrendChart::CrossesBreak(qint64 fromMs, qint64 toMs) const {
+    const auto next = std::lower_bound(breaks.begin(), breaks.end(), fromMs,
+                                       [](const Break& b, qint64 time) { return b.first < time; });
+    return next != breaks.end() && next->first < toMs;
 }
 
 QString TrendChart::AxisTitle(int index) const {
@@ -115,6 +134,7 @@ std::vector<TrendChart::Axis> TrendChart::Axes() const {
     const QFontMetrics metrics = fontMetrics();
     for (int index = 0; index < LineCount(); ++index) {
         const Line& line = lines[index];
+        if (IsFlag(line)) continue;
         const QString key = AxisKey(line);
         if (std::any_of(axes.begin(), axes.end(), [&](const Axis& a) { return a.key == key; }))
             continue;
@@ -145,13 +165,27 @@ void TrendChart::paintEvent(QPaintEvent*) {
     const int legendHeight = lines.empty() ? 0 : metrics.height() + Gap;
     const int top = Gap + legendHeight + metrics.height();  // the legend, then the units
     const int bottom = metrics.height() + TickLength + Gap;
-    const QRect plot = rect().adjusted(left, top, -right, -bottom);
-    if (plot.width() < 10 || plot.height() < 10) return;
+    const QRect frame = rect().adjusted(left, top, -right, -bottom);
+    if (frame.width() < 10 || frame.height() < 10) return;
+
+    // Flags take a text line each at the foot; alone they may take more.
+    const auto flags =
+        std::count_if(lines.begin(), lines.end(), [](const Line& line) { return IsFlag(line); });
+    const int row = metrics.height() + 2 * LanePadding;
+    const int laneHeight =
+        axes.empty() && flags > 0
+            ? std::clamp(frame.height() / static_cast<int>(flags), row, MaxLaneRows * row)
+            : row;
+    const int lanesHeight = static_cast<int>(flags) * laneHeight;
+    const QRect plot = axes.empty() && flags > 0 ? QRect() : frame.adjusted(0, 0, 0, -lanesHeight);
+    if (plot.isValid() && plot.height() < 10) return;
+    const QRect lanes(frame.left(), frame.bottom() + 1 - lanesHeight, frame.width(), lanesHeight);
+    const QRect timed = plot.isValid() ? frame : lanes;
 
     PaintLegend(painter, QRect(Gap, Gap, width() - 2 * Gap, legendHeight));
     painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
-    PaintTimeAxis(painter, plot);
+    if (plot.isValid()) painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    PaintTimeAxis(painter, timed);
     int offsets[2] = {0, 0};
     for (size_t a = 0; a < axes.size(); ++a) {
         const int side = static_cast<int>(a % 2);
@@ -166,30 +200,91 @@ void TrendChart::paintEvent(QPaintEvent*) {
         painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, emptyText);
         return;
     }
-    painter.setClipRect(plot.adjusted(1, 1, -1, -1));
     painter.setRenderHint(QPainter::Antialiasing);
-    const double xScale = plot.width() / double(to - from);
+    int lane = 0;
     for (const Line& line : lines) {
+        if (IsFlag(line)) {
+            const QRect area(lanes.left(), lanes.top() + lane++ * laneHeight, lanes.width(),
+                             laneHeight);
+            painter.setClipRect(area.adjusted(1, 0, -1, 0));
+            PaintLane(painter, area, line);
+            continue;
+        }
         const QString key = AxisKey(line);
         const auto axis =
             std::find_if(axes.begin(), axes.end(), [&](const Axis& a) { return a.key == key; });
-        const double yScale = plot.height() / (axis->high - axis->low);
-        QPolygonF polygon;
-        polygon.reserve(line.points.size());
-        for (const QPointF& point : line.points)
-            polygon.append(QPointF(plot.left() + (point.x() - from) * xScale,
-                                   plot.bottom() - (point.y() - axis->low) * yScale));
-        // A one-pixel line takes the painter's quick line drawing; a wider one is
-        // stroked as a shape, which a day of ups and downs makes slow.
-        painter.setPen(QPen(line.colour, 1));
-        if (polygon.size() == 1) {
-            painter.setBrush(line.colour);
-            painter.drawEllipse(polygon.front(), 2.5, 2.5);
-            painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.drawPolyline(polygon);
-        }
+        painter.setClipRect(plot.adjusted(1, 1, -1, -1));
+        PaintLine(painter, plot, line, *axis);
     }
+}
+
+// The points joined in runs that stop at each break; a point alone is a dot.
+void TrendChart::PaintLine(QPainter& painter, const QRect& plot, const Line& line,
+                           const Axis& axis) const {
+    const double xScale = plot.width() / double(to - from);
+    const double yScale = plot.height() / (axis.high - axis.low);
+    // A one-pixel line takes the painter's quick line drawing; a wider one is
+    // stroked as a shape, which a day of ups and downs makes slow.
+    painter.setPen(QPen(line.colour, 1));
+    QPolygonF run;
+    run.reserve(line.points.size());
+    auto finish = [&] {
+        if (run.size() == 1) {
+            painter.setBrush(line.colour);
+            painter.drawEllipse(run.front(), 2.5, 2.5);
+            painter.setBrush(Qt::NoBrush);
+        } else if (run.size() > 1) {
+            painter.drawPolyline(run);
+        }
+        run.clear();
+    };
+    for (qsizetype i = 0; i < line.points.size(); ++i) {
+        const QPointF& point = line.points[i];
+        if (i > 0 && CrossesBreak(static_cast<qint64>(line.points[i - 1].x()),
+                                  static_cast<qint64>(point.x())))
+            finish();
+        run.append(QPointF(plot.left() + (point.x() - from) * xScale,
+                           plot.bottom() - (point.y() - axis.low) * yScale));
+    }
+    finish();
+}
+
+// A flag as steps: it holds each reading until the next, shaded while it is 1, and
+// ends at a break or its last reading. Its name stays readable at the lane's start.
+void TrendChart::PaintLane(QPainter& painter, const QRect& lane, const Line& line) const {
+    painter.setPen(palette().color(QPalette::Midlight));
+    painter.drawLine(lane.topLeft(), lane.topRight());
+    const double xScale = lane.width() / double(to - from);
+    auto x = [&](double time) { return lane.left() + (time - from) * xScale; };
+    const double high = lane.top() + LanePadding + 0.5;
+    const double low = lane.bottom() - LanePadding + 0.5;
+    QColor shade = line.colour;
+    shade.setAlpha(60);
+    painter.setPen(QPen(line.colour, 1));
+    for (qsizetype i = 0; i < line.points.size(); ++i) {
+        const QPointF& point = line.points[i];
+        const double y = point.y() == 1 ? high : low;
+        const bool last = i + 1 == line.points.size();
+        if (last || CrossesBreak(static_cast<qint64>(point.x()),
+                                 static_cast<qint64>(line.points[i + 1].x()))) {
+            painter.drawLine(QPointF(x(point.x()) - 1.5, y), QPointF(x(point.x()) + 1.5, y));
+            continue;
+        }
+        const QPointF& next = line.points[i + 1];
+        if (point.y() == 1)
+            painter.fillRect(QRectF(QPointF(x(point.x()), high), QPointF(x(next.x()), low)), shade);
+        const double nextY = next.y() == 1 ? high : low;
+        painter.drawPolyline(QPolygonF{QPointF(x(point.x()), y), QPointF(x(next.x()), y),
+                                       QPointF(x(next.x()), nextY)});
+    }
+    const QFontMetrics metrics = fontMetrics();
+    const QRect label(lane.left() + Gap, lane.top() + (lane.height() - metrics.height()) / 2,
+                      metrics.horizontalAdvance(line.name) + 4, metrics.height());
+    QColor behind = palette().color(QPalette::Base);
+    behind.setAlpha(200);
+    painter.fillRect(label, behind);
+    painter.setPen(line.colour);
+    painter.drawText(label, Qt::AlignCenter, line.name);
 }
 
 void TrendChart::PaintTimeAxis(QPainter& painter, const QRect& plot) const {

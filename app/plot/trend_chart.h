@@ -12,9 +12,12 @@
 // A time chart of a few lines: time across (ms since the epoch, local time on
 // the labels), values up, one value axis a unit and one for each value without a
 // unit (the first on the left, the next on the right, further ones beside them),
-// each captioned with the values it scales, and a legend above. It draws exactly the
-// points it is given, so its owner decides how many a line has. A change costs
-// nothing until the next paint, and a paint costs a mapping of each point.
+// each captioned with the values it scales, and a legend above. A flag (a value
+// without a unit that has only been 0 or 1) needs no axis: it is drawn as a step in
+// a low lane of its own below the others. A line is not drawn into a break, a time
+// in which readings may have been lost. It draws exactly the points it is given, so
+// its owner decides how many a line has. A change costs nothing until the next
+// paint, and a paint costs a mapping of each point.
 class TrendChart : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,17 @@ public:
     QString LineUnit(int line) const { return lines[line].unit; }
     const QList<QPointF>& Points(int line) const { return lines[line].points; }
     void SetPoints(int line, QList<QPointF> points);
+
+    using Break = std::pair<qint64, qint64>;  // from, to: ms since the epoch
+    // Oldest first. A line is not drawn from the last point before a break's start to
+    // the next: what came between is unknown. The points after it, even those whose
+    // time lies in the break (telegrams the gateway kept for later), are joined again.
+    void SetBreaks(QList<Break> breaks);
+    const QList<Break>& Breaks() const { return breaks; }
+    // Whether a line from one time to the next would cross the start of a break.
+    bool CrossesBreak(qint64 fromMs, qint64 toMs) const;
+    // Whether the line is drawn in a flag's lane.
+    bool IsFlag(int line) const { return IsFlag(lines[line]); }
 
     void SetTimeRange(qint64 fromMs, qint64 toMs);
     std::pair<qint64, qint64> TimeRange() const { return {from, to}; }
@@ -61,13 +75,17 @@ private:
 
     // Lines of one unit share an axis; a value without a unit has one of its own.
     static QString AxisKey(const Line& line);
+    static bool IsFlag(const Line& line);
     std::vector<Axis> Axes() const;
+    void PaintLine(QPainter& painter, const QRect& plot, const Line& line, const Axis& axis) const;
+    void PaintLane(QPainter& painter, const QRect& lane, const Line& line) const;
     void PaintTimeAxis(QPainter& painter, const QRect& plot) const;
     void PaintValueAxis(QPainter& painter, const QRect& plot, const Axis& axis, int side,
                         int offset, bool grid) const;
     void PaintLegend(QPainter& painter, const QRect& area) const;
 
     std::vector<Line> lines;
+    QList<Break> breaks;
     qint64 from = 0;
     qint64 to = 1;
     QString emptyText;

@@ -195,6 +195,7 @@ void TTrendPlotWindow::FollowNewest() {
         line.lastBucket = newestBucket;
         line.lastBucketPoints = static_cast<int>(last.size());
     }
+    MarkAllShown();
     SetTimeRange(end);
 }
 
@@ -225,8 +226,13 @@ void TTrendPlotWindow::Redraw() {
                 return p.x() >= line.lastBucket;
             }));
     }
+    MarkAllShown();
     shownEnd = -1;
     SetTimeRange(now);
+}
+
+void TTrendPlotWindow::SetGaps(const QList<std::pair<qint64, qint64>>& gaps) {
+    chart->SetBreaks(gaps);
 }
 
 void TTrendPlotWindow::SetSpan(Span newSpan) {
@@ -315,9 +321,9 @@ std::optional<QString> TTrendPlotWindow::ExportCsv(const QString& path) const {
                                                        chart->LineUnit(line)));
     }
     QByteArray text = TelegramLogFile::CsvLine(header, separator);
-    const qint64 newest = history.Count() ? history.Time(history.Count() - 1) : 0;
-    const qint64 now = AxisEnd(newest);
-    for (qsizetype i = history.FirstAtOrAfter(now - SpanMs()); i < history.Count(); ++i) {
+    // Readings taken while paused come after the drawn ones.
+    const qsizetype drawn = history.Count() - (history.Added() - shownReadings);
+    for (qsizetype i = history.FirstAtOrAfter(chart->TimeRange().first); i < drawn; ++i) {
         QStringList cells{QDateTime::fromMSecsSinceEpoch(history.Time(i))
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};
         for (int v : shown) {

@@ -38,11 +38,15 @@ public:
     // One reading of the seven value texts at a time.
     void AddReading(qint64 timeMs, const std::array<QString, 7>& valueTexts);
 
+    // Times in which the console heard nothing from the gateway: no line runs into them.
+    void SetGaps(const QList<std::pair<qint64, qint64>>& gaps);
+
     void SetSpan(Span span);
     Span CurrentSpan() const { return span; }
     void SetPaused(bool paused);
     bool Paused() const { return paused; }
-    // The readings in the span shown, one line each; the error text on failure.
+    // The readings the plot shows, one line each: those of the span drawn, and while
+    // paused none taken since. The error text on failure.
     std::optional<QString> ExportCsv(const QString& path) const;
     std::optional<QString> ExportPng(const QString& path);
     // The line above an exported picture: channel, device, span and its dates.
@@ -80,6 +84,8 @@ private:
     void FollowNewest();
     // Draws every line afresh from the readings.
     void Redraw();
+    // The readings up to the newest one are drawn.
+    void MarkAllShown() { shownReadings = history.Added(); }
     void ShowInfo();
     void ExportClicked(bool png);
 
@@ -91,11 +97,12 @@ private:
     QLabel* Lb_Info;
 
     int channel;
-    QString device;  // the ID and EEP the readings belong to
+    QString device;                                 // the ID and EEP the readings belong to
     std::array<std::optional<ValueName>, 7> names;  // of the device's EEP
     TrendHistory history{7};
     std::array<ValueLine, 7> lines;
-    qint64 shownEnd = -1;  // the time axis's end
+    qint64 shownEnd = -1;      // the time axis's end
+    qint64 shownReadings = 0;  // of the history's readings ever added, how many are drawn
     Span span = TenMinutes;
     bool paused = false;
 };

@@ -1,5 +1,6 @@
 #include "app/plot/trend_plots.h"
 
+#include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
 #include "gateway/gateway_session.h"
 
@@ -14,6 +15,15 @@ void TrendPlots::Follow(GatewaySession& session) {
                 if (direction != GatewaySession::Direction::Rx) return;
                 if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(heard.get())) Telegram(*rx);
             });
+    // An answer comes before the telegrams it holds: a gap is known before they are drawn.
+    connect(&session, &GatewaySession::RegistersRead, this,
+            [this, &session] { Read(session.Link().BaseInterval()); });
+}
+
+void TrendPlots::Read(std::chrono::milliseconds tickInterval) {
+    if (!gaps.Read(RecordClock::Now().toMSecsSinceEpoch(), tickInterval)) return;
+    for (TTrendPlotWindow* window : Windows())
+        window->SetGaps(gaps.Gaps());
 }
 
 TTrendPlotWindow* TrendPlots::Open(const TRxEnOcSensor& record) {
@@ -25,6 +35,7 @@ TTrendPlotWindow* TrendPlots::Open(const TRxEnOcSensor& record) {
         return window;
     }
     auto* window = new TTrendPlotWindow(record, owner);
+    window->SetGaps(gaps.Gaps());
     windows.emplace_back(window);
     window->show();
     return window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/plot/read_gaps.h"
 #include "app/plot/trend_plot_window.h"
 
 #include <QObject>
@@ -11,13 +12,15 @@ class GatewaySession;
 class TRxEnOcSensor;
 
 // The open trend plots: at most one window a channel, each fed every telegram of
-// its channel. The windows close with their owner.
+// its channel and told of each time the gateway went unheard. The windows close
+// with their owner.
 class TrendPlots : public QObject {
     Q_OBJECT
 public:
     explicit TrendPlots(QWidget* owner);
 
-    // The plots hear of every telegram of the session's Rx channels.
+    // The plots hear of every telegram of the session's Rx channels, and of the gaps
+    // in its read cycle.
     void Follow(GatewaySession& session);
     // Opens the channel's plot, or brings its open one to the front.
     TTrendPlotWindow* Open(const TRxEnOcSensor& record);
@@ -25,7 +28,9 @@ public:
 
 private:
     void Telegram(const TRxEnOcSensor& record);
+    void Read(std::chrono::milliseconds tickInterval);
 
     QWidget* owner;
     std::vector<QPointer<TTrendPlotWindow>> windows;
+    ReadGaps gaps;
 };

@@ -17,7 +17,10 @@ QVariant HexViewModel::data(const QModelIndex& index, int role) const {
     const qsizetype from = qsizetype{index.row()} * BytesPerLine;
     const qsizetype to = std::min(from + BytesPerLine, bytes.size());
     QString line;
-    line.reserve(BytesPerLine * 3);
+    line.reserve(OffsetDigits + 2 + BytesPerLine * 3);
+    for (int shift = (OffsetDigits - 1) * 4; shift >= 0; shift -= 4)
+        line += QLatin1Char(digits[(from >> shift) & 0xF]);
+    line += QLatin1String("  ");
     for (qsizetype i = from; i < to; ++i) {
         const auto byte = static_cast<quint8>(bytes[i]);
         line += QLatin1Char(digits[byte >> 4]);

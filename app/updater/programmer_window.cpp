@@ -69,7 +69,16 @@ TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* pa
 
     engine.OnChanged = [this] { ShowEngine(); };
     engine.OnResult = [this](const TBootLoaderEngine::Result& result) { ShowResult(result); };
-    engine.OnAborted = [this] { Tell(QMessageBox::Information, tr("Programming aborted.")); };
+    // An aborted update may leave the gateway without a working firmware: the box says
+    // so with an icon that does not pass for good news.
+    engine.OnAborted = [this](UpdateStage stage) {
+        const QString retry =
+            tr("Check the cable or the network port, tick \"Connected\", and once the status "
+               "shows \"Communication OK\" press \"Program Memory...\" to program the image "
+               "again.");
+        Tell(stage == UpdateStage::NotErased ? QMessageBox::Warning : QMessageBox::Critical,
+             AbortedUpdateText(stage, retry));
+    };
     ShowEngine();
     engine.StartTimer();  // the loop runs as long as the window lives
 }
@@ -82,6 +91,11 @@ QWidget* TForm_Programmer::BuildCommunication() {
     Label_ErrInfo = new QLabel(panel);
     Label_ErrInfo->setObjectName(QStringLiteral("Label_ErrInfo"));
     Label_ErrInfo->setAccessibleDescription(tr("Link status"));
+    Lb_Target = new QLabel(panel);
+    Lb_Target->setObjectName(QStringLiteral("Lb_Target"));
+    Lb_Target->setAccessibleName(tr("Gateway to program"));
+    Lb_Target->setWordWrap(true);
+    Lb_Target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Lb_FWVer = new QLabel(panel);
     Lb_FWVer->setObjectName(QStringLiteral("Lb_FWVer"));
     QFont bold = Lb_FWVer->font();
@@ -92,7 +106,9 @@ QWidget* TForm_Programmer::BuildCommunication() {
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(CheckBox_Connected);
     layout->addWidget(Label_ErrInfo);
-    layout->addSpacing(24);
+    layout->addSpacing(12);
+    layout->addWidget(Lb_Target);
+    layout->addSpacing(12);
     layout->addWidget(Lb_FWVer);
     layout->addStretch();
     layout->addWidget(logo);
@@ -159,6 +175,7 @@ void TForm_Programmer::ShowEngine() {
     if (CheckBox_Connected->isChecked() != shown.Connected)
         CheckBox_Connected->setChecked(shown.Connected);
     Label_ErrInfo->setText(TBootLoaderEngine::StatusText(shown.LinkStatus));
+    ShowTarget();
     Colour(Label_ErrInfo, TBootLoaderEngine::StatusColor(shown.LinkStatus));
     Lb_FWVer->setText(shown.VersionLine);
     Label_Progress->setText(shown.ProgressText);
@@ -172,6 +189,21 @@ void TForm_Programmer::ShowEngine() {
     if (shown.CancelEnabled) Button_Abort->setEnabled(true);
     SetEnabledKeepingFocus(Button_OpenFile, shown.OpenFileEnabled, Button_Abort);
     SetEnabledKeepingFocus(Button_Abort, shown.CancelEnabled, Button_OpenFile);
+}
+
+// Which gateway a "Program Memory..." would write: its port, line settings and
+// address, as the port will be opened at the next "Connected".
+void TForm_Programmer::ShowTarget() {
+    const QString parity = engine.Parity() == TParity::Odd    ? QStringLiteral("O")
+                           : engine.Parity() == TParity::Even ? QStringLiteral("E")
+                                                              : QStringLiteral("N");
+    const QString text = tr("Port: %1\n%2 Bd, 8%3%4\nGateway address: %5")
+                             .arg(engine.PortName().isEmpty() ? tr("(none)") : engine.PortName())
+                             .arg(engine.BaudRate())
+                             .arg(parity)
+                             .arg(engine.StopBits() == TStopBits::Two ? 2 : 1)
+                             .arg(int{engine.SlaveAddress()});
+    if (Lb_Target->text() != text) Lb_Target->setText(text);
 }
 
 void TForm_Programmer::ShowResult(const TBootLoaderEngine::Result& result) {
@@ -225,6 +257,7 @@ void TForm_Programmer::TakePort(const QString& portName, quint32 baudRate, quint
     engine.SetPortName(portName);
     engine.SetBaudRate(baudRate);
     engine.SetSlaveAddress(slaveAddress);
+    ShowTarget();
 }
 
 void TForm_Programmer::SetConnected(bool connected) {

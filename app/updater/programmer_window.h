@@ -63,6 +63,7 @@ private:
     QWidget* BuildCommunication();
     QWidget* BuildFileArea();
     void ShowEngine();
+    void ShowTarget();
     void OpenFileClicked();
     void ProgramClicked();
     void AbortClicked();
@@ -71,6 +72,7 @@ private:
 
     QCheckBox* CheckBox_Connected;
     QLabel* Label_ErrInfo;
+    QLabel* Lb_Target;
     QLabel* Lb_FWVer;
     QPushButton* Button_OpenFile;
     QPlainTextEdit* Memo_Path;
