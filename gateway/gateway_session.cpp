@@ -8,19 +8,16 @@
 
 #include <QMetaMethod>
 
-#include <algorithm>
-
-namespace {
-
-constexpr size_t MaxHeldTelegrams = 80;
-
-}  // namespace
 
 GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent)
     : QObject(parent),
       link(std::make_unique<TGWYKomunikator>(std::move(port))),
       rx(TSensorList::MakeChannels<TRxEnOcSensor>()),
-      tx(TSensorList::MakeChannels<TTxEnOcSensor>()) {
+      tx(TSensorList::MakeChannels<TTxEnOcSensor>()),
+      stackTelegrams([this](const ChangeStackMerge::Telegram& telegram) {
+          emit Telegram(telegram.channel, telegram.received ? Direction::Rx : Direction::Tx,
+                        telegram.snapshot);
+      }) {
     link->RxList = rx.get();
     link->TxList = tx.get();
     FollowRecords(Direction::Rx);
@@ -37,14 +34,15 @@ GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent
     link->SetUnconfirmedHandler([this](const QString& message) { emit JobsUnconfirmed(message); });
     link->SetErrorHandler([this](const QString& message) { emit TickError(message); });
     link->SetLineLostHandler([this](const QString& reason) { emit LineLost(reason); });
-    link->SetChangesTakenHandler([this] { TellHeldTelegrams(); });
+    link->SetChangesReadHandler(
+        [this](bool rxEmpty, bool txEmpty) { stackTelegrams.StacksRead(rxEmpty, txEmpty); });
 }
 
 // The link goes first: closing its port must tell no one of a session half gone.
 GatewaySession::~GatewaySession() {
     link->SetCountsHandler(nullptr);
     link->SetTrafficHandler(nullptr);
-    link->SetChangesTakenHandler(nullptr);
+    link->SetChangesReadHandler(nullptr);
     link.reset();
 }
 
@@ -58,33 +56,13 @@ void GatewaySession::FollowRecords(Direction direction) {
         record->OnTelegram = [this, direction](TCustomSensor& heard) {
             // The copy is made only for someone to take it.
             if (!isSignalConnected(QMetaMethod::fromSignal(&GatewaySession::Telegram))) return;
-            if (link->TakingChanges()) {
-                heldTelegrams.push_back({heard.Index, direction, heard.Clone()});
-                // Two full stacks are 80 entries: more held means telegrams come as fast
-                // as they are read, and the stacks never show empty. They are told
-                // then, so that none waits for ever.
-                if (heldTelegrams.size() >= MaxHeldTelegrams) TellHeldTelegrams();
+            if (link->DistributingChanges()) {
+                stackTelegrams.Hold({heard.Index, direction == Direction::Rx, heard.Clone()});
                 return;
             }
             emit Telegram(heard.Index, direction, heard.Clone());
         };
     }
-}
-
-// The gateway reports its received and its sent telegrams from two stacks, the
-// oldest entry of each per read. After a wait, a reconnect above all, the stacks
-// differ in depth, and one read can pair a telegram with one sent a minute later:
-// told as read, a consumer that keeps the order they come in, as the log does,
-// would have them out of time order. The telegrams of the stacks are therefore
-// told once both are empty, oldest first.
-void GatewaySession::TellHeldTelegrams() {
-    std::vector<HeldTelegram> telegrams;
-    telegrams.swap(heldTelegrams);
-    std::stable_sort(telegrams.begin(), telegrams.end(), [](const auto& a, const auto& b) {
-        return a.snapshot->LastTelegramTime < b.snapshot->LastTelegramTime;
-    });
-    for (const HeldTelegram& telegram : telegrams)
-        emit Telegram(telegram.channel, telegram.direction, telegram.snapshot);
 }
 
 void GatewaySession::connectNotify(const QMetaMethod& signal) {

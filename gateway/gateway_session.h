@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/sensor_list.h"
+#include "gateway/change_stack_merge.h"
 #include "gateway/gwy_komunikator.h"
 
 #include <QObject>
@@ -76,19 +77,13 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
-    struct HeldTelegram {
-        int channel;
-        Direction direction;
-        std::shared_ptr<const TCustomSensor> snapshot;
-    };
     void FollowRecords(Direction direction);
     void FollowTraffic();
-    void TellHeldTelegrams();
 
     std::unique_ptr<TGWYKomunikator> link;
     std::unique_ptr<TSensorList> rx;
     std::unique_ptr<TSensorList> tx;
-    std::vector<HeldTelegram> heldTelegrams;  // taken from the change stacks, not yet told
+    ChangeStackMerge stackTelegrams;  // taken from the change stacks, told in time order
     int jobWatchers = 0;
     bool modified = false;
 };

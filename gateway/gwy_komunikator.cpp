@@ -69,19 +69,17 @@ void TGWYKomunikator::Connect() {
 void TGWYKomunikator::Disconnect() {
     timer.stop();
     Close();
-    EndTakingChanges();
+    StacksClosed();
 }
 
 void TGWYKomunikator::LineLost(const QString& reason) {
     timer.stop();
-    EndTakingChanges();
+    StacksClosed();
     if (onLineLost) onLineLost(reason);
 }
 
-void TGWYKomunikator::EndTakingChanges() {
-    if (!takingChanges) return;
-    takingChanges = false;
-    if (onChangesTaken) onChangesTaken();
+void TGWYKomunikator::StacksClosed() {
+    if (onChangesRead) onChangesRead(true, true);
 }
 
 void TGWYKomunikator::SetBitRate(quint32 bitsPerSecond) {
@@ -315,14 +313,15 @@ void TGWYKomunikator::TakeRegisters(quint8 function, quint16 address,
     if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
         configurationBlocks[address].assign(words.begin(), words.end());
     const bool changes = address == CurrentChangesStart && words.size() > ChangeWord::TxChannel;
-    if (changes) {
-        changeStackEmpty = ChangeStacksEmpty(words);
-        if (!changeStackEmpty) takingChanges = true;
-    }
+    if (changes) changeStackEmpty = ChangeStacksEmpty(words);
+    distributingChanges = changes;
     SwitchNotification(address, false);
     Distribute(address, words);
     SwitchNotification(address, true);
-    if (changes && changeStackEmpty) EndTakingChanges();
+    distributingChanges = false;
+    if (changes && onChangesRead)
+        onChangesRead(words[ChangeWord::RxChannel] == NoChange,
+                      words[ChangeWord::TxChannel] == NoChange);
 }
 
 // Records report one change per group of blocks, not one per block.

@@ -76,13 +76,14 @@ public:
     void SetOnReadAnswer(TModbusKomunikator::ReadAnswerHandler handler) {
         master.SetOnReadAnswer(std::move(handler));
     }
-    // Told once the telegrams the change stacks held are all taken: a read of the
-    // change block shows both stacks empty, or the link closes or is lost first.
-    void SetChangesTakenHandler(std::function<void()> handler) {
-        onChangesTaken = std::move(handler);
-    }
-    // Reads of the change block have reported telegrams, and more may follow.
-    bool TakingChanges() const { return takingChanges; }
+    // Told after each read of the change block has been given to the records: which
+    // stacks it showed empty. When the link closes or is lost, both: nothing more
+    // comes from them.
+    using ChangesReadHandler = std::function<void(bool rxEmpty, bool txEmpty)>;
+    void SetChangesReadHandler(ChangesReadHandler handler) { onChangesRead = std::move(handler); }
+    // The records are being given a read of the change block: the telegrams they
+    // report now come from the gateway's stacks.
+    bool DistributingChanges() const { return distributingChanges; }
     // Told when the port's device went away; the cycle has stopped by then.
     void SetLineLostHandler(SerialPort::LineLostHandler handler) {
         onLineLost = std::move(handler);
@@ -143,7 +144,7 @@ private:
     void TakeReply(const ModbusReply& reply);
     void TakeRegisters(quint8 function, quint16 address, std::span<const quint16> words);
     void LineLost(const QString& reason);
-    void EndTakingChanges();
+    void StacksClosed();
     void ResetCycle();
     void SetInterval(std::chrono::milliseconds interval);
     void SendRead(const GatewayMap::Request& request);
@@ -188,8 +189,8 @@ private:
     QStringList unconfirmed;
     UnconfirmedHandler onUnconfirmed;
     bool changeStackEmpty = false;  // as the last read of the change block showed
-    bool takingChanges = false;
-    std::function<void()> onChangesTaken;
+    bool distributingChanges = false;
+    ChangesReadHandler onChangesRead;
     std::chrono::milliseconds baseInterval{1000};
     int jobsDone = 0;
     int jobsReported = 0;

@@ -121,7 +121,9 @@ TEST_F(SessionTest, TelegramsOfTheChangeStacksAreToldOldestFirst) {
         if (port->written.size() == before) continue;
         gateway->Answer();
         if (gateway->LastRequest().start == 900 && ++taken < std::size(reads)) stack();
-        if (taken == 2) EXPECT_TRUE(heard.isEmpty());  // the stacks still hold some
+        // Each is told as soon as nothing older can come: not the Tx telegram of the
+        // first read while the Rx stack still holds older ones.
+        if (taken == 1) EXPECT_EQ(heard, QStringList{"rx 3 3000"});
     }
     EXPECT_EQ(heard, (QStringList{"rx 3 3000", "rx 3 2000", "tx 6 1500", "rx 3 1000"}));
 
@@ -135,31 +137,31 @@ TEST_F(SessionTest, TelegramsOfTheChangeStacksAreToldOldestFirst) {
             gateway->LastRequest().start == 900)
             ++taken;
     }
-    EXPECT_TRUE(heard.isEmpty());
-    port->Lose("Input/output error");
+    EXPECT_EQ(heard, QStringList{"rx 3 3000"});
+    port->Lose("Input/output error");  // nothing more comes: what is held is told
     EXPECT_EQ(heard, (QStringList{"rx 3 3000", "tx 6 1500"}));
     RecordClock::Set(nullptr);
 }
 
-// Telegrams that come as fast as they are read keep the stacks from ever showing
-// empty: two stacks' worth is held at most.
-TEST_F(SessionTest, StacksThatNeverEmptyDoNotHoldTelegramsForEver) {
+// A Tx stack that is never empty while no record takes its head (a free channel)
+// would hold the received telegrams back for ever: two stacks' worth is held at most.
+TEST_F(SessionTest, AStackHeadNoRecordTakesHoldsNothingForEver) {
     Run(21);
     auto& r = gateway->registers;
     r[911] = 0x04, r[912] = 0x03, r[913] = 0x02, r[914] = 0x01;
     int heard = 0;
     QObject::connect(session.get(), &GatewaySession::Telegram, [&] { ++heard; });
-    r[900] = 3, r[919] = 0, r[960] = 255;
+    r[900] = 3, r[919] = 0, r[960] = 6, r[981] = 0;  // Tx channel 6 is free
     int reads = 0;
-    for (int tick = 0; tick < 400 && reads < 80; ++tick) {
+    for (int tick = 0; tick < 600 && reads < 100; ++tick) {
         const auto before = port->written.size();
         session->Link().TimerTick();
         if (port->written.size() != before && gateway->Answer() &&
             gateway->LastRequest().start == 900)
             ++reads;
     }
-    ASSERT_EQ(reads, 80);
-    EXPECT_EQ(heard, 80);
+    ASSERT_EQ(reads, 100);
+    EXPECT_EQ(heard, 20);
 }
 
 // The link reports its traffic only while someone listens.
