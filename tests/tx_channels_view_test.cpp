@@ -23,6 +23,15 @@ protected:
         view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
     }
     void Connect() { module.Act_Connect->trigger(); }
+    // A service block that names the gateway's chip ID 01-8A-2B-3C.
+    void ReadChipId() {
+        std::vector<quint16> block(70, 0);
+        block[24] = 0x01;
+        block[25] = 0x8A;
+        block[26] = 0x2B;
+        block[27] = 0x3C;
+        form->ReadAnswer(1000, block);
+    }
     void SelectRow(int row) {
         Child<QTableView>(view, "grid_TxChannels")
             .setCurrentIndex(view->Model->index(row, Column::colChannel));
@@ -208,12 +217,7 @@ TEST_F(TxViewTest, SelectingAChannelShowsItsSenderMode) {
 
 TEST_F(TxViewTest, ChipIdHintComesFromTheServiceBlock) {
     Connect();
-    std::vector<quint16> block(70, 0);
-    block[24] = 0x01;
-    block[25] = 0x8A;
-    block[26] = 0x2B;
-    block[27] = 0x3C;
-    form->ReadAnswer(1000, block);
+    ReadChipId();
     EXPECT_EQ(view->ChipIdText(), "01-8A-2B-3C");
     Child<QRadioButton>(view, "nxRB_TeachIn").click();
     EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").toolTip(), "Chip ID: 01-8A-2B-3C");
@@ -226,12 +230,7 @@ TEST_F(TxViewTest, ChipIdHintComesFromTheServiceBlock) {
 // and kept by Save; the note under the box says it is no chip ID.
 TEST_F(TxViewTest, AKeptSenderIsNotCalledTheChipId) {
     Connect();
-    std::vector<quint16> block(70, 0);
-    block[24] = 0x01;
-    block[25] = 0x8A;
-    block[26] = 0x2B;
-    block[27] = 0x3C;
-    form->ReadAnswer(1000, block);
+    ReadChipId();
     const auto& note = Child<QLabel>(view, "Lb_SenderNote");
     Define(6, "01-8A-2B-3D");
     SelectRow(6);
