@@ -65,6 +65,28 @@ TEST(CounterPanel, ShowsCountsAndTheStatusInItsColour) {
               panel.palette().color(QPalette::WindowText));
 }
 
+// Counts that change faster than the eye follows are shown at a pace; the latest
+// always comes, and a new status at once.
+TEST(CounterPanel, CountsComeAtAPaceAndTheLatestAlways) {
+    TFrame_Pocitadlo panel;
+    TPocitadloCounts counts;
+    counts.Status = StatusAnswerOk;
+    counts.StatusText = "Connected - answer OK";
+    for (quint32 n = 1; n <= 5; ++n) {
+        counts.Tx = n;
+        panel.ShowCounts(counts);
+    }
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "Tx = 1");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Child<QLabel>(panel, "Label_Tx").text() == "Tx = 5"; }));
+    counts.Tx = 6;
+    counts.Status = StatusTimeout;
+    counts.StatusText = "Timeout";
+    panel.ShowCounts(counts);
+    EXPECT_EQ(Child<QLabel>(panel, "Label_Tx").text(), "Tx = 6");
+    EXPECT_EQ(Child<QLabel>(panel, "Lb_CountersStatus").text(), "Timeout");
+}
+
 TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     Open("/dev/ttyUSB0");
     EXPECT_EQ(form->Komunikator().GetPortName(), "/dev/ttyUSB0");
@@ -85,7 +107,9 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Connected - answer OK");
     EXPECT_EQ(PaintedColour(&Child<QLabel>(*form, "Lb_CommStatus")), QColor(0, 128, 0));
     EXPECT_EQ(Child<QLabel>(frame, "Label_Tx").text(), "Tx = 1");
-    EXPECT_EQ(Child<QLabel>(frame, "Label_Rx").text(), "Rx = 1");
+    // The counts come at their pace: the reply's count a moment after its status.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Child<QLabel>(frame, "Label_Rx").text() == "Rx = 1"; }));
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Service data updated.");
     EXPECT_EQ(Child<QLabel>(*form, "Lb_ProgressInfo").text(), "Service data updated.");
 

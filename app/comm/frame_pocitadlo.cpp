@@ -62,9 +62,25 @@ TFrame_Pocitadlo::TFrame_Pocitadlo(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Label_Rx, 1, 0);
     layout->addWidget(Lb_CommStatus, 2, 0, 1, 2);
     // Empty until the link has something to say.
+    pace.setSingleShot(true);
+    connect(&pace, &QTimer::timeout, this, [this] { Show(waiting); });
 }
 
 void TFrame_Pocitadlo::ShowCounts(const TPocitadloCounts& counts) {
+    const bool newStatus = counts.Status != shownStatus || counts.StatusText != shownStatusText;
+    if (newStatus || !sinceShown.isValid() || sinceShown.elapsed() >= CountsPaceMs) {
+        pace.stop();
+        Show(counts);
+        return;
+    }
+    waiting = counts;
+    if (!pace.isActive()) pace.start(CountsPaceMs - static_cast<int>(sinceShown.elapsed()));
+}
+
+void TFrame_Pocitadlo::Show(const TPocitadloCounts& counts) {
+    sinceShown.start();
+    shownStatus = counts.Status;
+    shownStatusText = counts.StatusText;
     SteadyLabel::SetText(Label_Tx, QStringLiteral("Tx = %1").arg(counts.Tx));
     SteadyLabel::SetText(Label_Rx, QStringLiteral("Rx = %1").arg(counts.Rx));
     SteadyLabel::SetText(Label_Error, QStringLiteral("Err = %1").arg(counts.Err));

@@ -2,7 +2,9 @@
 
 #include "link/link_counters.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 // The link counters as the communication view shows them: requests, replies,
@@ -12,9 +14,20 @@ class TFrame_Pocitadlo : public QWidget {
 public:
     explicit TFrame_Pocitadlo(QWidget* parent = nullptr);
 
+    // The counts change at every request and reply, ten and more times a second:
+    // they are shown at most every CountsPaceMs, the latest at the end of each
+    // pause, which the eye cannot tell from every change. A new status shows at once.
+    static constexpr int CountsPaceMs = 250;
     void ShowCounts(const TPocitadloCounts& counts);
 
 private:
+    void Show(const TPocitadloCounts& counts);
+
+    TPocitadloCounts waiting;
+    QTimer pace;
+    QElapsedTimer sinceShown;
+    quint8 shownStatus = StatusNone;
+    QString shownStatusText;
     QLabel* Label_Tx;
     QLabel* Label_Rx;
     QLabel* Label_Error;
