@@ -93,8 +93,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     BuildMenus();
     BuildStatusBar();
 
-    session =
-        std::make_unique<GatewaySession>(ports ? ports() : std::make_unique<NamedPort>());
+    session = std::make_unique<GatewaySession>(ports ? ports() : std::make_unique<NamedPort>());
     komunikator = &session->Link();
     rxList = &session->RxChannels();
     txList = &session->TxChannels();
@@ -617,9 +616,8 @@ void TMainForm::ShowWaitingForPort() {
     const QString text = tr("Waiting for %1 to return...").arg(portReturn.Path());
     const QFontMetrics metrics = Lb_CommStatus->fontMetrics();
     const int room = Lb_CommStatus->width() + topBarRoom->width();
-    const int width =
-        std::clamp(metrics.horizontalAdvance(text) + metrics.averageCharWidth(), StatusWidth,
-                   std::max(room, StatusWidth));
+    const int width = std::clamp(metrics.horizontalAdvance(text) + metrics.averageCharWidth(),
+                                 StatusWidth, std::max(room, StatusWidth));
     Lb_CommStatus->setFixedWidth(width);
     Lb_CommStatus->setText(metrics.elidedText(text, Qt::ElideMiddle, width));
     Lb_CommStatus->setToolTip(text);

@@ -13,8 +13,8 @@ class ProgressLine : public QObject {
 public:
     static constexpr int ConfirmationHoldMs = 3000;
 
-    explicit ProgressLine(std::function<void(const QString&)> show,
-                          int holdMs = ConfirmationHoldMs, QObject* parent = nullptr);
+    explicit ProgressLine(std::function<void(const QString&)> show, int holdMs = ConfirmationHoldMs,
+                          QObject* parent = nullptr);
 
     // A text of the read cycle: shown at once, or when a confirmation's time is up.
     void ShowRoutine(const QString& text);

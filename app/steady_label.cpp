@@ -6,8 +6,8 @@ namespace SteadyLabel {
 
 void FixSize(QLabel* label, int width, int lines) {
     const QFontMetrics metrics = label->fontMetrics();
-    label->setFixedSize(width,
-                        metrics.height() + (lines - 1) * metrics.lineSpacing() + 2 * label->margin());
+    label->setFixedSize(
+        width, metrics.height() + (lines - 1) * metrics.lineSpacing() + 2 * label->margin());
     // Painting its own background, it is repainted without what lies under it.
     label->setAutoFillBackground(true);
 }

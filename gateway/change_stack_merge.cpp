@@ -16,24 +16,15 @@ void ChangeStackMerge::Hold(Telegram telegram) {
         TellOldest();
 }
 
+// The older head of two is told; a lone head only once the other stack is empty.
 void ChangeStackMerge::StacksRead(bool rxEmpty, bool txEmpty) {
-    for (;;) {
-        if (!rx.empty() && !tx.empty()) {
-            TellOldest();
-        } else if (!rx.empty() && txEmpty) {
-            TellOldest();
-        } else if (!tx.empty() && rxEmpty) {
-            TellOldest();
-        } else {
-            return;
-        }
-    }
+    while ((!rx.empty() && (!tx.empty() || txEmpty)) || (!tx.empty() && rxEmpty))
+        TellOldest();
 }
 
 void ChangeStackMerge::TellOldest() {
-    const bool fromRx =
-        tx.empty() || (!rx.empty() && rx.front().snapshot->LastTelegramTime <=
-                                          tx.front().snapshot->LastTelegramTime);
+    const bool fromRx = tx.empty() || (!rx.empty() && rx.front().snapshot->LastTelegramTime <=
+                                                          tx.front().snapshot->LastTelegramTime);
     std::deque<Telegram>& stack = fromRx ? rx : tx;
     const Telegram oldest = std::move(stack.front());
     stack.pop_front();

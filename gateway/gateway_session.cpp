@@ -8,7 +8,6 @@
 
 #include <QMetaMethod>
 
-
 GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent)
     : QObject(parent),
       link(std::make_unique<TGWYKomunikator>(std::move(port))),

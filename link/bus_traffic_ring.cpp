@@ -58,8 +58,7 @@ bool BusTrafficRing::JoinNewest(std::span<const quint8> more) {
     if (static_cast<qint64>(bytes.size()) < offset + length) {
         bytes.resize(static_cast<size_t>(offset + length));
     }
-    if (!more.empty())
-        std::memcpy(bytes.data() + offset + newest.Length, more.data(), more.size());
+    if (!more.empty()) std::memcpy(bytes.data() + offset + newest.Length, more.data(), more.size());
     newest.Length = static_cast<quint16>(length);
     byteEnd = newest.ByteStart + length;
     return true;

@@ -159,7 +159,8 @@ TEST_F(BusTrafficPageTest, BytesWithNothingAwaitedMakeOneRowPerBurst) {
     ASSERT_EQ(page.Model->rowCount(), 3);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(Cell(2, BusTrafficModel::DecodedColumn), "Unexpected bytes (9)");
-    EXPECT_EQ(Cell(2, BusTrafficModel::BytesColumn), QString::fromLatin1(late.toHex(' ').toUpper()));
+    EXPECT_EQ(Cell(2, BusTrafficModel::BytesColumn),
+              QString::fromLatin1(late.toHex(' ').toUpper()));
     EXPECT_TRUE(Red(2));
 
     modbus->ReadRegisters(1000, 2);

@@ -92,9 +92,9 @@ TEST(GatewayCommands, TxAssignKeepsTheLearnFlagAndSendOption) {
 
     // A sender that is neither the gateway's own nor a base ID is written as given,
     // as the Tx view saves one it read.
-    ASSERT_EQ(Cli(sim, {"tx", "assign", "8", "01-8A-2B-3D", "FF-FF-FF-FF", "A5-02-05", "215"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Cli(sim, {"tx", "assign", "8", "01-8A-2B-3D", "FF-FF-FF-FF", "A5-02-05", "215"}).exitCode,
+        0);
     EXPECT_EQ(Registers(sim, 5160, 4), (std::vector<quint16>{0x3D, 0x2B, 0x8A, 0x01}));
 }
 

@@ -9,16 +9,16 @@
 #include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
-#include <QBuffer>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -212,9 +212,10 @@ TEST(HelpWindow, ShowsTheDocumentAndNamesTheFileWritten) {
     QByteArray png;
     QBuffer buffer(&png);
     wide.save(&buffer, "PNG");
-    WriteFile(manual, "<html><head><title>Veltrosa User Manual</title></head><body>"
-                      "<h1>Connecting</h1><p><img src=\"data:image/png;base64," +
-                          png.toBase64() + "\"></p></body></html>");
+    WriteFile(manual,
+              "<html><head><title>Veltrosa User Manual</title></head><body>"
+              "<h1>Connecting</h1><p><img src=\"data:image/png;base64," +
+                  png.toBase64() + "\"></p></body></html>");
     WriteFile(changes, "V2.2.0 <first>");
     QWidget owner;
 

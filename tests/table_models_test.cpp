@@ -1,6 +1,7 @@
 // The channel tables' models: what they tell their views when a record is shown
 // again, as the read cycle does for every channel many times a minute.
 #include "app/log/telegram_log_model.h"
+#include "app/paced_repaint.h"
 #include "app/picturelist/picture_list_filter.h"
 #include "app/picturelist/picture_list_model.h"
 #include "app/rx/rx_channels_model.h"
@@ -12,6 +13,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,3 +136,20 @@ TEST(TableModels, KeepTheModelContract) {
 }
 
 }  // namespace
+
+// Rows that come one after another are painted together: the model has each at once,
+// the view pauses its painting for the rest of the pace and then paints once.
+TEST(PacedRepaintOfATable, RowsInABurstArePaintedTogether) {
+    QStandardItemModel model(0, 1);
+    QTableView view;
+    view.setModel(&model);
+    new PacedRepaint(&view, 50);
+    view.show();
+    model.insertRow(0, new QStandardItem("first"));
+    EXPECT_TRUE(view.updatesEnabled());  // after a quiet spell: at once
+    model.insertRow(0, new QStandardItem("second"));
+    model.insertRow(0, new QStandardItem("third"));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_FALSE(view.updatesEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.updatesEnabled(); }, 2000));
+}

@@ -6,9 +6,9 @@
 #include "gateway/register_map.h"
 #include "link/network_port_name.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
-#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -71,8 +71,9 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     ChB_USB->setAccessibleName(QStringLiteral("USB"));
     // The box is a switch to the preset, not a reading of the lists: it starts clear
     // although the lists start on the same values.
-    ChB_USB->setToolTip(tr("Sets the gateway's USB port settings: 115.2 kBd, address 1, "
-                           "NONE, One"));
+    ChB_USB->setToolTip(
+        tr("Sets the gateway's USB port settings: 115.2 kBd, address 1, "
+           "NONE, One"));
     ChB_Connect = new QCheckBox(tr("Connected"), this);
     ChB_Connect->setObjectName(QStringLiteral("ChB_Connect"));
     ChB_Connect->setAccessibleName(tr("Connected"));

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QLabel>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -88,7 +88,8 @@ void THelpWindow::FitPictures() {
             if (!fragment.charFormat().isImageFormat()) continue;
             QTextImageFormat image = fragment.charFormat().toImageFormat();
             const QImage picture =
-                document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+                document->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                    .value<QImage>();
             if (picture.isNull()) continue;
             const qreal width = std::min<qreal>(picture.width(), room);
             if (qFuzzyCompare(image.width(), width)) continue;

@@ -1,6 +1,7 @@
 #include "app/log/telegram_log_view.h"
 
 #include "app/log/telegram_log_delegate.h"
+#include "app/paced_repaint.h"
 #include "app/named_button.h"
 #include "app/recent_folders.h"
 #include "app/table_cells.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int RowHeight = 24;
+constexpr int LogRepaintPaceMs = 250;  // telegrams come in bursts: painted together
 
 // The busy cursor while the log is cleared or saved.
 class BusyCursor {
@@ -57,6 +59,7 @@ TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
     grid_Log->setObjectName(QStringLiteral("grid_Log"));
     grid_Log->setAccessibleName(tr("Telegram Log"));
     grid_Log->setModel(Model);
+    new PacedRepaint(grid_Log, LogRepaintPaceMs);
     grid_Log->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_Log->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Log->setEditTriggers(QAbstractItemView::NoEditTriggers);

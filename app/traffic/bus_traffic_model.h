@@ -66,7 +66,7 @@ private:
     bool errorsOnly = false;
     bool held = false;
     bool newestGrew = false;  // the newest frame took more bytes since the table last heard
-    qint64 shownFirst = 0;  // the rows the table knows, in the filter's numbering
+    qint64 shownFirst = 0;    // the rows the table knows, in the filter's numbering
     qint64 shownEnd = 0;
     QTimer publishTimer;
 };

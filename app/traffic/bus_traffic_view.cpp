@@ -108,10 +108,10 @@ void TdlgBusTraffic::SteadyPanel(QWidget* panel) {
     for (const QWidget* widget :
          std::initializer_list<const QWidget*>{iBtn_Clear, cb_Filter, ibtn_SaveText})
         width = std::max(width, widget->sizeHint().width());
-    const QStringList longest = CountsText(true, BusTrafficRing::DefaultCapacity,
-                                           BusTrafficRing::DefaultCapacity,
-                                           BusTrafficRing::DefaultCapacity)
-                                    .split(QLatin1Char('\n'));
+    const QStringList longest =
+        CountsText(true, BusTrafficRing::DefaultCapacity, BusTrafficRing::DefaultCapacity,
+                   BusTrafficRing::DefaultCapacity)
+            .split(QLatin1Char('\n'));
     for (const QString& line : longest)
         width = std::max(width, Lb_Frames->fontMetrics().horizontalAdvance(line));
     ibtn_Pause->setText(PauseCaption(paused));
@@ -204,10 +204,9 @@ void TdlgBusTraffic::ClearTraffic() {
 }
 
 void TdlgBusTraffic::ShowCounts() {
-    SteadyLabel::SetText(Lb_Frames, CountsText(Model->ErrorsOnly(), Model->rowCount(),
-                                               Model->FramesHeld(),
-                                               paused ? std::optional(Model->RowsWaiting())
-                                                      : std::nullopt));
+    SteadyLabel::SetText(Lb_Frames,
+                         CountsText(Model->ErrorsOnly(), Model->rowCount(), Model->FramesHeld(),
+                                    paused ? std::optional(Model->RowsWaiting()) : std::nullopt));
 }
 
 void TdlgBusTraffic::SaveClicked() {

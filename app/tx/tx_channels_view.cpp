@@ -433,19 +433,19 @@ void TdlgTxChannels::SetSenderIdMode(bool chip) {
 // under the box says so, so that nobody takes it for the chip ID.
 void TdlgTxChannels::ShowSenderHint() {
     const bool chipMode = nxRB_TeachIn->isChecked();
-    MskEdt_NewID->setToolTip(chipMode && !chipId.isEmpty() ? tr("Chip ID: ") + chipId
-                                                           : QString());
+    MskEdt_NewID->setToolTip(chipMode && !chipId.isEmpty() ? tr("Chip ID: ") + chipId : QString());
     MskEdt_NewID->setStatusTip(QString());
     const QString sender = MskEdt_NewID->text();
-    const bool kept = chipMode && sender != QLatin1String(StringsFormatting::EmptyTxId) &&
-                      sender != chipId;
+    const bool kept =
+        chipMode && sender != QLatin1String(StringsFormatting::EmptyTxId) && sender != chipId;
     if (!kept)
         Lb_SenderNote->clear();
     else if (chipId.isEmpty())
         Lb_SenderNote->setText(tr("The channel's own sender ID, kept as it is."));
     else
-        Lb_SenderNote->setText(tr("The channel's own sender ID, kept as it is: not the chip ID, "
-                                  "not a base ID."));
+        Lb_SenderNote->setText(
+            tr("The channel's own sender ID, kept as it is: not the chip ID, "
+               "not a base ID."));
 }
 
 void TdlgTxChannels::UpdateChipId(std::span<const quint16> block) {

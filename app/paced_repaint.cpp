@@ -1,0 +1,29 @@
+#include "app/paced_repaint.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+
+PacedRepaint::PacedRepaint(QAbstractItemView* table, int pace)
+    : QObject(table), view(table), paceMs(pace) {
+    resume.setSingleShot(true);
+    connect(&resume, &QTimer::timeout, this, &PacedRepaint::Resume);
+    QAbstractItemModel* model = view->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &PacedRepaint::Changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, &PacedRepaint::Changed);
+}
+
+void PacedRepaint::Changed() {
+    if (resume.isActive() || !view->isVisible()) return;
+    if (sincePainted.isValid() && sincePainted.elapsed() < paceMs) {
+        view->setUpdatesEnabled(false);
+        resume.start(paceMs - static_cast<int>(sincePainted.elapsed()));
+        return;
+    }
+    sincePainted.start();
+}
+
+// Updates enabled again repaint the whole view, as it now is.
+void PacedRepaint::Resume() {
+    view->setUpdatesEnabled(true);
+    sincePainted.start();
+}
