@@ -6,7 +6,9 @@
 # machine's noise shows in both, and the target is the monitor's figure plus a
 # margin: 1 point on a page, 0.5 point unmapped. On a virtual display (DISPLAY_NUMBER,
 # :96 unless set); Xvfb and xdotool are installed on first use.
-#   [DISPLAY_NUMBER=:N] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
+# PAGES (positions in the tabs, "minimized" for the unmapped window) measures only
+# those, in that order: PAGES="4 6 4 6" repeats two pages interleaved.
+#   [DISPLAY_NUMBER=:N] [PAGES="..."] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-60}
@@ -90,7 +92,10 @@ report() {
 
 pages=("Communication" "Rx Channels" "Rx Channels Raw" "Tx Channels" "Telegram Log"
        "Gateway Settings" "Bus Traffic")
-for page in "${!pages[@]}"; do
-  report "${pages[$page]}" "$(measure "$page" no)" 1
+for page in ${PAGES:-"${!pages[@]}" minimized}; do
+  if [[ $page == minimized ]]; then
+    report "minimized" "$(measure 1 yes)" 0.5
+  else
+    report "${pages[$page]}" "$(measure "$page" no)" 1
+  fi
 done
-report "minimized" "$(measure 1 yes)" 0.5
