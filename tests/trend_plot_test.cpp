@@ -71,6 +71,17 @@ protected:
     TrendPlots plots;
 };
 
+// A plot opens over the main window, the next a step further, not where the window
+// manager would put it.
+TEST_F(TrendPlotTest, PlotsOpenOverTheMainWindowEachAStepFurther) {
+    owner.setGeometry(200, 150, 1200, 700);
+    TTrendPlotWindow* first = plots.Open(Record());
+    TTrendPlotWindow* second = plots.Open(*session.RxChannels().Get<TRxEnOcSensor>(4));
+    EXPECT_LE((first->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+              8);
+    EXPECT_EQ(second->pos() - first->pos(), QPoint(32, 32));
+}
+
 TEST_F(TrendPlotTest, PlotsTheChannelsValuesWithTheirUnitsAsTelegramsCome) {
     Telegram(0, 200, 500, 1);
     TTrendPlotWindow* window = plots.Open(Record());

@@ -36,9 +36,22 @@ TTrendPlotWindow* TrendPlots::Open(const TRxEnOcSensor& record) {
     }
     auto* window = new TTrendPlotWindow(record, owner);
     window->SetGaps(gaps.Gaps());
+    Place(window);
     windows.emplace_back(window);
     window->show();
     return window;
+}
+
+// Over the main window's middle, each further plot a step down and to the right,
+// so that one never hides another whole: a window manager would otherwise put them
+// in its own place, often the screen's corner, away from the channel they show.
+void TrendPlots::Place(TTrendPlotWindow* window) const {
+    if (!owner) return;
+    constexpr int Step = 32;
+    const int before = static_cast<int>(Windows().size());
+    const QPoint middle = owner->frameGeometry().center();
+    window->move(middle - QPoint(window->width() / 2, window->height() / 2) +
+                 QPoint(Step, Step) * (before % 8));
 }
 
 std::vector<TTrendPlotWindow*> TrendPlots::Windows() const {

@@ -27,6 +27,7 @@ public:
     std::vector<TTrendPlotWindow*> Windows() const;
 
 private:
+    void Place(TTrendPlotWindow* window) const;
     void Telegram(const TRxEnOcSensor& record);
     void Read(std::chrono::milliseconds tickInterval);
 
