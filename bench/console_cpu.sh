@@ -7,8 +7,9 @@
 # margin: 1 point on a page, 0.5 point unmapped. On a virtual display (DISPLAY_NUMBER,
 # :96 unless set); Xvfb and xdotool are installed on first use.
 # PAGES (positions in the tabs, "minimized" for the unmapped window) measures only
-# those, in that order: PAGES="4 6 4 6" repeats two pages interleaved.
-#   [DISPLAY_NUMBER=:N] [PAGES="..."] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
+# those, in that order; ROUNDS=N goes through them N times, interleaved, and ends
+# with each page's median difference from the monitor.
+#   [DISPLAY_NUMBER=:N] [PAGES="..."] [ROUNDS=N] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-60}
@@ -92,10 +93,31 @@ report() {
 
 pages=("Communication" "Rx Channels" "Rx Channels Raw" "Tx Channels" "Telegram Log"
        "Gateway Settings" "Bus Traffic")
-for page in ${PAGES:-"${!pages[@]}" minimized}; do
-  if [[ $page == minimized ]]; then
-    report "minimized" "$(measure 1 yes)" 0.5
-  else
-    report "${pages[$page]}" "$(measure "$page" no)" 1
-  fi
+declare -A differences margins
+for ((round = 1; round <= ${ROUNDS:-1}; round++)); do
+  for page in ${PAGES:-"${!pages[@]}" minimized}; do
+    if [[ $page == minimized ]]; then
+      name=minimized margin=0.5 figures=$(measure 1 yes)
+    else
+      name=${pages[$page]} margin=1 figures=$(measure "$page" no)
+    fi
+    report "$name" "$figures" "$margin"
+    differences[$name]+="$(awk -v f="$figures" 'BEGIN { split(f, v, " "); print v[1] - v[2] }') "
+    margins[$name]=$margin
+  done
 done
+
+# With ROUNDS above 1, the verdict per page is the median of its differences: a
+# virtual machine's noise moves single runs by a point and more, either way.
+if ((${ROUNDS:-1} > 1)); then
+  for name in "${!differences[@]}"; do
+    echo "${differences[$name]}" | tr ' ' '\n' | grep -v '^$' | sort -g |
+      awk -v name="$name:" -v margin="${margins[$name]}" -v r="$ROUNDS" '
+        { d[NR] = $1 }
+        END {
+          median = (NR % 2) ? d[(NR + 1) / 2] : (d[NR / 2] + d[NR / 2 + 1]) / 2
+          printf "median over %d rounds, %-18s console %+5.2f points against the monitor (target at most %+.1f)  %s\n",
+            r, name, median, margin, (median <= margin + 1e-9) ? "met" : "MISSED"
+        }'
+  done
+fi
