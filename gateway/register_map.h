@@ -167,6 +167,11 @@ bool IsSetting(quint16 address);
 
 // Word position of a service register within the block read from ServiceStart.
 constexpr int WordOf(quint16 address) { return address - ServiceStart; }
+// A service register of a block read from ServiceStart; 0 for one the block does not reach.
+inline quint16 At(std::span<const quint16> block, quint16 address) {
+    const int word = WordOf(address);
+    return word >= 0 && word < static_cast<int>(block.size()) ? block[word] : 0;
+}
 }  // namespace Service
 
 // Teach-in register values.

@@ -10,12 +10,6 @@ namespace {
 
 const QString Rule = QStringLiteral("==============================");
 
-// A register of the block; 0 for one the block does not reach.
-quint16 At(std::span<const quint16> block, quint16 address) {
-    const int word = WordOf(address);
-    return word >= 0 && word < static_cast<int>(block.size()) ? block[word] : 0;
-}
-
 QString Hex(quint16 value) {
     return QStringLiteral("0x") +
            QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();

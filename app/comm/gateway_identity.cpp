@@ -11,15 +11,6 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-namespace {
-
-quint16 At(std::span<const quint16> block, quint16 address) {
-    const int word = GatewayMap::Service::WordOf(address);
-    return word >= 0 && word < static_cast<int>(block.size()) ? block[word] : 0;
-}
-
-}  // namespace
-
 GatewayIdentity::GatewayIdentity(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("GatewayIdentity"));
     auto* column = new QVBoxLayout(this);

@@ -55,11 +55,6 @@ void ReplaceLines(QListWidget* list, const QStringList& lines) {
     list->verticalScrollBar()->setValue(top);
 }
 
-quint16 At(std::span<const quint16> block, quint16 address) {
-    const int word = WordOf(address);
-    return word >= 0 && word < static_cast<int>(block.size()) ? block[word] : 0;
-}
-
 }  // namespace
 
 TdlgGWYSettings::TdlgGWYSettings(QWidget* parent) : QWidget(parent) {
