@@ -116,6 +116,7 @@ void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
         expectedLength = 0;
         return;
     }
+    WakeForRest(0);
     qCDebug(lcLinkFrames).noquote() << "tx" << HexDump(frame.Data.data(), frame.Length);
     port->Write(frame.Data.data(), frame.Length);
     counters.IncTx();
@@ -131,6 +132,7 @@ void TKomunikator::SettleUnansweredRequest() {
     counters.SetStatus(StatusTimeout);
     counters.IncErr();
     expectedLength = 0;
+    WakeForRest(0);
 }
 
 void TKomunikator::SetCountsHandler(TPocitadlo::ChangeHandler handler) {
@@ -146,13 +148,15 @@ void TKomunikator::DataReceived(int bytesWaiting) {
         const bool awaited = expectedLength > 0;
         DropWaitingBytes();
         if (awaited && onOverlong) onOverlong();
+        WakeForRest(0);
         return;
     }
     if (bytesWaiting < expectedLength) {
         if (TakeEarlyAnswer(bytesWaiting)) return;
-        // The rest is still on its way, or never comes: a short reply such as an
-        // exception is shown with the time its bytes came, not the time it was given up.
+        // The rest is still on its way, or never comes: a short reply is shown with
+        // the time its bytes came, not the time it was given up.
         if (onTraffic) partialArrivalMs = TrafficNow();
+        WakeForRest(bytesWaiting);
         return;
     }
     TCommFrame answer;
@@ -181,6 +185,7 @@ void TKomunikator::Judge(TCommFrame& answer, quint16 wholeLength) {
     ReportFrame(TBusFrame::Kind::Reply, std::span(answer.Data.data(), answer.Length));
     const quint16 awaited = expectedLength;
     expectedLength = 0;
+    WakeForRest(0);  // before the judge, who may send the next request at once
     if (answer.Length < wholeLength) {
         counters.SetStatus(StatusBytesMissing);
         if (answerJudge) answerJudge(answer, false);
@@ -190,7 +195,10 @@ void TKomunikator::Judge(TCommFrame& answer, quint16 wholeLength) {
     switch (answerJudge ? answerJudge(answer, true) : Verdict::Accepted) {
         case Verdict::Accepted: counters.IncRx(); break;
         case Verdict::Refused: counters.IncErr(); break;
-        case Verdict::StillAwaited: expectedLength = awaited; break;
+        case Verdict::StillAwaited:
+            expectedLength = awaited;
+            WakeForRest(0);
+            break;
     }
 }
 
@@ -201,6 +209,17 @@ bool TKomunikator::ReadAnswer(TCommFrame& answer) {
     }
     answer.Length = waiting > 0 ? static_cast<quint16>(port->Read(answer.Data.data(), waiting)) : 0;
     return true;
+}
+
+void TKomunikator::WakeForRest(int bytesWaiting) {
+    if (expectedLength == 0) {
+        port->WakeAfter(1);
+        return;
+    }
+    int whole = expectedLength;
+    if (earlyAnswer && bytesWaiting < shortestEarlyAnswer)
+        whole = std::min<int>(whole, shortestEarlyAnswer);
+    port->WakeAfter(whole - bytesWaiting);
 }
 
 void TKomunikator::DropWaitingBytes() {
@@ -227,6 +246,7 @@ void TKomunikator::ReportUnanswered() {
     TCommFrame partial;
     // What came is dropped unread at the next send anyway; read here, it can be shown.
     if (port->IsOpen()) {
+        port->Gather();
         const int waiting = std::min<int>(port->BytesWaiting(), TCommFrame::Capacity);
         const int got = waiting > 0 ? port->Read(partial.Data.data(), waiting) : 0;
         partial.Length = static_cast<quint16>(std::max(got, 0));

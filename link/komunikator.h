@@ -74,7 +74,11 @@ public:
 protected:
     // Without a judge every complete reply is accepted.
     void SetAnswerJudge(AnswerJudge judge) { answerJudge = std::move(judge); }
-    void SetEarlyAnswer(EarlyAnswer early) { earlyAnswer = std::move(early); }
+    // The fewest bytes an early reply has: the port is woken no later than that.
+    void SetEarlyAnswer(EarlyAnswer early, quint16 shortest) {
+        earlyAnswer = std::move(early);
+        shortestEarlyAnswer = shortest;
+    }
     // Told after bytes beyond the awaited length were dropped; the request stays open.
     void SetOverlongHandler(std::function<void()> handler) { onOverlong = std::move(handler); }
 
@@ -90,6 +94,9 @@ private:
     // False when more bytes wait than the frame holds; nothing is read then.
     bool ReadAnswer(TCommFrame& answer);
     void DropWaitingBytes();
+    // Tells the port how many more bytes the awaited reply needs before it can be
+    // judged, or that any byte matters once nothing is awaited.
+    void WakeForRest(int bytesWaiting);
     // Seen now, unless its bytes were seen earlier.
     void ReportFrame(TBusFrame::Kind kind, std::span<const quint8> bytes,
                      std::optional<qint64> seenMs = std::nullopt);
@@ -103,6 +110,7 @@ private:
     quint16 expectedLength = 0;
     AnswerJudge answerJudge;
     EarlyAnswer earlyAnswer;
+    quint16 shortestEarlyAnswer = 0;
     std::function<void()> onOverlong;
     SerialPort::LineLostHandler onLineLost;
     BusTrafficHandler onTraffic;

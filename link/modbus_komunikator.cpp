@@ -34,7 +34,8 @@ TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port, Clock c
         [this](const TCommFrame& answer, bool whole) { return JudgeAnswer(answer, whole); });
     // An exception reply is shorter than the reply awaited: awaited to that length, it
     // would be taken for a timeout only when the client's patience runs out.
-    SetEarlyAnswer([](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); });
+    SetEarlyAnswer([](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); },
+                   ModbusRtu::ExceptionReplyLength);
     SetOverlongHandler([this] { Overlong(); });
 }
 

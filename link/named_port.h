@@ -29,6 +29,8 @@ public:
     int Peek(quint8* buffer, int count) override { return port->Peek(buffer, count); }
     void Write(const quint8* data, int count) override { port->Write(data, count); }
     void DiscardInput() override { port->DiscardInput(); }
+    void WakeAfter(int bytes) override { port->WakeAfter(bytes); }
+    void Gather() override { port->Gather(); }
     std::chrono::milliseconds ReplyAllowance() const override { return port->ReplyAllowance(); }
 
 private:

@@ -54,6 +54,13 @@ public:
     // Raises ESerialPortError when the bytes cannot be taken.
     virtual void Write(const quint8* data, int count) = 0;
     virtual void DiscardInput() = 0;
+    // A caller that acts on nothing less than this many bytes says so: the port may
+    // hold the data-arrival event until they have come, instead of raising it for
+    // every few bytes a reply arrives in. One restores the event for every byte.
+    virtual void WakeAfter(int /*bytes*/) {}
+    // Takes in at once what the system holds for the port, without a data-arrival
+    // event: bytes short of a WakeAfter count are then waiting too.
+    virtual void Gather() {}
 
     // How much later than on a local line a reply may come: a network's round trips.
     virtual std::chrono::milliseconds ReplyAllowance() const { return {}; }

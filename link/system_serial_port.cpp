@@ -5,11 +5,14 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -18,6 +21,10 @@ namespace {
 
 // Well inside the 200 ms within which waiting bytes must be announced again.
 constexpr auto RepeatInterval = 100ms;
+// A reply is at most 256 bytes. Without a bound QSerialPort reserves 32 KiB for
+// every read however few bytes come, and a reply read in pieces grows and trims
+// the heap each time; anything past the bound waits in the system's queue.
+constexpr qint64 ReadBufferBytes = 4096;
 
 QSerialPort::Parity ToQt(TParity parity) {
     switch (parity) {
@@ -78,6 +85,7 @@ ESerialPortError OpenFailure(QSerialPort& port, const QString& path) {
 
 SystemSerialPort::SystemSerialPort() {
     repeatTimer.setInterval(RepeatInterval);
+    port.setReadBufferSize(ReadBufferBytes);
     QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { RaiseIfWaiting(); });
     QObject::connect(&repeatTimer, &QTimer::timeout, &port, [this] {
         if (HungUp()) {
@@ -135,6 +143,7 @@ void SystemSerialPort::ApplyBaudRate() {
 void SystemSerialPort::Open() {
     if (const auto why = WhyNotASerialPort(path)) throw ESerialPortError(*why);
     if (!port.open(QIODevice::ReadWrite)) throw OpenFailure(port, path);
+    wakeAfter = 1;  // QSerialPort opens with VMIN 0, which polls the same as 1
     repeatTimer.start();
 }
 
@@ -169,7 +178,30 @@ void SystemSerialPort::DiscardInput() {
     port.clear(QSerialPort::Input);  // the system's queue and the port's own buffer
 }
 
+// A terminal in raw mode with VTIME 0 reports itself readable only once VMIN bytes
+// are queued, and reads stay non-blocking: a reply that trickles in a few bytes
+// at a time wakes the reader once instead of a score of times.
+void SystemSerialPort::WakeAfter(int bytes) {
+    const int count = std::clamp(bytes, 1, 255);  // VMIN is one byte wide
+    if (count == wakeAfter || !port.isOpen()) return;
+    termios line{};
+    if (::tcgetattr(port.handle(), &line) != 0) return;
+    line.c_cc[VMIN] = static_cast<cc_t>(count);
+    line.c_cc[VTIME] = 0;
+    if (::tcsetattr(port.handle(), TCSANOW, &line) == 0) wakeAfter = count;
+}
+
+void SystemSerialPort::Gather() {
+    int queued = 0;
+    // Asked to wait with nothing queued, QSerialPort would note a timeout as its error.
+    if (!port.isOpen() || ::ioctl(port.handle(), FIONREAD, &queued) != 0 || queued <= 0) return;
+    gathering = true;
+    port.waitForReadyRead(0);
+    gathering = false;
+}
+
 void SystemSerialPort::RaiseIfWaiting() {
+    if (gathering) return;
     if (port.isOpen() && port.bytesAvailable() > 0) {
         RaiseDataArrival(static_cast<int>(port.bytesAvailable()));
     }

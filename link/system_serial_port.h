@@ -34,6 +34,8 @@ public:
     int Peek(quint8* buffer, int count) override;
     void Write(const quint8* data, int count) override;
     void DiscardInput() override;
+    void WakeAfter(int bytes) override;
+    void Gather() override;
 
 private:
     void ApplyBaudRate();
@@ -45,4 +47,6 @@ private:
     QTimer repeatTimer;
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;
     quint32 userBaudRate = 0;
+    int wakeAfter = 1;     // the line's VMIN: the bytes a read notification waits for
+    bool gathering = false;  // taking bytes in without telling
 };

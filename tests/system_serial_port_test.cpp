@@ -91,6 +91,28 @@ TEST(SystemSerialPort, WaitingBytesAreAnnouncedAgainUntilRead) {
     EXPECT_EQ(p.arrivals.size(), afterDiscard);
 }
 
+// A reader that needs ten bytes hears of none short of them, unless it gathers
+// what came; one byte restores the event for every byte.
+TEST(SystemSerialPort, WakesOnceTheBytesAskedForHaveCome) {
+    OpenPort p;
+    p.port.WakeAfter(10);
+    p.line.Write(QByteArray::fromHex("0103140000"));
+    QTest::qWait(300);
+    EXPECT_TRUE(p.arrivals.empty());
+    p.port.Gather();
+    EXPECT_EQ(p.port.BytesWaiting(), 5);
+    EXPECT_TRUE(p.arrivals.empty());
+
+    p.port.WakeAfter(5);
+    p.line.Write(QByteArray::fromHex("0000000000"));
+    ASSERT_TRUE(WaitUntil([&] { return !p.arrivals.empty() && p.arrivals.back() == 10; }));
+    p.port.DiscardInput();
+
+    p.port.WakeAfter(1);
+    p.line.Write(QByteArray::fromHex("01"));
+    ASSERT_TRUE(WaitUntil([&] { return p.arrivals.back() == 1; }));
+}
+
 TEST(SystemSerialPort, ALineWhoseOtherSideClosedIsLostAsGone) {
     OpenPort p;
     QStringList reasons;

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int RowHeight = 24;
-constexpr int LogRepaintPaceMs = 250;  // telegrams come in bursts: painted together
+constexpr int LogRepaintPaceMs = 500;  // telegrams come in bursts: painted together
 
 // The busy cursor while the log is cleared or saved.
 class BusyCursor {
