@@ -16,55 +16,23 @@ ChannelEdits::ChannelEdits(Direction channelDirection, const Columns& typedColum
       table(channelTable),
       cellDelegate(delegate) {}
 
-bool ChannelEdits::LinkOpen() const { return session && session->Link().Active(); }
-
 TRxEnOcSensor& ChannelEdits::Record(int index) const {
     return *session->Channels(direction).Get<TRxEnOcSensor>(index);
 }
 
-void ChannelEdits::MarkModified() {
-    if (session) session->SetModified(true);
-}
-
 void ChannelEdits::SaveDevice(int index, const TNewRxEnOcSensor& device, bool teachIn) {
     table->setFocus();
-    TRxEnOcSensor& channel = Record(index);
-    channel.AssignAndNotify(device);
-    channel.EnableNotify();
-    MarkModified();
-    if (!LinkOpen()) return;
-    if (teachIn) {
-        session->Link().SaveNewRxChannel(device);
-    } else {
-        session->Link().SaveRxChannel(device);
-    }
+    session->AssignRx(index, device, teachIn);
 }
 
 void ChannelEdits::SaveTelegram(int index, TTxEnOcSensor& telegram) {
-    auto& channel = static_cast<TTxEnOcSensor&>(Record(index));
-    telegram.SetLRN(channel.LRN);
-    telegram.SetSend(channel.Send);
-    telegram.Free = false;
     table->setFocus();
-    channel.AssignAndNotify(telegram);
-    channel.EnableNotify();
-    MarkModified();
-    if (LinkOpen()) session->Link().SaveTxChannel(telegram);
+    session->SaveTx(index, telegram);
 }
 
 void ChannelEdits::Remove(int index) {
-    TRxEnOcSensor& channel = Record(index);
-    channel.Reset();
-    channel.Description.clear();
-    channel.EnableNotify();
     table->setFocus();
-    MarkModified();
-    if (!LinkOpen()) return;
-    if (direction == Direction::Rx) {
-        session->Link().RemoveRxChannel(index);
-    } else {
-        session->Link().RemoveTxChannel(index);
-    }
+    session->FreeChannel(direction, index);
 }
 
 bool ChannelEdits::CellEdited(int row, int column, const QString& text) {
@@ -72,7 +40,7 @@ bool ChannelEdits::CellEdited(int row, int column, const QString& text) {
     if (column == columns.description) {
         record.Description = text;
         record.EnableNotify();
-        MarkModified();
+        session->SetModified(true);
         return true;
     }
     const bool id = column == columns.id || column == columns.destination;
@@ -83,8 +51,7 @@ bool ChannelEdits::CellEdited(int row, int column, const QString& text) {
         ChannelCellEdits::ReopenRefused(table, cellDelegate, cell, text);
         return false;
     }
-    MarkModified();
-    if (LinkOpen()) WriteToGateway(record);
+    session->RecordEdited(direction, row);
     table->viewport()->update();
     return true;
 }
@@ -98,19 +65,8 @@ bool ChannelEdits::Apply(TRxEnOcSensor& record, int column, const QString& text)
             } else if (column == columns.destination) {
                 static_cast<TTxEnOcSensor&>(record).SetDestinationID(TypedCells::IdText(text));
             } else {
-                TypedCells::SetDeviceType(record, text,
-                                          direction == Direction::Rx
-                                              ? StringsFormatting::Direction::Rx
-                                              : StringsFormatting::Direction::Tx);
+                TypedCells::SetDeviceType(record, text, direction);
             }
         },
         Tell);
-}
-
-void ChannelEdits::WriteToGateway(const TRxEnOcSensor& record) {
-    if (direction == Direction::Rx) {
-        session->Link().SaveRxChannel(record);
-    } else {
-        session->Link().SaveTxChannel(static_cast<const TTxEnOcSensor&>(record));
-    }
 }

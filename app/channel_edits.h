@@ -48,9 +48,6 @@ public:
 
 private:
     bool Apply(TRxEnOcSensor& record, int column, const QString& text);
-    void WriteToGateway(const TRxEnOcSensor& record);
-    void MarkModified();
-    bool LinkOpen() const;
     TRxEnOcSensor& Record(int index) const;
 
     Direction direction;

@@ -74,7 +74,6 @@ public:
 
     GatewaySession& Gateway() { return *session; }
     TGWYKomunikator& Komunikator() { return *komunikator; }
-    TDataModule1& DataModule() { return dataModule; }
     ConfigurationFiles& Files() { return *files; }
 
     // How the log's file is asked for: its name and the chosen filter (1 CSV,

@@ -7,7 +7,8 @@
 # gateway and on the others, the results (acknowledged, refused as busy, other; each
 # command answered exactly once), and the bridge's resident memory over the run.
 set -euo pipefail
-if [ "${1:-}" = --help ]; then sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0; fi
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=$(realpath "${1:-build}")
 seconds=${2:-60}
 gateways=${3:-8}

@@ -8,6 +8,8 @@
 # telegrams (gaps in each channel's telegram counter), the read cycle's pacing while the
 # broker is away, and the time to publish everything again once it is back.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=$(realpath "${1:-build}")
 seconds=${2:-300}
 gateways=${3:-32}

@@ -11,6 +11,8 @@
 # with each page's median difference from the monitor.
 #   [DISPLAY_NUMBER=:N] [PAGES="..."] [ROUNDS=N] bench/console_cpu.sh [BUILD_DIR] [SECONDS_PER_PAGE]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=${1:-build}
 seconds=${2:-60}
 scripts/install-deps --screenshot > /dev/null

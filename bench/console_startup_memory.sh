@@ -3,6 +3,8 @@
 # resident memory while connected to the simulated gateway and polling.
 #   bench/console_startup_memory.sh [BUILD_DIR] [POLL_SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=${1:-build}
 poll=${2:-15}
 work=$(mktemp -d)

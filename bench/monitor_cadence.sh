@@ -4,6 +4,8 @@
 # simulator's trace.
 #   bench/monitor_cadence.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=${1:-build}
 seconds=${2:-60}
 work=$(mktemp -d)

@@ -6,6 +6,8 @@
 # simulator's own Modbus TCP side, which has no line to pace it, is shown for reference.
 #   bench/network_read.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=${1:-build}
 seconds=${2:-20}
 work=$(mktemp -d)

@@ -5,6 +5,8 @@
 # simulator's trace. Target: at most 1 s plus one read interval (100 ms).
 #   bench/reconnect_time.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/script-usage"
+show_usage_on_help "$@"
 build=${1:-build}
 rounds=${2:-5}
 work=$(mktemp -d)

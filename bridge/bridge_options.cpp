@@ -76,11 +76,6 @@ Problem ParseBroker(const QString& text, BrokerAddress& broker) {
 }
 
 
-bool OfferedBitRate(quint32 rate) {
-    return rate % 100 == 0 && rate / 100 <= 0xFFFF &&
-           GatewayMap::BaudCodePosition(static_cast<quint16>(rate / 100)) >= 0;
-}
-
 Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
@@ -103,7 +98,7 @@ Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
         const QString value = part.section(u'=', 1);
         if (key == "baud") {
             const auto rate = Number(value, 1, 4'000'000);
-            if (!rate || !OfferedBitRate(*rate))
+            if (!rate || !GatewayMap::OffersBitRate(*rate))
                 return QStringLiteral("\"%1\": \"%2\" is not a speed the gateway offers.")
                     .arg(text, value);
             gateway.BaudRate = *rate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channels/direction.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,7 +11,7 @@
 // '/' between the prefix's levels), so no user text brings a wildcard into a topic.
 class BridgeTopics {
 public:
-    enum class Direction { Rx, Tx };
+    using Direction = ::Direction;
 
     BridgeTopics(QString prefix, QString discoveryPrefix)
         : prefix(std::move(prefix)), discoveryPrefix(std::move(discoveryPrefix)) {}

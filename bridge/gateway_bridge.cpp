@@ -22,11 +22,6 @@ using namespace std::chrono_literals;
 constexpr auto LinkInterval = 1s;  // the link's counters, at most this often
 constexpr int SilentIntervals = 10;
 
-BridgeTopics::Direction TopicDirection(GatewaySession::Direction direction) {
-    return direction == GatewaySession::Direction::Rx ? BridgeTopics::Direction::Rx
-                                                      : BridgeTopics::Direction::Tx;
-}
-
 }  // namespace
 
 GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
@@ -84,10 +79,9 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
     });
     for (const auto direction : {GatewaySession::Direction::Rx, GatewaySession::Direction::Tx}) {
         for (int channel = 0; channel < GatewayMap::ChannelCount; ++channel) {
-            const auto topicDirection = TopicDirection(direction);
-            channelTopics.insert(topics.ChannelState(gateway.Name, topicDirection, channel),
+            channelTopics.insert(topics.ChannelState(gateway.Name, direction, channel),
                                  {direction, channel});
-            channelTopics.insert(topics.Discovery(gateway.Name, topicDirection, channel),
+            channelTopics.insert(topics.Discovery(gateway.Name, direction, channel),
                                  {direction, channel});
         }
     }
@@ -215,7 +209,7 @@ bool GatewayBridge::TakeRetained(const MqttMessage& message) {
 }
 
 void GatewayBridge::PublishState(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
-    PublishChanged(topics.ChannelState(gateway.Name, TopicDirection(direction), record.Channel),
+    PublishChanged(topics.ChannelState(gateway.Name, direction, record.Channel),
                    direction == GatewaySession::Direction::Rx
                        ? ChannelPayloads::RxState(record)
                        : ChannelPayloads::TxState(static_cast<const TTxEnOcSensor&>(record)));
@@ -225,8 +219,7 @@ void GatewayBridge::PublishState(GatewaySession::Direction direction, const TRxE
 void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
                                      const TRxEnOcSensor& record, bool again) {
     if (record.Free) return;
-    const auto topicDirection = TopicDirection(direction);
-    const QString topic = topics.Discovery(gateway.Name, topicDirection, record.Channel);
+    const QString topic = topics.Discovery(gateway.Name, direction, record.Channel);
     // The record changes at every read; the device only with what names it. Its config
     // is built again only then, or when the broker does not hold it.
     const QString identity = QStringLiteral("%1|%2|%3|%4")
@@ -236,7 +229,7 @@ void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
     if (!again && devices.value(topic) == identity && !retained.value(topic).isEmpty()) return;
     devices.insert(topic, identity);
     const QByteArray config =
-        discovery.Config(gateway.Name, topicDirection, record, retained.value(topic));
+        discovery.Config(gateway.Name, direction, record, retained.value(topic));
     if (again)
         Publish(topic, config);
     else
@@ -245,9 +238,8 @@ void GatewayBridge::PublishDiscovery(GatewaySession::Direction direction,
 
 // The device goes first: its entities would take the empty state for a broken one.
 void GatewayBridge::Clear(GatewaySession::Direction direction, const TRxEnOcSensor& record) {
-    const auto topicDirection = TopicDirection(direction);
-    ClearHeld(topics.Discovery(gateway.Name, topicDirection, record.Channel));
-    ClearHeld(topics.ChannelState(gateway.Name, topicDirection, record.Channel));
+    ClearHeld(topics.Discovery(gateway.Name, direction, record.Channel));
+    ClearHeld(topics.ChannelState(gateway.Name, direction, record.Channel));
 }
 
 void GatewayBridge::ClearHeld(const QString& topic) {

@@ -49,9 +49,7 @@ QString DeviceName(const QString& gateway, BridgeTopics::Direction direction,
 }
 
 std::vector<ValueName> NamesOf(const TRxEnOcSensor& record, BridgeTopics::Direction direction) {
-    return AllValueNames(record.EepNumber(), direction == BridgeTopics::Direction::Rx
-                                                 ? StringsFormatting::Direction::Rx
-                                                 : StringsFormatting::Direction::Tx);
+    return AllValueNames(record.EepNumber(), direction);
 }
 
 // The components of the channel's values, by the key each has in the device; an event

@@ -42,7 +42,11 @@ public:
     virtual std::unique_ptr<TCustomSensor> Create(int channel) const = 0;
     // A copy of the record as it is now, its channel and last telegram's time included.
     std::shared_ptr<const TCustomSensor> Clone() const;
-    virtual int Kind() const { return 0; }
+    // What Kind answers: which way the record's telegrams go, none for the base.
+    static constexpr int NoKind = 0;
+    static constexpr int RxKind = 1;
+    static constexpr int TxKind = 2;
+    virtual int Kind() const { return NoKind; }
     virtual bool WriteToXml(QDomElement& node) const;
     virtual void EnableNotify() { SetNotifyEnabled(true); }
 

@@ -99,16 +99,8 @@ void TRxEnOcSensor::SetValueText(int i, const QString& text) {
     if (i >= 0 && i < 7) ValueTexts[i] = text;
 }
 
-QString TRxEnOcSensor::GetValueText(int i) const {
-    return i >= 0 && i < 7 ? ValueTexts[i] : QString();
-}
-
 void TRxEnOcSensor::SetDataByteText(int i, const QString& text) {
     if (i >= 0 && i < DataBytes.size()) DataBytes[i] = text;
-}
-
-QString TRxEnOcSensor::GetDataByteText(int i) const {
-    return i >= 0 && i < DataBytes.size() ? DataBytes[i] : QString();
 }
 
 // The gateway reports the attenuation as one register word: 0 to -65535 dBm. A

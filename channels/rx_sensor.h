@@ -40,7 +40,7 @@ public:
     bool ReadFromXml(const QDomElement& node, QString* fault = nullptr) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
-    int Kind() const override { return 1; }
+    int Kind() const override { return RxKind; }
     bool WriteToXml(QDomElement& node) const override;
     virtual void UpdateValueTexts();
 
@@ -55,9 +55,7 @@ public:
     quint32 EepNumber() const;
 
     void SetValueText(int i, const QString& text);
-    QString GetValueText(int i) const;
     void SetDataByteText(int i, const QString& text);
-    QString GetDataByteText(int i) const;
     int DataByteCount() const { return static_cast<int>(DataBytes.size()); }
 
     void SetSignal(int dBm);

@@ -20,7 +20,7 @@ public:
     bool ReadFromXml(const QDomElement& node, QString* fault = nullptr) override;
     void Assign(const TCustomSensor& source) override;
     std::unique_ptr<TCustomSensor> Create(int channel) const override;
-    int Kind() const override { return 2; }
+    int Kind() const override { return TxKind; }
     bool WriteToXml(QDomElement& node) const override;
     void UpdateValueTexts() override;
 

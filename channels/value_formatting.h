@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channels/direction.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -8,7 +10,7 @@
 // What a channel's value registers mean, as text with units, by the channel's EEP.
 namespace StringsFormatting {
 
-enum class Direction { Rx = 0, Tx = 1 };
+using ::Direction;
 
 // Kinds of FormatValue: how one register word is shown.
 enum ValueKind : int {

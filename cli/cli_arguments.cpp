@@ -411,8 +411,7 @@ private:
                 return parities.value(value);
             case Field::Baud: {
                 const auto rate = ParseStrictNumber(value);
-                if (!rate || *rate % 100 != 0 || *rate / 100 > 0xFFFF ||
-                    GatewayMap::BaudCodePosition(static_cast<quint16>(*rate / 100)) < 0) {
+                if (!rate || !GatewayMap::OffersBitRate(*rate)) {
                     Fail(QStringLiteral("%1 must be a bit rate the gateway offers, such as 9600 or "
                                         "115200, not '%2'")
                              .arg(name, value));

@@ -5,10 +5,7 @@
 #include "link/named_port.h"
 
 std::unique_ptr<GatewaySession> MakeGatewaySession(const LinkOptions& link, QTextStream& err) {
-    const bool offered =
-        link.BaudRate % 100 == 0 && link.BaudRate / 100 <= 0xFFFF &&
-        GatewayMap::BaudCodePosition(static_cast<quint16>(link.BaudRate / 100)) >= 0;
-    if (!offered) {
+    if (!GatewayMap::OffersBitRate(link.BaudRate)) {
         err << "veltrosa-cli: " << link.BaudRate << " Bd is not a speed the gateway offers\n";
         return nullptr;
     }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "channels/direction.h"
 #include "channels/sensor_list.h"
 #include "gateway/change_stack_merge.h"
 #include "gateway/gwy_komunikator.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TCustomSensor;
+class TNewRxEnOcSensor;
+class TRxEnOcSensor;
+class TTxEnOcSensor;
 struct TBusFrame;
 struct TPocitadloCounts;
 
@@ -19,8 +24,7 @@ struct TPocitadloCounts;
 class GatewaySession : public QObject {
     Q_OBJECT
 public:
-    enum class Direction { Rx, Tx };
-    Q_ENUM(Direction)
+    using Direction = ::Direction;
 
     explicit GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent = nullptr);
     ~GatewaySession() override;
@@ -50,6 +54,29 @@ public:
     bool Modified() const { return modified; }
     void SetModified(bool changed) { modified = changed; }
 
+    // What a user, a script or the bridge does to a channel. Each edit goes the same
+    // way: the record takes it, its views hear of it, the configuration counts as
+    // changed, and an open link queues the write to the gateway.
+    bool LinkOpen() const { return link->Active(); }
+    // A device typed in, or taught in: the gateway is then told it is a new one.
+    void AssignRx(int channel, const TNewRxEnOcSensor& device, bool taughtIn);
+    // A Tx channel's telegram; the channel keeps its learn flag and send option.
+    void SaveTx(int channel, TTxEnOcSensor& telegram);
+    // The channel emptied, its description with it.
+    void FreeChannel(Direction direction, int channel);
+    // A record changed in place (a cell edited, a channel read from a file).
+    void RecordEdited(Direction direction, int channel);
+    // All 40 channels of one direction written anew, as a file load does.
+    void RewriteChannels(Direction direction, const TSensorList& records);
+
+    // The Tx channel's learn flag, at once: it is no configuration change to save.
+    void SetLearnFlag(int channel, bool on);
+    // Sending needs the link: both raise ECommError when it is closed.
+    void SendTxNow(int channel);
+    // A chaining option reaches the next defined channel too, until the gateway
+    // reports it sent.
+    void SetSendOption(int channel, quint16 option);
+
 signals:
     // A telegram a channel received or sent; the record as it was then.
     void Telegram(int channel, GatewaySession::Direction direction,
@@ -78,6 +105,9 @@ protected:
 
 private:
     void FollowRecords(Direction direction);
+    // The record's views hear of it, the configuration is changed, and an open link
+    // queues the write.
+    void Commit(TRxEnOcSensor& record, const std::function<void()>& write);
     void FollowTraffic();
 
     std::unique_ptr<TGWYKomunikator> link;

@@ -76,6 +76,11 @@ int BaudCodePosition(quint16 code) {
     return -1;
 }
 
+bool OffersBitRate(qint64 bitsPerSecond) {
+    return bitsPerSecond > 0 && bitsPerSecond % 100 == 0 && bitsPerSecond / 100 <= 0xFFFF &&
+           BaudCodePosition(static_cast<quint16>(bitsPerSecond / 100)) >= 0;
+}
+
 quint16 BaudCodeAt(int position) {
     if (position < 0 || position >= static_cast<int>(BaudCodes.size())) {
         return 0;

@@ -253,6 +253,8 @@ int BaudCodePosition(quint16 code);
 // The code at a position 0 to 15; 0 for any other position.
 quint16 BaudCodeAt(int position);
 constexpr quint32 BitRateOfCode(quint16 code) { return code * 100u; }
+// Whether the gateway's ports offer this bit rate: one of the codes, in whole hundreds.
+bool OffersBitRate(qint64 bitsPerSecond);
 // "%g kBd" of code / 10, with the decimal separator of the user's locale.
 QString BaudCodeText(quint16 code);
 

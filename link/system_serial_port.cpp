@@ -195,6 +195,7 @@ void SystemSerialPort::Gather() {
     int queued = 0;
     // Asked to wait with nothing queued, QSerialPort would note a timeout as its error.
     if (!port.isOpen() || ::ioctl(port.handle(), FIONREAD, &queued) != 0 || queued <= 0) return;
+    WakeAfter(1);  // the wait below asks the line whether it is readable, which VMIN decides
     gathering = true;
     port.waitForReadyRead(0);
     gathering = false;

@@ -52,6 +52,7 @@ TEST(BridgeOptions, BadInputIsRefusedWithItsReason) {
         {broker + QStringList{"--gateway", "a=/dev/x,address=0"}, "1 to 247"},
         {broker + QStringList{"--gateway", "a=/dev/x,address= 7"}, "1 to 247"},
         {broker + QStringList{"--gateway", "a=/dev/x,baud=+9600"}, "not a speed"},
+        {broker + QStringList{"--gateway", "a=/dev/x,baud=4294976896"}, "not a speed"},  // 2^32 + 9600
         {{"--broker", "mqtt://host:+80", "--gateway", "a=/dev/x"}, "mqtt://HOST[:PORT]"},
         {broker + QStringList{"--gateway", "bridge=/dev/x"}, "bridge's own topic level"},
         {broker + QStringList{"--gateway", "hall=/dev/x", "--gateway", "hall_rx1=/dev/y"},

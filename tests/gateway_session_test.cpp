@@ -1,6 +1,8 @@
 #include "gateway/gateway_session.h"
+#include "channels/new_rx_sensor.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
+#include "channels/tx_sensor.h"
 #include "link/bus_frame.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/qt_printers.h"
@@ -60,6 +62,49 @@ TEST_F(SessionTest, EveryConsumerHearsEachJobForAsLongAsItLives) {
     early.reset();
     Run(1);
     EXPECT_EQ(heard, (QStringList{"early Data sent. (address: 1060; data: 2)", "50", "100"}));
+}
+
+// Every edit goes the same way: the record takes it, its views hear of it, the
+// configuration counts as changed, and the gateway gets the words once the jobs run.
+TEST_F(SessionTest, AnEditReachesTheRecordItsViewsTheFileStateAndTheGateway) {
+    Run(21);
+    std::vector<std::pair<GatewaySession::Direction, int>> changed;
+    QObject::connect(session.get(), &GatewaySession::ChannelChanged,
+                     [&](GatewaySession::Direction direction, TCustomSensor& record) {
+                         changed.emplace_back(direction, record.Index);
+                     });
+    TNewRxEnOcSensor device(4);
+    device.SetIDNumber("01-8A-2B-3C");
+    session->AssignRx(4, device, false);
+    EXPECT_EQ(session->RxChannels().Get<TRxEnOcSensor>(4)->IDNumber, "01-8A-2B-3C");
+    EXPECT_TRUE(session->Modified());
+    Run(4);
+    EXPECT_EQ(gateway->registers[440], 0x3C);  // the Rx ID block of channel 4, low byte first
+    EXPECT_EQ(gateway->registers[443], 0x01);
+
+    session->SetModified(false);
+    QStringList jobs;
+    QObject::connect(session.get(), &GatewaySession::JobAcknowledged,
+                     [&](const TMessage& job, int) { jobs << job.Text; });
+    const int shownNumber = session->RxChannels().GetSensor(4)->Channel;
+    session->FreeChannel(GatewaySession::Direction::Rx, 4);
+    EXPECT_TRUE(session->RxChannels().Get<TRxEnOcSensor>(4)->Free);
+    EXPECT_TRUE(session->Modified());
+    Run(2);
+    EXPECT_EQ(jobs, QStringList{QStringLiteral("Rx channel %1 removed.").arg(shownNumber)});
+    EXPECT_GE(std::count(changed.begin(), changed.end(),
+                         std::make_pair(GatewaySession::Direction::Rx, 4)),
+              2);
+
+    // With the link closed the record and the file state change, and nothing is sent.
+    session->Link().Disconnect();
+    const auto sent = port->written.size();
+    TNewRxEnOcSensor taught(6);
+    taught.SetIDNumber("01-8A-2B-3C");
+    session->AssignRx(6, taught, true);
+    EXPECT_EQ(session->RxChannels().Get<TRxEnOcSensor>(6)->IDNumber, "01-8A-2B-3C");
+    EXPECT_EQ(port->written.size(), sent);
+    EXPECT_THROW(session->SendTxNow(1), ECommError);
 }
 
 TEST_F(SessionTest, TelegramsComeAsSnapshotsOfTheirRecords) {

@@ -65,19 +65,18 @@ TdlgLoadConfig* ConfigurationFiles::Options() {
     return options;
 }
 
-TSensorList& ConfigurationFiles::Records(Kind kind) const {
-    return session.Channels(kind == Kind::Rx ? GatewaySession::Direction::Rx
-                                             : GatewaySession::Direction::Tx);
+Direction ConfigurationFiles::DirectionOf(Kind kind) {
+    return kind == Kind::Rx ? GatewaySession::Direction::Rx : GatewaySession::Direction::Tx;
 }
 
-bool ConfigurationFiles::LinkOpen() const { return session.Link().Active(); }
+TSensorList& ConfigurationFiles::Records(Kind kind) const {
+    return session.Channels(DirectionOf(kind));
+}
+
+bool ConfigurationFiles::LinkOpen() const { return session.LinkOpen(); }
 
 void ConfigurationFiles::Rewrite(Kind kind, const TSensorList& records) {
-    if (kind == Kind::Rx) {
-        session.Link().RewriteRxChannels(records);
-    } else {
-        session.Link().RewriteTxChannels(records);
-    }
+    session.RewriteChannels(DirectionOf(kind), records);
 }
 
 // ---------------------------------------------------------------- whole files
@@ -267,13 +266,5 @@ void ConfigurationFiles::PasteChannel(Kind kind, int row) {
     auto check = target.Create(target.Channel);
     if (!check->ReadFromXml(element) || !ValuesAcceptable(*check)) return;
     target.ReadFromXmlAndNotify(element);
-    target.EnableNotify();
-    session.SetModified(true);
-    if (kind == Kind::Rx) {
-        auto& rx = dynamic_cast<TRxEnOcSensor&>(target);
-        if (LinkOpen()) session.Link().SaveRxChannel(rx);
-    } else {
-        auto& tx = dynamic_cast<TTxEnOcSensor&>(target);
-        if (LinkOpen()) session.Link().SaveTxChannel(tx);
-    }
+    session.RecordEdited(DirectionOf(kind), row);
 }

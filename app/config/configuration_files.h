@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/direction.h"
 #include "files/configuration_file.h"
 
 #include <QObject>
@@ -61,6 +62,7 @@ public:
     std::function<void()> OnReconnectFailed;
 
 private:
+    static Direction DirectionOf(Kind kind);
     TSensorList& Records(Kind kind) const;
     bool LinkOpen() const;
     void Rewrite(Kind kind, const TSensorList& records);

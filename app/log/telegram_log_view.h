@@ -38,7 +38,6 @@ public:
 
     // The "Save Log..." action the button runs.
     void SetSaveAction(QAction* action) { saveAction = action; }
-    const QString& TransceiverId() const { return transceiverId; }
 
     // How warnings and errors reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowWarning;

@@ -42,7 +42,6 @@ public:
     void SetGaps(const QList<std::pair<qint64, qint64>>& gaps);
 
     void SetSpan(Span span);
-    Span CurrentSpan() const { return span; }
     void SetPaused(bool paused);
     bool Paused() const { return paused; }
     // The readings the plot shows, one line each: those of the span drawn, and while

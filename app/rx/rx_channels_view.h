@@ -49,7 +49,6 @@ public:
     std::function<void(const QString& message)> ShowMessage;
 
     int SelectedIndex() const;
-    TNewRxEnOcSensor& NewDevice() { return newDevice; }
 
     RxChannelsModel* Model;
 

@@ -95,10 +95,6 @@ void TFrame_PortServiceRegs::ResetControls() {
 
 void TFrame_PortServiceRegs::ClearChangeMarks() { marked.clear(); }
 
-void TFrame_PortServiceRegs::ShowChoice(QComboBox* list, int position) {
-    ShowGatewayChoice(list, position, IsMarked(list));
-}
-
 void ShowGatewayChoice(QComboBox* list, int position, bool marked) {
     if (position < 0 || position >= list->count()) position = -1;
     if (position == list->currentIndex() || marked || list->view()->isVisible()) return;

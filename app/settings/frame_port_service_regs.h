@@ -32,7 +32,6 @@ public:
 
     // A gateway value, unless the control is marked or being operated: a position
     // outside the list shows no selection. Shown this way, it sets no mark.
-    void ShowChoice(QComboBox* list, int position);
     void ShowDelay(int milliseconds);
 
     // The list of a choice setting of this port (address, baud rate, parity, stop bits);

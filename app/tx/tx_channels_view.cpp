@@ -177,8 +177,6 @@ void TdlgTxChannels::CellClicked(int row, int column) { sendCells->Clicked(row, 
 
 void TdlgTxChannels::SendOptionChosen(int position) { sendCells->OptionChosen(position); }
 
-int TdlgTxChannels::SendOptionRow() const { return sendCells->OptionRow(); }
-
 QWidget* TdlgTxChannels::BuildPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("ConfigurePanel"));

@@ -55,9 +55,7 @@ public:
     std::function<void(const QString& message)> ShowMessage;
 
     int SelectedIndex() const;
-    int SendOptionRow() const;
     const QString& ChipIdText() const { return chipId; }
-    TTxEnOcSensor& Scratch() { return scratch; }
 
     TxChannelsModel* Model;
 

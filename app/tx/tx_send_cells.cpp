@@ -29,8 +29,6 @@ TxSendCells::TxSendCells(QTableView* table, TxChannelsModel* channels)
     connect(options, &QComboBox::activated, this, &TxSendCells::OptionChosen);
 }
 
-bool TxSendCells::LinkOpen() const { return session && session->Link().Active(); }
-
 TTxEnOcSensor& TxSendCells::Record(int row) const {
     return *session->TxChannels().Get<TTxEnOcSensor>(row);
 }
@@ -47,10 +45,9 @@ void TxSendCells::Clicked(int row, int column) {
 
 // Any row's learn flag switches at once; it is no configuration change to save.
 void TxSendCells::ToggleLearn(int row) {
-    const int value = model->LearnTicked(row) ? 0 : 1;
-    Record(row).SetLRN(value);
-    if (LinkOpen()) session->Link().SetLearnFlag(row, static_cast<quint16>(value));
-    model->SetLearnShown(row, value != 0);
+    const bool on = !model->LearnTicked(row);
+    session->SetLearnFlag(row, on);
+    model->SetLearnShown(row, on);
 }
 
 void TxSendCells::DropOptions(int row) {
@@ -63,13 +60,11 @@ void TxSendCells::DropOptions(int row) {
 void TxSendCells::SendNow(int row) {
     TTxEnOcSensor& record = Record(row);
     if (record.Free) return;
-    if (!LinkOpen()) {
-        Tell(QString::fromLatin1(LinkTexts::PortInactive));
-        return;
+    try {
+        session->SendTxNow(row);
+    } catch (const ECommError& e) {
+        Tell(QString::fromLatin1(e.what()));
     }
-    session->Link().SendTxNow(row);
-    record.SetSend(GatewayMap::SendOption::Immediately);
-    record.EnableNotify();
 }
 
 void TxSendCells::OptionChosen(int position) {
@@ -77,22 +72,10 @@ void TxSendCells::OptionChosen(int position) {
     const int n = optionRow;
     const auto entries = SendOptions::Entries();
     if (!session || n < 0 || position < 0 || position >= static_cast<int>(entries.size())) return;
-    TTxEnOcSensor& record = Record(n);
-    if (record.Free) return;
-    const quint16 code = entries[static_cast<size_t>(position)].Code;
-    if (!LinkOpen()) {
-        Tell(QString::fromLatin1(LinkTexts::PortInactive));
-        return;
-    }
-    session->Link().SetSendOption(n, code);
-    record.SetSend(code);
-    record.EnableNotify();
-    // A chained option sends the next channel after this one: that one shows it too
-    // until the gateway reports it sent. Only the chaining codes reach the next
-    // channel, and only a defined one, which a later save would write out.
-    const TSensorList& records = session->TxChannels();
-    if (GatewayMap::SendOption::IsChain(code) && n + 1 < records.Count() && !Record(n + 1).Free) {
-        Record(n + 1).SetSend(code);
-        Record(n + 1).EnableNotify();
+    if (Record(n).Free) return;
+    try {
+        session->SetSendOption(n, entries[static_cast<size_t>(position)].Code);
+    } catch (const ECommError& e) {
+        Tell(QString::fromLatin1(e.what()));
     }
 }

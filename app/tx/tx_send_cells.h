@@ -26,7 +26,6 @@ public:
     // The send option at this position of the list, for the row whose cell was clicked last.
     void OptionChosen(int position);
 
-    int OptionRow() const { return optionRow; }
 
     // How messages reach the user.
     std::function<void(const QString& message)> Tell;
@@ -35,7 +34,6 @@ private:
     void ToggleLearn(int row);
     void DropOptions(int row);
     void SendNow(int row);
-    bool LinkOpen() const;
     TTxEnOcSensor& Record(int row) const;
 
     QTableView* grid;
