@@ -5,6 +5,9 @@
 # make bench           print the speed figures against their targets
 # make package         build the Debian package (build/veltrosa_*.deb)
 # make fuzz            run each fuzz harness FUZZ_SECONDS (default 60) under ASan and UBSan
+# make lint            the C++ files' format, then clang-tidy's checks on the sources
+# make format-check    the C++ files' format only (no build needed)
+# WERROR=1             with any target that builds: every compiler warning is an error
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -15,8 +18,9 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
 JOBS ?= 2
+CMAKE_FLAGS += -DVELTROSA_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: all deps configure build test run sim bench package fuzz clean
+.PHONY: all deps configure build test run sim bench package fuzz lint format-check clean
 
 all: build
 
@@ -72,3 +76,9 @@ fuzz:
 
 clean:
 	rm -rf build build-sanitize build-fuzz
+
+lint:
+	@JOBS=$(JOBS) scripts/lint $(BUILD_DIR)
+
+format-check:
+	@scripts/lint --format

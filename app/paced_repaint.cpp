@@ -15,15 +15,17 @@ PacedRepaint::PacedRepaint(QAbstractItemView* table, int pace)
 void PacedRepaint::Changed() {
     if (resume.isActive() || !view->isVisible()) return;
     if (sincePainted.isValid() && sincePainted.elapsed() < paceMs) {
-        view->setUpdatesEnabled(false);
+        view->viewport()->setUpdatesEnabled(false);
         resume.start(paceMs - static_cast<int>(sincePainted.elapsed()));
         return;
     }
     sincePainted.start();
 }
 
-// Updates enabled again repaint the whole view, as it now is.
+// Updates enabled again repaint the rows' area as it now is. Only the viewport's
+// are held: held on the whole view, they would repaint its frame, header and
+// scroll bars and the page under them too.
 void PacedRepaint::Resume() {
-    view->setUpdatesEnabled(true);
+    view->viewport()->setUpdatesEnabled(true);
     sincePainted.start();
 }

@@ -53,8 +53,8 @@ QString ServeWithSer2Net(const QTemporaryDir& work, QProcess& server) {
     config.close();
     server.setStandardOutputFile(QProcess::nullDevice());
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("ser2net"), {"-c", config.fileName(), "-n", "-d", "-P",
-                                             work.filePath("ser2net.pid")});
+    server.start(QStringLiteral("ser2net"),
+                 {"-c", config.fileName(), "-n", "-d", "-P", work.filePath("ser2net.pid")});
     server.waitForStarted();
     QThread::msleep(500);
     return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);

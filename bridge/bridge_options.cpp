@@ -1,7 +1,7 @@
 #include "bridge/bridge_options.h"
 
-#include "gateway/register_map.h"
 #include "bridge/port_identity.h"
+#include "gateway/register_map.h"
 #include "link/network_port_name.h"
 #include "link/strict_number.h"
 
@@ -50,14 +50,15 @@ QString Shown(const QString& text) {
     const qsizetype at = text.lastIndexOf(u'@');
     if (at < 0) return text;
     const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    return (scheme >= 0 && scheme < at ? text.left(scheme + 3) : QString()) + QStringLiteral("***") +
-           text.mid(at);
+    return (scheme >= 0 && scheme < at ? text.left(scheme + 3) : QString()) +
+           QStringLiteral("***") + text.mid(at);
 }
 
 Problem ParseBroker(const QString& text, BrokerAddress& broker) {
     if (text.contains(u'@'))
-        return QStringLiteral("\"%1\": the broker's address carries no user or password: give "
-                              "--username and --password-file.")
+        return QStringLiteral(
+                   "\"%1\": the broker's address carries no user or password: give "
+                   "--username and --password-file.")
             .arg(Shown(text));
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
@@ -74,7 +75,6 @@ Problem ParseBroker(const QString& text, BrokerAddress& broker) {
     broker.Port = static_cast<quint16>(port);
     return std::nullopt;
 }
-
 
 Problem ParseGateway(const QString& text, BridgedGateway& gateway) {
     const qsizetype equals = text.indexOf(u'=');
@@ -230,8 +230,9 @@ Problem CheckWhole(const BridgeOptions& options) {
         const auto match = channelLike.match(name);
         if (match.hasMatch() && names.contains(match.captured(1)) &&
             match.captured(2).toInt() < GatewayMap::ChannelCount) {
-            return QStringLiteral("The gateway name \"%1\" is the name of a channel of \"%2\"; "
-                                  "choose another.")
+            return QStringLiteral(
+                       "The gateway name \"%1\" is the name of a channel of \"%2\"; "
+                       "choose another.")
                 .arg(name, match.captured(1));
         }
     }

@@ -42,9 +42,8 @@ GatewayBridge::GatewayBridge(const BridgedGateway& given, MqttClient& mqtt,
           PortConnected();
           return true;
       }),
-      commands(session, [this] {
-          return status == QByteArrayLiteral("online") && wholeGatewayRead;
-      }) {
+      commands(session,
+               [this] { return status == QByteArrayLiteral("online") && wholeGatewayRead; }) {
     TGWYKomunikator& link = session.Link();
     link.SetPortName(gateway.Port);
     link.SetBitRate(gateway.BaudRate);

@@ -99,7 +99,8 @@ void MqttClient::Run() {
         pause = std::min<std::chrono::seconds>(2 * pause, LongestPause);
     }
     if (takenOver)
-        QMetaObject::invokeMethod(this, [this] { emit TakenOver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit TakenOver(); }, Qt::QueuedConnection);
 }
 
 QString MqttClient::Session() {
@@ -152,11 +153,13 @@ QString MqttClient::ConnectFailure(int result) const {
     const QString where = QStringLiteral("%1:%2").arg(settings.Host).arg(settings.Port);
     switch (result) {
         case MOSQ_ERR_ERRNO:
-            return QStringLiteral("cannot connect to %1: %2").arg(where, QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("cannot connect to %1: %2")
+                .arg(where, QString::fromLocal8Bit(std::strerror(errno)));
         case MOSQ_ERR_EAI:
             return QStringLiteral("the broker's name \"%1\" cannot be resolved").arg(settings.Host);
         case MOSQ_ERR_TLS:
-            return lastError.isEmpty() ? QStringLiteral("TLS with %1 failed").arg(where) : lastError;
+            return lastError.isEmpty() ? QStringLiteral("TLS with %1 failed").arg(where)
+                                       : lastError;
         default:
             return QStringLiteral("cannot connect to %1: %2")
                 .arg(where, QString::fromUtf8(mosquitto_strerror(result)));
@@ -189,10 +192,9 @@ void MqttClient::Publish(const QString& topic, const QByteArray& payload, bool r
         return;
     }
     ++waiting;
-    const int result =
-        mosquitto_publish_v5(handle, nullptr, Utf8(topic).constData(),
-                             static_cast<int>(payload.size()), payload.constData(), Qos, retain,
-                             nullptr);
+    const int result = mosquitto_publish_v5(handle, nullptr, Utf8(topic).constData(),
+                                            static_cast<int>(payload.size()), payload.constData(),
+                                            Qos, retain, nullptr);
     if (result != MOSQ_ERR_SUCCESS) {
         --waiting;
         if (!retain) ++dropped;
@@ -284,10 +286,10 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int result, const mosquitt
     auto* client = static_cast<MqttClient*>(self);
     if (result == MQTT_RC_SESSION_TAKEN_OVER) client->takenOver = true;
     if (result != 0 && client->lastError.isEmpty())
-        client->lastError = QStringLiteral("the connection was closed: %1")
-                                .arg(QString::fromUtf8(result > 127
-                                                           ? mosquitto_reason_string(result)
-                                                           : mosquitto_strerror(result)));
+        client->lastError =
+            QStringLiteral("the connection was closed: %1")
+                .arg(QString::fromUtf8(result > 127 ? mosquitto_reason_string(result)
+                                                    : mosquitto_strerror(result)));
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message,

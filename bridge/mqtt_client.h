@@ -95,7 +95,8 @@ private:
     void Fail(const QString& reason);
     void Finish(const QString& closingTopic, const QByteArray& payload, bool retain);
 
-    static void OnConnect(mosquitto*, void* self, int result, int flags, const struct mqtt5__property*);
+    static void OnConnect(mosquitto*, void* self, int result, int flags,
+                          const struct mqtt5__property*);
     static void OnDisconnect(mosquitto*, void* self, int result, const struct mqtt5__property*);
     static void OnMessage(mosquitto*, void* self, const struct mosquitto_message* message,
                           const struct mqtt5__property* properties);
@@ -114,8 +115,8 @@ private:
     static constexpr int PendingClosing = -2;
     std::atomic<int> closingId{NoClosing};  // the closing message's packet id
     std::atomic<bool> closingAcknowledged{false};
-    QString lastError;                  // the network thread's: the library's last error line
-    QString lastFailure;                // the network thread's: the kind told last
+    QString lastError;    // the network thread's: the library's last error line
+    QString lastFailure;  // the network thread's: the kind told last
     bool connected = false;
     std::atomic<int> waiting{0};
     qint64 dropped = 0;

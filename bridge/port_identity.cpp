@@ -19,14 +19,16 @@ QStringList NetworkIdentities(const QString& host, quint16 port) {
     QStringList identities;
     for (const QHostAddress& address : QHostInfo::fromName(host).addresses())
         identities << ServerIdentity(address, port);
-    if (identities.isEmpty()) identities << QStringLiteral("tcp %1 %2").arg(host.toLower()).arg(port);
+    if (identities.isEmpty())
+        identities << QStringLiteral("tcp %1 %2").arg(host.toLower()).arg(port);
     return identities;
 }
 
 QString SerialIdentity(const QString& path) {
     const QFileInfo file(path);
     const QString real = file.canonicalFilePath();
-    return QStringLiteral("serial ") + (real.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : real);
+    return QStringLiteral("serial ") +
+           (real.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : real);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ QString ReadValues(const QJsonObject& object, SendCommand& command) {
     if (!object.value("values").isArray())
         return QStringLiteral("\"values\" is a list of numbers.");
     const QJsonArray list = object.value("values").toArray();
-    if (list.isEmpty() || list.size() > 7) return QStringLiteral("\"values\" holds 1 to 7 numbers.");
+    if (list.isEmpty() || list.size() > 7)
+        return QStringLiteral("\"values\" holds 1 to 7 numbers.");
     for (const QJsonValue& value : list) {
         const double number = value.toDouble(-1);
         if (!value.isDouble() || number < 0 || number > 65535 || number != std::floor(number))
@@ -44,7 +45,8 @@ QString ReadValues(const QJsonObject& object, SendCommand& command) {
 SendCommand ParseSendCommand(const QByteArray& payload) {
     SendCommand command;
     if (payload.size() > MaxSendCommandBytes) {
-        command.Error = QStringLiteral("The payload is longer than %1 bytes.").arg(MaxSendCommandBytes);
+        command.Error =
+            QStringLiteral("The payload is longer than %1 bytes.").arg(MaxSendCommandBytes);
         return command;
     }
     if (payload.trimmed().isEmpty()) return command;
@@ -59,8 +61,9 @@ SendCommand ParseSendCommand(const QByteArray& payload) {
     QString problem = ReadTransaction(object, command);
     for (auto key = object.constBegin(); problem.isEmpty() && key != object.constEnd(); ++key) {
         if (key.key() != "values" && key.key() != "transaction")
-            problem = QStringLiteral("Unknown key \"%1\": the keys are \"values\" and \"transaction\".")
-                          .arg(key.key().left(MaxTransactionLength));
+            problem =
+                QStringLiteral("Unknown key \"%1\": the keys are \"values\" and \"transaction\".")
+                    .arg(key.key().left(MaxTransactionLength));
     }
     if (problem.isEmpty()) problem = ReadValues(object, command);
     if (!problem.isEmpty()) command.Error = Refused(command, problem);

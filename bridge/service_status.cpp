@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 ServiceStatus::ServiceStatus() : address(qgetenv("NOTIFY_SOCKET")) {
-    if (address.isEmpty() || address.size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
+    if (address.isEmpty() ||
+        address.size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
         return;
     // An abstract socket's name begins with '@', which stands for a zero byte.
     if (address.startsWith('@')) address[0] = '\0';

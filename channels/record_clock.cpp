@@ -13,6 +13,10 @@ std::function<QDateTime()>& Current() {
 
 QDateTime Now() { return Current() ? Current()() : QDateTime::currentDateTime(); }
 
+qint64 NowMs() {
+    return Current() ? Current()().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void Set(std::function<QDateTime()> clock) { Current() = std::move(clock); }
 
 }  // namespace RecordClock

@@ -9,6 +9,8 @@
 namespace RecordClock {
 
 QDateTime Now();
+// The same clock in ms since the epoch, without the local time a QDateTime works out.
+qint64 NowMs();
 // An empty function restores the system clock.
 void Set(std::function<QDateTime()> clock);
 

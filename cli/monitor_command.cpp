@@ -37,7 +37,8 @@ bool TellsWhy(quint8 status) {
 
 // A channel as the bridge publishes it.
 QJsonObject Record(const TCustomSensor& record) {
-    if (record.Kind() == TCustomSensor::TxKind) return ChannelJson::Tx(static_cast<const TTxEnOcSensor&>(record));
+    if (record.Kind() == TCustomSensor::TxKind)
+        return ChannelJson::Tx(static_cast<const TTxEnOcSensor&>(record));
     return ChannelJson::Rx(static_cast<const TRxEnOcSensor&>(record));
 }
 

@@ -37,10 +37,12 @@ QString TransceiverIdText(std::span<const quint16> block) {
 TelegramLogRow MakeTelegramLogRow(const TCustomSensor& record, const QString& transceiverId) {
     TelegramLogRow row;
     row.Channel = record.Channel;
-    row.Direction = record.Kind() == TCustomSensor::TxKind ? QStringLiteral("Tx") : QStringLiteral("Rx");
+    row.Direction =
+        record.Kind() == TCustomSensor::TxKind ? QStringLiteral("Tx") : QStringLiteral("Rx");
     row.Time = LogTimeText(record.LastTelegramTime);
     row.Id = record.IDNumber;
-    if (record.Kind() == TCustomSensor::TxKind && record.IDNumber == QLatin1String(StringsFormatting::EmptyTxId)) {
+    if (record.Kind() == TCustomSensor::TxKind &&
+        record.IDNumber == QLatin1String(StringsFormatting::EmptyTxId)) {
         row.Id = transceiverId;
     }
     if (const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record)) {

@@ -47,6 +47,6 @@ private:
     QTimer repeatTimer;
     TBaudRateCode baudRateCode = TBaudRateCode::brUser;
     quint32 userBaudRate = 0;
-    int wakeAfter = 1;     // the line's VMIN: the bytes a read notification waits for
+    int wakeAfter = 1;       // the line's VMIN: the bytes a read notification waits for
     bool gathering = false;  // taking bytes in without telling
 };

@@ -45,9 +45,8 @@ std::variant<ParsedOptions, std::string> ParseOptions(const std::vector<std::str
             continue;
         }
         static const std::vector<std::string> valued = {
-            "--link",  "--address",   "--seed",  "--scenario",    "--line-speed",
-            "--trace", "--reboot-ms", "--fault", "--boot-result", "--erase-ms",
-            "--tcp"};
+            "--link",      "--address", "--seed",        "--scenario", "--line-speed", "--trace",
+            "--reboot-ms", "--fault",   "--boot-result", "--erase-ms", "--tcp"};
         if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
         if (std::find(valued.begin(), valued.end(), arg) == valued.end()) {
             return "unknown option '" + arg + "'";

@@ -52,7 +52,8 @@ TEST(BridgeOptions, BadInputIsRefusedWithItsReason) {
         {broker + QStringList{"--gateway", "a=/dev/x,address=0"}, "1 to 247"},
         {broker + QStringList{"--gateway", "a=/dev/x,address= 7"}, "1 to 247"},
         {broker + QStringList{"--gateway", "a=/dev/x,baud=+9600"}, "not a speed"},
-        {broker + QStringList{"--gateway", "a=/dev/x,baud=4294976896"}, "not a speed"},  // 2^32 + 9600
+        {broker + QStringList{"--gateway", "a=/dev/x,baud=4294976896"},
+         "not a speed"},  // 2^32 + 9600
         {{"--broker", "mqtt://host:+80", "--gateway", "a=/dev/x"}, "mqtt://HOST[:PORT]"},
         {broker + QStringList{"--gateway", "bridge=/dev/x"}, "bridge's own topic level"},
         {broker + QStringList{"--gateway", "hall=/dev/x", "--gateway", "hall_rx1=/dev/y"},
@@ -94,11 +95,9 @@ TEST(BridgeOptions, SecretsAreNeverShownAndAPasswordFileIsTheOwnersAlone) {
         {QStringList{"--broker", "mqtt://h", "--password=s3cret"} + gateway, "never taken"},
         {QStringList{"--broker", "mqtt://h", "--password", "s3cret"} + gateway, "never taken"},
         {QStringList{"--broker", "mqtt://h", "--frobnicate=s3cret"} + gateway, "--frobnicate"},
-        {QStringList{"--broker", "mqtt://h", "--username", "u", "--password-file", open} +
-             gateway,
+        {QStringList{"--broker", "mqtt://h", "--username", "u", "--password-file", open} + gateway,
          "mode 0404"},
-        {QStringList{"--broker", "mqtt://h", "--password-file", own} + gateway,
-         "needs --username"},
+        {QStringList{"--broker", "mqtt://h", "--password-file", own} + gateway, "needs --username"},
         {QStringList{"--broker", "mqtt://h", "--username", "u", "--password-file", "/dev/null"} +
              gateway,
          "no regular file"},
@@ -177,15 +176,17 @@ TEST(BridgeOptions, AFileGivesTheSameKeysAndTheCommandLineAddsAndOverrides) {
 
     // A line is read whole or refused: its tail never becomes an option of its own.
     const QByteArray comment = "# " + QByteArray(MaxConfigLineBytes, 'x');
-    const QString hidden = WriteFile(dir, "hidden.conf",
-                                     "broker = mqtt://h\ngateway = a=/dev/x\n" + comment +
-                                         "allow-commands = true\n");
+    const QString hidden =
+        WriteFile(dir, "hidden.conf",
+                  "broker = mqtt://h\ngateway = a=/dev/x\n" + comment + "allow-commands = true\n");
     EXPECT_TRUE(Problem({"--config", hidden}).contains("hidden.conf:3: the line is longer than"))
         << Problem({"--config", hidden}).toStdString();
-    const QString longFine = WriteFile(
-        dir, "long.conf",
-        "broker = mqtt://h\n# " + QByteArray(MaxConfigLineBytes - 3, 'x') + "\ngateway = a=/dev/x\n");
-    EXPECT_TRUE(Problem({"--config", longFine}).isEmpty()) << Problem({"--config", longFine}).toStdString();
+    const QString longFine =
+        WriteFile(dir, "long.conf",
+                  "broker = mqtt://h\n# " + QByteArray(MaxConfigLineBytes - 3, 'x') +
+                      "\ngateway = a=/dev/x\n");
+    EXPECT_TRUE(Problem({"--config", longFine}).isEmpty())
+        << Problem({"--config", longFine}).toStdString();
 }
 
 TEST(BridgeOptions, ThePasswordMayComeFromTheEnvironment) {

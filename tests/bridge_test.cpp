@@ -454,9 +454,11 @@ TEST_F(BridgeEndToEnd, EveryCommandIsAnsweredOnceAndNoneHoldsUpTheChannels) {
     watch.Clear();
     constexpr int Flood = 40;
     for (int i = 0; i < Flood; ++i)
-        watch.Publish("veltrosa/hall/tx/3/send", QStringLiteral(R"({"transaction":"f%1"})").arg(i).toUtf8());
+        watch.Publish("veltrosa/hall/tx/3/send",
+                      QStringLiteral(R"({"transaction":"f%1"})").arg(i).toUtf8());
     ASSERT_EQ(hall.Command("telegram 2"), "ok");
-    ASSERT_TRUE(watch.WaitUntil([&] { return Results(watch, result).size() >= size_t(Flood); }, 30s))
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return Results(watch, result).size() >= size_t(Flood); }, 30s))
         << Results(watch, result).size();
     int ok = 0;
     for (int i = 0; i < Flood; ++i) {
@@ -483,9 +485,10 @@ TEST_F(BridgeEndToEnd, EveryCommandIsAnsweredOnceAndNoneHoldsUpTheChannels) {
     EXPECT_LT(telegram - messages.begin(), messages.rend() - lastOk - 1);
     // Every acknowledged command, and only those, reached the gateway once.
     QThread::msleep(300);
-    EXPECT_EQ(QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")) -
-                  sendsBefore,
-              ok);
+    EXPECT_EQ(
+        QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")) -
+            sendsBefore,
+        ok);
 }
 
 // MQTT 5: a requester that names a response topic gets the result there with its
@@ -501,10 +504,10 @@ TEST_F(BridgeEndToEnd, AResultGoesToTheResponseTopicTheRequesterNamed) {
     QThread::msleep(300);
     auto request = [&](const char* responseTopic, const char* payload) {
         QProcess publish;
-        publish.start("mosquitto_pub", {"-p", QString::number(broker.Port()), "-V", "mqttv5",
-                                        "-t", "veltrosa/hall/tx/3/send", "-m", payload, "-D",
-                                        "publish", "response-topic", responseTopic, "-D",
-                                        "publish", "correlation-data", "id-7"});
+        publish.start("mosquitto_pub",
+                      {"-p", QString::number(broker.Port()), "-V", "mqttv5", "-t",
+                       "veltrosa/hall/tx/3/send", "-m", payload, "-D", "publish", "response-topic",
+                       responseTopic, "-D", "publish", "correlation-data", "id-7"});
         publish.waitForFinished(5000);
     };
     request("answers/me", R"({"transaction":"r1"})");
@@ -528,9 +531,10 @@ TEST(BridgeCommands, ARetainedCommandIsNeverRun) {
     SimProcess hall({"--seed", "7"});
     MqttWatch watch(broker.Port(), {"veltrosa/#"});
     watch.Publish("veltrosa/hall/tx/3/send", R"({"transaction":"kept"})", true);
-    BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link(),
-                          "--allow-commands"});
-    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+    BridgeProcess bridge(
+        {"--broker", broker.Url(), "--gateway", "hall=" + hall.Link(), "--allow-commands"});
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
     ASSERT_TRUE(watch.WaitUntil(
         [&] { return Results(watch, "veltrosa/hall/result").count("kept") == 1; }, 10s));
     const QJsonObject refused = Results(watch, "veltrosa/hall/result")["kept"];
@@ -544,8 +548,8 @@ TEST(BridgeCommands, ARetainedCommandIsNeverRun) {
     // The broker holds nothing of them, even after a restart that keeps what it held.
     broker.Stop();
     broker.Start();
-    MqttWatch after(broker.Port(), {"veltrosa/hall/tx/3/send", "veltrosa/hall/result",
-                                    "veltrosa/bridge/status"});
+    MqttWatch after(broker.Port(),
+                    {"veltrosa/hall/tx/3/send", "veltrosa/hall/result", "veltrosa/bridge/status"});
     // The broker's retained status, then the bridge's own once it is back.
     ASSERT_TRUE(after.WaitUntil(
         [&] {
@@ -558,7 +562,9 @@ TEST(BridgeCommands, ARetainedCommandIsNeverRun) {
     QThread::msleep(2000);
     EXPECT_FALSE(after.Has("veltrosa/hall/tx/3/send"));
     EXPECT_FALSE(after.Has("veltrosa/hall/result"));
-    EXPECT_EQ(QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")), 0);
+    EXPECT_EQ(
+        QString::fromUtf8(ReadAll(hall.TracePath())).count(QRegularExpression(" req 6 \\d+ 1 ")),
+        0);
 }
 
 // Whatever keeps the broker away at the start, the bridge serves its gateways and keeps
@@ -573,12 +579,13 @@ TEST(BridgeBroker, ABrokerThatComesLaterIsConnectedAndFailuresAreToldOnce) {
     EXPECT_TRUE(bridge.Running());
     broker.Start();
     MqttWatch watch(broker.Port(), {"veltrosa/#"});
-    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
+    EXPECT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
     EXPECT_EQ(bridge.Errors().count("Connection refused"), 1) << bridge.Errors().toStdString();
 
-    BridgeProcess unknown({"--broker", "mqtt://no-such-broker.invalid", "--gateway",
-                           "hall=/dev/null-no-such-port"},
-                          BridgeProcess::Log::Kept);
+    BridgeProcess unknown(
+        {"--broker", "mqtt://no-such-broker.invalid", "--gateway", "hall=/dev/null-no-such-port"},
+        BridgeProcess::Log::Kept);
     QThread::msleep(4000);
     ASSERT_TRUE(unknown.Running());
     EXPECT_EQ(unknown.Errors().count("cannot be resolved"), 1) << unknown.Errors().toStdString();
@@ -631,7 +638,8 @@ TEST_F(BridgeEndToEnd, EverySignalThatEndsTheBridgeLeavesItsGatewaysOffline) {
     for (const auto& [number, exitCode] : signalsAndExits) {
         MqttWatch watch(broker.Port(), {"veltrosa/#"});
         BridgeProcess bridge({"--broker", broker.Url(), "--gateway", "hall=" + hall.Link()});
-        ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+        ASSERT_TRUE(
+            watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
         bridge.Signal(number);
         EXPECT_EQ(bridge.ExitCode(), exitCode) << number;
         EXPECT_TRUE(watch.WaitUntil(
@@ -648,11 +656,14 @@ TEST_F(BridgeEndToEnd, EverySignalThatEndsTheBridgeLeavesItsGatewaysOffline) {
 TEST_F(BridgeEndToEnd, AGatewayThatStopsAnsweringGoesOfflineAndComesBack) {
     MqttWatch watch(broker.Port(), {"veltrosa/+/status"});
     BridgeProcess bridge(Arguments());
-    ASSERT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
+    ASSERT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 20s));
     ASSERT_EQ(hall.Command("fault silent 16000"), "ok");
-    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "offline"; }, 15s));
+    EXPECT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "offline"; }, 15s));
     EXPECT_EQ(watch.Last("veltrosa/roof/status"), "online");
-    EXPECT_TRUE(watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
+    EXPECT_TRUE(
+        watch.WaitUntil([&] { return watch.Last("veltrosa/hall/status") == "online"; }, 15s));
 }
 
 // A certificate authority and a server certificate for 127.0.0.1, made for one test.
@@ -695,8 +706,8 @@ TEST(BridgeSecurity, TlsWithACaFileAndAPasswordFromAFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeCertificates(dir));
     const quint16 tlsPort = FreeLoopbackPort();
-    MosquittoProcess broker(
-        TlsListener(dir, tlsPort, "allow_anonymous false\npassword_file " + dir.filePath("passwd")));
+    MosquittoProcess broker(TlsListener(
+        dir, tlsPort, "allow_anonymous false\npassword_file " + dir.filePath("passwd")));
     SimProcess sim({"--empty"});
     QFile password(dir.filePath("password"));
     password.open(QIODevice::WriteOnly);

@@ -168,7 +168,9 @@ TEST_F(SessionTest, TelegramsOfTheChangeStacksAreToldOldestFirst) {
         if (gateway->LastRequest().start == 900 && ++taken < std::size(reads)) stack();
         // Each is told as soon as nothing older can come: not the Tx telegram of the
         // first read while the Rx stack still holds older ones.
-        if (taken == 1) EXPECT_EQ(heard, QStringList{"rx 3 3000"});
+        if (taken == 1) {
+            EXPECT_EQ(heard, QStringList{"rx 3 3000"});
+        }
     }
     EXPECT_EQ(heard, (QStringList{"rx 3 3000", "rx 3 2000", "tx 6 1500", "rx 3 1000"}));
 

@@ -239,10 +239,12 @@ TEST_F(HaDiscoveryTest, NamesIdsAndOrigin) {
     TRxEnOcSensor record(4);
     record.SetIDNumber("01-80-11-05");
     record.SetDeviceType("A5-02-05");
-    const QJsonObject temperature = QJsonDocument::fromJson(
-        discovery.Config("roof-2", Direction::Rx, record, {}))["cmps"]["temperature"].toObject();
+    const QJsonObject temperature = QJsonDocument::fromJson(discovery.Config(
+        "roof-2", Direction::Rx, record, {}))["cmps"]["temperature"]
+                                        .toObject();
     EXPECT_EQ(temperature["unique_id"].toString(), "veltrosa_roof-2_rx4_temperature");
-    EXPECT_EQ(temperature["default_entity_id"].toString(), "sensor.veltrosa_roof_2_rx4_temperature");
+    EXPECT_EQ(temperature["default_entity_id"].toString(),
+              "sensor.veltrosa_roof_2_rx4_temperature");
     EXPECT_EQ(config["o"]["name"].toString(), "veltrosa-bridge");
     EXPECT_FALSE(config["o"]["sw"].toString().isEmpty());
     EXPECT_TRUE(config["o"]["url"].toString().startsWith("https://"));

@@ -126,8 +126,8 @@ TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
     };
     auto monitor = [&](int seconds) {
         QProcess process;
-        process.start(QStringLiteral(VELTROSA_CLI_PATH), {"monitor", "--json", "--port", port,
-                                                          "--seconds", QString::number(seconds)});
+        process.start(QStringLiteral(VELTROSA_CLI_PATH),
+                      {"monitor", "--json", "--port", port, "--seconds", QString::number(seconds)});
         process.waitForFinished(LongRunMs);
         return channelEvents(process.readAllStandardOutput());
     };
@@ -137,7 +137,8 @@ TEST_P(LateMonitor, ShowsOnlyWhatTheGatewayHolds) {
     ASSERT_EQ(devices.size(), 80u);
 
     // Over TCP half the replies come late, so that they arrive while later requests wait.
-    const QString fault = overTcp ? QStringLiteral("fault delay %1 0.5").arg(delayMs) : Delay(delayMs);
+    const QString fault =
+        overTcp ? QStringLiteral("fault delay %1 0.5").arg(delayMs) : Delay(delayMs);
     ASSERT_EQ(sim.Command(fault), "ok");
     const auto events = monitor(30);
     if (InTime(delayMs)) {

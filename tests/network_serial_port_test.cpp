@@ -186,7 +186,8 @@ TEST(NetworkSerialPort, AServerWhoseLineIsTakenIsAskedAgainForAWhile) {
             port->Open();
             ADD_FAILURE() << "opened";
         } catch (const ESerialPortError& e) {
-            EXPECT_TRUE(QString(e.what()).endsWith("closed the connection: Port's device already in use"))
+            EXPECT_TRUE(
+                QString(e.what()).endsWith("closed the connection: Port's device already in use"))
                 << e.what();
         }
         EXPECT_FALSE(port->IsOpen());

@@ -1,8 +1,8 @@
 #include "app/log/telegram_log_view.h"
 
 #include "app/log/telegram_log_delegate.h"
-#include "app/paced_repaint.h"
 #include "app/named_button.h"
+#include "app/paced_repaint.h"
 #include "app/recent_folders.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"

@@ -48,7 +48,7 @@ TTrendPlotWindow::TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent)
     : QWidget(parent, Qt::Window), channel(record.Channel), device(DeviceOf(record)) {
     setObjectName(QStringLiteral("TrendPlotWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    Now = [] { return RecordClock::Now().toMSecsSinceEpoch(); };
+    Now = [] { return RecordClock::NowMs(); };
     ShowError = [this](const QString& message) {
         QMessageBox::critical(this, windowTitle(), message);
     };

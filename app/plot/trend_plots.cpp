@@ -21,7 +21,7 @@ void TrendPlots::Follow(GatewaySession& session) {
 }
 
 void TrendPlots::Read(std::chrono::milliseconds tickInterval) {
-    if (!gaps.Read(RecordClock::Now().toMSecsSinceEpoch(), tickInterval)) return;
+    if (!gaps.Read(RecordClock::NowMs(), tickInterval)) return;
     for (TTrendPlotWindow* window : Windows())
         window->SetGaps(gaps.Gaps());
 }

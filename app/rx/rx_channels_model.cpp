@@ -14,7 +14,8 @@ RxChannelsModel::RxChannelsModel(QObject* parent) : QAbstractTableModel(parent) 
 }
 
 void RxChannelsModel::UpdateRow(const TRxEnOcSensor& record, bool linkOpen) {
-    if (record.Kind() != TCustomSensor::RxKind || record.Index < 0 || record.Index >= RowCount) return;
+    if (record.Kind() != TCustomSensor::RxKind || record.Index < 0 || record.Index >= RowCount)
+        return;
     Row row;
     row.texts[colChannel] = QString::number(record.Channel);
     row.texts[colDescription] = record.Description;

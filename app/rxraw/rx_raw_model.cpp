@@ -13,7 +13,8 @@ RxRawModel::RxRawModel(QObject* parent) : QAbstractTableModel(parent) {
 
 void RxRawModel::UpdateRow(const TCustomSensor& record, bool linkOpen) {
     const auto* rx = dynamic_cast<const TRxEnOcSensor*>(&record);
-    if (!rx || rx->Kind() != TCustomSensor::RxKind || record.Index < 0 || record.Index >= RowCount) return;
+    if (!rx || rx->Kind() != TCustomSensor::RxKind || record.Index < 0 || record.Index >= RowCount)
+        return;
     Row row;
     row.channel = record.Channel;
     row.description = record.Description;

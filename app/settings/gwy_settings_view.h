@@ -30,7 +30,6 @@ public:
     void iBtn_CancelClick();
     void iBtn_RestoreDefClick();
 
-
     // How messages reach the user; tests read them instead.
     std::function<void(const QString& message)> ShowMessage;
 

@@ -19,7 +19,8 @@ bool TxChannelsModel::IsClickColumn(int column) {
 }
 
 void TxChannelsModel::UpdateRow(const TTxEnOcSensor& record) {
-    if (record.Kind() != TCustomSensor::TxKind || record.Index < 0 || record.Index >= RowCount) return;
+    if (record.Kind() != TCustomSensor::TxKind || record.Index < 0 || record.Index >= RowCount)
+        return;
     Row& shown = rows[static_cast<size_t>(record.Index)];
     Row row;
     row.texts[colChannel] = QString::number(record.Channel);

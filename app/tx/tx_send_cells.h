@@ -26,7 +26,6 @@ public:
     // The send option at this position of the list, for the row whose cell was clicked last.
     void OptionChosen(int position);
 
-
     // How messages reach the user.
     std::function<void(const QString& message)> Tell;
 
