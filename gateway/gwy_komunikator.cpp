@@ -363,7 +363,7 @@ void TGWYKomunikator::Distribute(quint16 start, std::span<const quint16> words) 
     if (!list) return;
     for (const ChannelGroup& group : ChannelGroups(start, static_cast<int>(words.size()))) {
         if (group.Channel >= list->Count()) break;
-        RegisterCodec::LoadAndNotify(
+        RegisterCodec::LoadBlockAndNotify(
             *list->GetSensor(group.Channel), block,
             words.subspan(static_cast<size_t>(group.Offset), static_cast<size_t>(group.Length)));
     }
@@ -376,14 +376,14 @@ void TGWYKomunikator::ApplyChanges(std::span<const quint16> words) {
     const quint16 tx = words[ChangeWord::TxChannel];
     auto applyRx = [&] {
         if (rx < ChannelCount && RxList && rx < RxList->Count()) {
-            RegisterCodec::LoadAndNotify(*RxList->GetSensor(rx), RegisterCodec::Block::RxChange,
-                                         words);
+            RegisterCodec::LoadBlockAndNotify(*RxList->GetSensor(rx),
+                                              RegisterCodec::Block::RxChange, words);
         }
     };
     auto applyTx = [&] {
         if (tx < ChannelCount && TxList && tx < TxList->Count()) {
-            RegisterCodec::LoadAndNotify(*TxList->GetSensor(tx), RegisterCodec::Block::TxChange,
-                                         words);
+            RegisterCodec::LoadBlockAndNotify(*TxList->GetSensor(tx),
+                                              RegisterCodec::Block::TxChange, words);
         }
     };
     if (rx != NoChange && tx != NoChange) {
