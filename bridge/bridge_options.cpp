@@ -1,5 +1,6 @@
 #include "bridge/bridge_options.h"
 
+#include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 #include "bridge/port_identity.h"
 #include "link/network_port_name.h"
@@ -78,7 +79,7 @@ Problem ParseBroker(const QString& text, BrokerAddress& broker) {
 
 bool OfferedBitRate(quint32 rate) {
     return rate % 100 == 0 && rate / 100 <= 0xFFFF &&
-           GatewayMap::BaudCodePosition(static_cast<quint16>(rate / 100)) >= 0;
+           TGWYKomunikator::IndexOfBaudRate(static_cast<quint16>(rate / 100)) >= 0;
 }
 
 Problem ParseGateway(const QString& text, BridgedGateway& gateway) {

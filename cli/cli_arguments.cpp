@@ -1,6 +1,6 @@
 #include "cli/cli_arguments.h"
 
-#include "gateway/register_map.h"
+#include "gateway/gwy_komunikator.h"
 #include "gateway/send_options.h"
 #include "gateway/service_settings.h"
 #include "link/network_port_name.h"
@@ -412,7 +412,7 @@ private:
             case Field::Baud: {
                 const auto rate = ParseStrictNumber(value);
                 if (!rate || *rate % 100 != 0 || *rate / 100 > 0xFFFF ||
-                    GatewayMap::BaudCodePosition(static_cast<quint16>(*rate / 100)) < 0) {
+                    TGWYKomunikator::IndexOfBaudRate(static_cast<quint16>(*rate / 100)) < 0) {
                     Fail(QStringLiteral("%1 must be a bit rate the gateway offers, such as 9600 or "
                                         "115200, not '%2'")
                              .arg(name, value));

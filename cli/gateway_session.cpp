@@ -1,13 +1,13 @@
 #include "cli/gateway_session.h"
 
-#include "gateway/register_map.h"
+#include "gateway/gwy_komunikator.h"
 #include "link/link_texts.h"
 #include "link/named_port.h"
 
 std::unique_ptr<GatewaySession> MakeGatewaySession(const LinkOptions& link, QTextStream& err) {
     const bool offered =
         link.BaudRate % 100 == 0 && link.BaudRate / 100 <= 0xFFFF &&
-        GatewayMap::BaudCodePosition(static_cast<quint16>(link.BaudRate / 100)) >= 0;
+        TGWYKomunikator::IndexOfBaudRate(static_cast<quint16>(link.BaudRate / 100)) >= 0;
     if (!offered) {
         err << "veltrosa-cli: " << link.BaudRate << " Bd is not a speed the gateway offers\n";
         return nullptr;

@@ -77,6 +77,9 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
+    // The communicator with the session on top: what a reply brings ends in its signals.
+    class SessionLink;
+
     void FollowRecords(Direction direction);
     void FollowTraffic();
 

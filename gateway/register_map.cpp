@@ -67,22 +67,6 @@ std::chrono::milliseconds SendOption::ChainDelay(quint16 option) {
     return std::chrono::milliseconds(100 + 50 * (option - ChainFirst));
 }
 
-int BaudCodePosition(quint16 code) {
-    for (int position = static_cast<int>(BaudCodes.size()) - 1; position >= 0; --position) {
-        if (BaudCodes[position] == code) {
-            return position;
-        }
-    }
-    return -1;
-}
-
-quint16 BaudCodeAt(int position) {
-    if (position < 0 || position >= static_cast<int>(BaudCodes.size())) {
-        return 0;
-    }
-    return BaudCodes[position];
-}
-
 QString BaudCodeText(quint16 code) {
     QString text = QString::asprintf("%g kBd", code / 10.0);
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
