@@ -50,13 +50,14 @@ double Milliseconds(Work work) {
 // A received telegram on channel 7 with typical contents.
 std::unique_ptr<TRxEnOcSensor> Telegram() {
     auto record = std::make_unique<TRxEnOcSensor>(7, 7);
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxId,
-                        std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
-    RegisterCodec::Load(
+    RegisterCodec::LoadBlock(
+        *record, RegisterCodec::Block::RxId,
+        std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
+    RegisterCodec::LoadBlock(
         *record, RegisterCodec::Block::RxRaw,
         std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxData,
-                        std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
+    RegisterCodec::LoadBlock(*record, RegisterCodec::Block::RxData,
+                             std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
     record->Free = false;
     record->LastTelegramTime = QDateTime::currentDateTime();
     return record;

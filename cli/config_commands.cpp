@@ -112,7 +112,7 @@ int RunConfigPull(const CliArguments& arguments, QTextStream&, QTextStream& err)
         !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
         if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
-        PrintLinkFailure(gateway->Master(), err);
+        PrintLinkFailure(*gateway, err);
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();
@@ -180,7 +180,7 @@ int RunConfigPush(const CliArguments& arguments, QTextStream& out, QTextStream& 
     if (!through || !gateway->Active() || !unconfirmed.isEmpty()) {
         gateway->SettleUnansweredRequest();
         if (!unconfirmed.isEmpty()) err << unconfirmed << '\n';
-        PrintLinkFailure(gateway->Master(), err);
+        PrintLinkFailure(*gateway, err);
         // Cut off before its end, the push leaves some blocks new and some old.
         if (!through || !gateway->Active()) err << pushed.CutOffReport().join(u'\n') << '\n';
         return ExitCode::LinkFailure;

@@ -1,5 +1,6 @@
 #include "cli/gateway_session.h"
 
+#include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 #include "link/link_texts.h"
 #include "link/named_port.h"

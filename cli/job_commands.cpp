@@ -79,7 +79,7 @@ int RunJob(const CliArguments& arguments, QTextStream& out, QTextStream& err) {
 
     if (!acknowledged) {
         gateway->SettleUnansweredRequest();
-        PrintLinkFailure(gateway->Master(), err);
+        PrintLinkFailure(*gateway, err);
         return ExitCode::LinkFailure;
     }
     gateway->Disconnect();

@@ -6,16 +6,14 @@
 #include <QTimer>
 
 RegisterSession::RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& linkOptions)
-    : master(std::move(port)), options(linkOptions) {
+    : TModbusKomunikator(std::move(port)), options(linkOptions) {
     TCommSettings settings;
     settings.PortName = options.Port;
     settings.Parity = options.Parity;
     settings.Stopbits = options.Stopbits;
     settings.UserBaudRate = options.BaudRate;
-    master.SetSettings(settings);
-    master.SetSlaveAddress(options.Address);
-    master.SetReplyHandler([this](const ModbusReply& reply) { TakeReply(reply); });
-    master.SetLineLostHandler([this](const QString&) { LineLost(); });
+    SetSettings(settings);
+    SetSlaveAddress(options.Address);
 }
 
 std::optional<RegisterAnswer> RegisterSession::Exchange(const ModbusRtu::Request& request) {
@@ -26,7 +24,7 @@ std::optional<RegisterAnswer> RegisterSession::Exchange(const ModbusRtu::Request
         if (!judged && attempt < options.Retries) Rest();
     }
     // Nothing more will be sent, so an unanswered last try is counted now.
-    master.SettleUnansweredRequest();
+    SettleUnansweredRequest();
     return std::nullopt;
 }
 
@@ -34,13 +32,13 @@ bool RegisterSession::TryOnce(const ModbusRtu::Request& request) {
     judged = false;
     accepted = false;
     answer = {};
-    master.Send(request);
+    Send(request);
 
     QTimer timeout;
     timeout.setSingleShot(true);
     timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(options.Timeout + master.ReplyAllowance());
+    timeout.start(options.Timeout + ReplyAllowance());
     if (!judged && !lineLost) {
         loop.exec();
     }
@@ -50,7 +48,7 @@ bool RegisterSession::TryOnce(const ModbusRtu::Request& request) {
 // An unanswered try is given up, and the line left quiet for a reply time: a late
 // reply, dropped meanwhile, cannot be taken for the next try's.
 void RegisterSession::Rest() {
-    master.SettleUnansweredRequest();
+    SettleUnansweredRequest();
     QTimer rest;
     rest.setSingleShot(true);
     QObject::connect(&rest, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -58,17 +56,18 @@ void RegisterSession::Rest() {
     if (!lineLost) loop.exec();
 }
 
-// Bytes past the reply are dropped and the try goes on waiting; any other reply ends it.
-void RegisterSession::TakeReply(const ModbusReply& reply) {
-    if (reply.Status == ModbusStatus::Overlong) return;
+TKomunikator::Verdict RegisterSession::CheckAnswer(const TCommFrame& frame) {
+    const Verdict verdict = TModbusKomunikator::CheckAnswer(frame);
+    const ModbusReply& reply = LastReply();
     accepted = reply.Status == ModbusStatus::Ok;
     if (accepted) answer = {reply.Address, reply.Words};
     judged = true;
     loop.quit();
+    return verdict;
 }
 
-// The device is gone: no try is left to wait for.
-void RegisterSession::LineLost() {
+void RegisterSession::LineLost(const QString& reason) {
+    TModbusKomunikator::LineLost(reason);
     lineLost = true;
     loop.quit();
 }

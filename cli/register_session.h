@@ -15,9 +15,10 @@ struct RegisterAnswer {
     std::vector<quint16> Words;
 };
 
-// A one-shot client of the Modbus master: it asks one question at a time and waits
-// for the answer in the event loop, trying again after a timeout or a rejected reply.
-class RegisterSession {
+// A one-shot client of the Modbus master, built on it: it asks one question at a time
+// and waits for the answer in the event loop, trying again after a timeout or a
+// rejected reply. Its questions go through Exchange alone.
+class RegisterSession : private TModbusKomunikator {
 public:
     RegisterSession(std::unique_ptr<SerialPort> port, const LinkOptions& options);
 
@@ -25,16 +26,20 @@ public:
     // nothing when every try failed or the port went away.
     std::optional<RegisterAnswer> Exchange(const ModbusRtu::Request& request);
 
-    void Open() { master.Open(); }
-    const TModbusKomunikator& Master() const { return master; }
+    using TModbusKomunikator::Open;
+    // The master the session asks through, for its counters.
+    const TModbusKomunikator& Master() const { return *this; }
+
+protected:
+    // Every reply ends the try; bytes past the reply are dropped and it goes on waiting.
+    Verdict CheckAnswer(const TCommFrame& frame) override;
+    // The device is gone: no try is left to wait for.
+    void LineLost(const QString& reason) override;
 
 private:
     bool TryOnce(const ModbusRtu::Request& request);
     void Rest();
-    void TakeReply(const ModbusReply& reply);
-    void LineLost();
 
-    TModbusKomunikator master;
     LinkOptions options;
     QEventLoop loop;
     bool judged = false;

@@ -8,9 +8,36 @@
 
 #include <QMetaMethod>
 
+class GatewaySession::SessionLink : public TGWYKomunikator {
+public:
+    SessionLink(GatewaySession& owner, std::unique_ptr<SerialPort> port)
+        : TGWYKomunikator(std::move(port)), session(owner) {}
+
+protected:
+    void OnReadAnswer(quint16 start, std::span<const quint16> words) override {
+        TGWYKomunikator::OnReadAnswer(start, words);
+        const std::vector<quint16> read(words.begin(), words.end());
+        if (start == GatewayMap::ServiceStart) emit session.ServiceBlockRead(read);
+        emit session.RegistersRead(start, read);
+    }
+
+    void ChangesRead(bool rxEmpty, bool txEmpty) override {
+        TGWYKomunikator::ChangesRead(rxEmpty, txEmpty);
+        session.stackTelegrams.StacksRead(rxEmpty, txEmpty);
+    }
+
+    void LineLost(const QString& reason) override {
+        TGWYKomunikator::LineLost(reason);
+        emit session.LineLost(reason);
+    }
+
+private:
+    GatewaySession& session;
+};
+
 GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent)
     : QObject(parent),
-      link(std::make_unique<TGWYKomunikator>(std::move(port))),
+      link(std::make_unique<SessionLink>(*this, std::move(port))),
       rx(TSensorList::MakeChannels<TRxEnOcSensor>()),
       tx(TSensorList::MakeChannels<TTxEnOcSensor>()),
       stackTelegrams([this](const ChangeStackMerge::Telegram& telegram) {
@@ -21,27 +48,18 @@ GatewaySession::GatewaySession(std::unique_ptr<SerialPort> port, QObject* parent
     link->TxList = tx.get();
     FollowRecords(Direction::Rx);
     FollowRecords(Direction::Tx);
-    link->SetOnReadAnswer([this](quint16 start, std::span<const quint16> words) {
-        const std::vector<quint16> read(words.begin(), words.end());
-        if (start == GatewayMap::ServiceStart) emit ServiceBlockRead(read);
-        emit RegistersRead(start, read);
-    });
     link->SetCountsHandler(
         [this](const TPocitadloCounts& counts) { emit LinkStatusChanged(counts); });
-    link->SetProgressHandler(
-        [this](const TMessage& job, int percent) { emit JobAcknowledged(job, percent); });
+    link->AddProgressHandler(
+        [this](const TMessage& job, int percent) { emit JobAcknowledged(job, percent); }, this);
     link->SetUnconfirmedHandler([this](const QString& message) { emit JobsUnconfirmed(message); });
     link->SetErrorHandler([this](const QString& message) { emit TickError(message); });
-    link->SetLineLostHandler([this](const QString& reason) { emit LineLost(reason); });
-    link->SetChangesReadHandler(
-        [this](bool rxEmpty, bool txEmpty) { stackTelegrams.StacksRead(rxEmpty, txEmpty); });
 }
 
 // The link goes first: closing its port must tell no one of a session half gone.
 GatewaySession::~GatewaySession() {
     link->SetCountsHandler(nullptr);
     link->SetTrafficHandler(nullptr);
-    link->SetChangesReadHandler(nullptr);
     link.reset();
 }
 

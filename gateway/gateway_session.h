@@ -104,6 +104,9 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
+    // The communicator with the session on top: what a reply brings ends in its signals.
+    class SessionLink;
+
     void FollowRecords(Direction direction);
     // The record's views hear of it, the configuration is changed, and an open link
     // queues the write.

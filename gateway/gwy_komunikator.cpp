@@ -1,60 +1,38 @@
 #include "gateway/gwy_komunikator.h"
 
-#include "channels/channels_numbering.h"
-#include "channels/new_rx_sensor.h"
-#include "channels/rx_sensor.h"
-#include "channels/sensor_list.h"
-#include "channels/tx_sensor.h"
+#include "gateway/block_distribution.h"
 #include "gateway/read_table.h"
-#include "gateway/register_codec.h"
 #include "gateway/register_map.h"
 #include "link/link_log.h"
-#include "link/link_texts.h"
 
 #include <algorithm>
 
 using namespace std::chrono_literals;
 using namespace GatewayMap;
-using ChannelsNumbering::IndexToChannel;
 
 namespace {
 
 constexpr auto UnansweredInterval = 500ms;  // the pause after a request that got no reply
-constexpr quint32 SaveDelayMs = 500;
-constexpr quint32 RewriteDelayMs = 2000;
 constexpr quint32 BitTimesPerInterval = 2'880'000;
 constexpr auto ShortestInterval = 100ms;
 
-constexpr quint8 ReadHoldingRegisters = ModbusRtu::ReadHoldingRegisters;
-constexpr quint8 WriteSingleRegister = ModbusRtu::WriteSingleRegister;
-constexpr quint8 WriteMultipleRegisters = ModbusRtu::WriteMultipleRegisters;
-
-bool IsRead(quint8 function) { return function == ReadHoldingRegisters; }
+bool IsRead(quint8 function) { return function == ModbusRtu::ReadHoldingRegisters; }
 
 bool IsWrite(quint8 function) {
-    return function == WriteSingleRegister || function == WriteMultipleRegisters;
-}
-
-bool IsRxDataBlock(quint16 start) { return AreaOf(start) == Area::RxData; }
-
-QString ChannelsText(const char* kind, int first, int count) {
-    return QStringLiteral("%1 channels %2 to %3")
-        .arg(QLatin1String(kind))
-        .arg(IndexToChannel(first))
-        .arg(IndexToChannel(first + count - 1));
+    return function == ModbusRtu::WriteSingleRegister ||
+           function == ModbusRtu::WriteMultipleRegisters;
 }
 
 }  // namespace
 
-TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port) : master(std::move(port)) {
-    master.SetReplyHandler([this](const ModbusReply& reply) { TakeReply(reply); });
-    master.SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
+TGWYKomunikator::TGWYKomunikator(std::unique_ptr<SerialPort> port)
+    : TModbusKomunikator(std::move(port)) {
     // A precise timer keeps the request starts on their cadence over hours.
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1000ms);
     QObject::connect(&timer, &QTimer::timeout, [this] { TimerTick(); });
     timer.start();  // the first tick finds the port closed and stops it
-    SetBitRate(BitRateOfCode(BaudCodes[UsbBaudPosition]));
+    SetBaudIndex(UsbBaudPosition);
     ResetCycle();
 }
 
@@ -73,18 +51,16 @@ void TGWYKomunikator::Disconnect() {
 }
 
 void TGWYKomunikator::LineLost(const QString& reason) {
+    TModbusKomunikator::LineLost(reason);
     timer.stop();
     StacksClosed();
-    if (onLineLost) onLineLost(reason);
 }
 
-void TGWYKomunikator::StacksClosed() {
-    if (onChangesRead) onChangesRead(true, true);
-}
+void TGWYKomunikator::StacksClosed() { ChangesRead(true, true); }
 
 void TGWYKomunikator::SetBitRate(quint32 bitsPerSecond) {
     if (bitsPerSecond == 0) return;
-    master.SetUserBaudRate(bitsPerSecond);
+    SetUserBaudRate(bitsPerSecond);
     baseInterval = std::max<std::chrono::milliseconds>(
         std::chrono::milliseconds(BitTimesPerInterval / bitsPerSecond), ShortestInterval);
     SetInterval(baseInterval);
@@ -175,20 +151,20 @@ std::chrono::milliseconds TGWYKomunikator::RestTime() const {
 
 void TGWYKomunikator::SendRead(const Request& request) {
     SetInterval(baseInterval);
-    master.ReadRegisters(request.Start, request.Count);
+    ReadRegisters(request.Start, request.Count);
 }
 
 void TGWYKomunikator::SendJob() {
     TMessage& job = jobs[static_cast<size_t>(jobsDone)];
     if (job.Func == ReadHoldingRegisters || readingBack) {
         SetInterval(baseInterval);
-        master.ReadRegisters(job.Address, static_cast<quint16>(job.Data.size()));
+        ReadRegisters(job.Address, static_cast<quint16>(job.Data.size()));
         return;
     }
     if (job.Func == WriteSingleRegister) {
-        master.WriteRegister(job.Address, job.Data.front());
+        WriteRegister(job.Address, job.Data.front());
     } else {
-        master.WriteRegisters(job.Address, job.Data);
+        WriteRegisters(job.Address, job.Data);
     }
     if (job.Delay > 0) SetInterval(std::chrono::milliseconds(job.Delay));
 }
@@ -196,17 +172,42 @@ void TGWYKomunikator::SendJob() {
 // Only the reply to the request counts. Any other (a refused, corrupt or exception
 // reply) leaves the tick waiting: the next tick finds nothing more on its way and
 // sends again after a slow tick.
-void TGWYKomunikator::TakeReply(const ModbusReply& reply) {
-    if (reply.Status != ModbusStatus::Ok) return;
-    TakeRegisters(reply.Function, reply.Address, reply.Words);
+TKomunikator::Verdict TGWYKomunikator::CheckAnswer(const TCommFrame& answer) {
+    const Verdict verdict = TModbusKomunikator::CheckAnswer(answer);
+    if (verdict == Verdict::Accepted) TakeReply(LastReply().Function);
+    return verdict;
+}
+
+void TGWYKomunikator::DoRegisters(quint8 function, quint16 address,
+                                  std::span<const quint16> words) {
+    TModbusKomunikator::DoRegisters(function, address, words);
+    if (!IsRead(function)) return;
+    if (sentJob) jobReadWords.assign(words.begin(), words.end());
+    if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
+        configurationBlocks[address].assign(words.begin(), words.end());
+    const bool changes = address == CurrentChangesStart && words.size() > ChangeWord::TxChannel;
+    if (changes) changeStackEmpty = ChangeStacksEmpty(words);
+    using BlockDistribution::Reading;
+    const Reading reading = state == InitialRead  ? Reading::Initial
+                            : state == CyclicRead ? Reading::Cyclic
+                                                  : Reading::Other;
+    distributingChanges = changes;
+    BlockDistribution::Distribute(RxList, TxList, reading, address, words);
+    distributingChanges = false;
+    if (changes)
+        ChangesRead(words[ChangeWord::RxChannel] == NoChange,
+                    words[ChangeWord::TxChannel] == NoChange);
+}
+
+void TGWYKomunikator::TakeReply(quint8 function) {
     if (slowed) {
         slowed = false;
         SetInterval(baseInterval);
     }
     if (sentJob) {
-        if (!TakeJobReply(reply.Function)) return;  // not the reply awaited: the request stays open
+        if (!TakeJobReply(function)) return;  // not the reply awaited: the request stays open
     } else {
-        if (!IsRead(reply.Function)) return;
+        if (!IsRead(function)) return;
         // A read sent before jobs were queued is answered; the cycle takes it up again after them.
         if (state != WriteJobs) AdvanceRead();
     }
@@ -275,15 +276,28 @@ void TGWYKomunikator::AdvanceRead() {
 
 void TGWYKomunikator::AcknowledgeJob() {
     ++jobsConfirmed;
-    if (onProgress) {
-        const TMessage& job = jobs[static_cast<size_t>(jobsReported)];
+    ReportProgress(jobs[static_cast<size_t>(jobsReported)],
+                   jobsConfirmed * 100 / static_cast<int>(jobs.size()));
+    NextJob();
+}
+
+void TGWYKomunikator::AddProgressHandler(ProgressHandler handler, const void* owner) {
+    const auto known =
+        std::find_if(progressHandlers.begin(), progressHandlers.end(),
+                     [owner](const ProgressListener& l) { return l.owner == owner; });
+    if (known == progressHandlers.end()) progressHandlers.push_back({owner, std::move(handler)});
+}
+
+void TGWYKomunikator::ReportProgress(const TMessage& job, int percent) {
+    // A copy: a handler may register another while it is told.
+    const std::vector<ProgressListener> listeners = progressHandlers;
+    for (const ProgressListener& listener : listeners) {
         try {
-            onProgress(job, jobsConfirmed * 100 / static_cast<int>(jobs.size()));
+            listener.handler(job, percent);
         } catch (...) {
-            // a failing handler must not stop the writes
+            // a failing handler must neither stop the writes nor keep the others untold
         }
     }
-    NextJob();
 }
 
 // The job goes unreported: no progress may claim its block.
@@ -304,101 +318,6 @@ void TGWYKomunikator::NextJob() {
                                 .arg(unconfirmed.join(QStringLiteral(", ")));
     unconfirmed.clear();
     if (onUnconfirmed) onUnconfirmed(message);
-}
-
-void TGWYKomunikator::TakeRegisters(quint8 function, quint16 address,
-                                    std::span<const quint16> words) {
-    if (!IsRead(function)) return;
-    if (sentJob) jobReadWords.assign(words.begin(), words.end());
-    if (AreaOf(address) == Area::RxId || AreaOf(address) == Area::Tx)
-        configurationBlocks[address].assign(words.begin(), words.end());
-    const bool changes = address == CurrentChangesStart && words.size() > ChangeWord::TxChannel;
-    if (changes) changeStackEmpty = ChangeStacksEmpty(words);
-    distributingChanges = changes;
-    SwitchNotification(address, false);
-    Distribute(address, words);
-    SwitchNotification(address, true);
-    distributingChanges = false;
-    if (changes && onChangesRead)
-        onChangesRead(words[ChangeWord::RxChannel] == NoChange,
-                      words[ChangeWord::TxChannel] == NoChange);
-}
-
-// Records report one change per group of blocks, not one per block.
-void TGWYKomunikator::SwitchNotification(quint16 start, bool on) {
-    if (!RxList) return;
-    const bool lastRx = start == RxRawRead(RxBlockCount - 1).Start;
-    const bool lastTx = start == TxRead(TxBlockCount - 1).Start;
-    if (state == InitialRead) {
-        if (!on && (start == RxDataRead(0).Start || start == RxIdRead(0).Start))
-            RxList->DisableAllNotify();
-        if (!on && start == TxRead(0).Start && TxList) TxList->DisableAllNotify();
-        if (on && lastRx) RxList->EnableAllNotify();
-        if (on && lastTx && TxList) TxList->EnableAllNotify();
-    } else if (state == CyclicRead) {
-        if (!on && IsRxDataBlock(start)) RxList->DisableAllNotify();
-        if (on && AreaOf(start) == Area::RxRaw) RxList->EnableAllNotify();
-    }
-}
-
-void TGWYKomunikator::Distribute(quint16 start, std::span<const quint16> words) {
-    const Area area = AreaOf(start);
-    if (area == Area::CurrentChanges && start == CurrentChangesStart) {
-        ApplyChanges(words);
-        return;
-    }
-    using RegisterCodec::Block;
-    Block block = Block::RxData;
-    TSensorList* list = RxList;
-    switch (area) {
-        case Area::RxData: block = Block::RxData; break;
-        case Area::RxId: block = Block::RxId; break;
-        case Area::RxRaw: block = Block::RxRaw; break;
-        case Area::Tx:
-            block = Block::Tx;
-            list = TxList;
-            break;
-        default: return;  // the service block goes to OnReadAnswer only
-    }
-    if (!list) return;
-    for (const ChannelGroup& group : ChannelGroups(start, static_cast<int>(words.size()))) {
-        if (group.Channel >= list->Count()) break;
-        RegisterCodec::LoadAndNotify(
-            *list->GetSensor(group.Channel), block,
-            words.subspan(static_cast<size_t>(group.Offset), static_cast<size_t>(group.Length)));
-    }
-}
-
-// The older of the two reported telegrams goes first, so the newer ends on top.
-void TGWYKomunikator::ApplyChanges(std::span<const quint16> words) {
-    if (words.size() <= ChangeWord::TxAge) return;
-    const quint16 rx = words[ChangeWord::RxChannel];
-    const quint16 tx = words[ChangeWord::TxChannel];
-    auto applyRx = [&] {
-        if (rx < ChannelCount && RxList && rx < RxList->Count()) {
-            RegisterCodec::LoadAndNotify(*RxList->GetSensor(rx), RegisterCodec::Block::RxChange,
-                                         words);
-        }
-    };
-    auto applyTx = [&] {
-        if (tx < ChannelCount && TxList && tx < TxList->Count()) {
-            RegisterCodec::LoadAndNotify(*TxList->GetSensor(tx), RegisterCodec::Block::TxChange,
-                                         words);
-        }
-    };
-    if (rx != NoChange && tx != NoChange) {
-        if (words[ChangeWord::TxAge] >= words[ChangeWord::RxAge]) {
-            applyTx();
-            applyRx();
-        } else {
-            applyRx();
-            applyTx();
-        }
-    } else if (rx != NoChange) {
-        applyRx();
-    } else if (tx != NoChange) {
-        applyTx();
-    }
 }
 
 void TGWYKomunikator::EnterJobMode() {
@@ -424,125 +343,6 @@ void TGWYKomunikator::QueueBlock(quint8 function, quint16 address, std::vector<q
           QStringLiteral("%1 %2.").arg(channels, QLatin1String(done)));
     jobs.back().Confirm = true;
     jobs.back().Channels = channels;
-}
-
-void TGWYKomunikator::SendData(quint16 value, quint16 address) {
-    if (!Active()) throw ECommError(LinkTexts::PortInactive);
-    EnterJobMode();
-    Queue(WriteSingleRegister, address, {value}, 0,
-          QStringLiteral("Data sent. (address: %1; data: %2)").arg(address).arg(value));
-}
-
-void TGWYKomunikator::SendTxNow(int channel) {
-    SendData(SendOption::Immediately, TxSendOptionWrite(channel).Start);
-}
-
-void TGWYKomunikator::SetLearnFlag(int channel, quint16 value) {
-    SendData(value, TxLearnWrite(channel).Start);
-}
-
-void TGWYKomunikator::SetSendOption(int channel, quint16 option) {
-    SendData(option, TxSendOptionWrite(channel).Start);
-}
-
-void TGWYKomunikator::WriteSetting(quint16 address, quint16 value) { SendData(value, address); }
-
-void TGWYKomunikator::RemoveRxChannel(int channel) {
-    EnterJobMode();
-    Queue(WriteSingleRegister, CommandWrite().Start, {DeleteRxCommand(channel)}, 0,
-          QStringLiteral("Rx channel %1 removed.").arg(IndexToChannel(channel)));
-}
-
-void TGWYKomunikator::SaveNewRxChannel(const TNewRxEnOcSensor& record) {
-    timer.stop();
-    EnterJobMode();
-    const int n = record.Index;
-    const QString saving = QStringLiteral("Saving Rx channel %1 ...").arg(record.Channel);
-    Queue(WriteSingleRegister, CommandWrite().Start, {StoreTeachInCommand(n)}, 0, saving);
-    Queue(WriteSingleRegister, RxFuncWrite(n).Start, {record.Func}, 0, saving);
-    Queue(WriteSingleRegister, RxTypeWrite(n).Start, {record.Type}, 0,
-          QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
-    timer.start();
-}
-
-void TGWYKomunikator::SaveRxChannel(const TRxEnOcSensor& record) {
-    timer.stop();
-    EnterJobMode();
-    const auto words = RegisterCodec::RxIdWords(record);
-    Queue(WriteMultipleRegisters, RxIdWrite(record.Index).Start, {words.begin(), words.end()},
-          SaveDelayMs, QStringLiteral("Rx channel %1 saved.").arg(record.Channel));
-    timer.start();
-}
-
-void TGWYKomunikator::RewriteRxChannels(const TSensorList& records) {
-    timer.stop();
-    EnterJobMode();
-    savedState = InitialRead;  // a full read follows, so the tool shows what the gateway took
-    for (int block = 0; block < RxBlockCount; ++block) {
-        std::vector<quint16> words;
-        for (int n = block * RxChannelsPerBlock; n < (block + 1) * RxChannelsPerBlock; ++n) {
-            const auto ids = RegisterCodec::RxIdWords(*records.Get<TRxEnOcSensor>(n));
-            words.insert(words.end(), ids.begin(), ids.end());
-        }
-        const int first = block * RxChannelsPerBlock;
-        QueueBlock(WriteMultipleRegisters, RxIdBlockWrite(block).Start, std::move(words),
-                   RewriteDelayMs, ChannelsText("Rx", first, RxChannelsPerBlock), "rewritten");
-    }
-    timer.start();
-}
-
-void TGWYKomunikator::RemoveTxChannel(int channel) {
-    timer.stop();
-    EnterJobMode();
-    Queue(WriteMultipleRegisters, TxWrite(channel).Start,
-          std::vector<quint16>(TxWordsPerChannel, 0), SaveDelayMs,
-          QStringLiteral("Tx channel %1 removed.").arg(IndexToChannel(channel)));
-    timer.start();
-}
-
-void TGWYKomunikator::SaveTxChannel(const TTxEnOcSensor& record) {
-    timer.stop();
-    EnterJobMode();
-    const auto words = RegisterCodec::TxWords(record);
-    Queue(WriteMultipleRegisters, TxWrite(record.Index).Start, {words.begin(), words.end()},
-          SaveDelayMs, QStringLiteral("Tx channel %1 saved.").arg(record.Channel));
-    timer.start();
-}
-
-void TGWYKomunikator::RewriteTxChannels(const TSensorList& records) {
-    timer.stop();
-    EnterJobMode();
-    savedState = InitialRead;
-    for (int block = 0; block < TxBlockCount; ++block) {
-        std::vector<quint16> words;
-        for (int n = block * TxChannelsPerBlock; n < (block + 1) * TxChannelsPerBlock; ++n) {
-            const auto tx = RegisterCodec::TxWords(*records.Get<TTxEnOcSensor>(n));
-            words.insert(words.end(), tx.begin(), tx.end());
-        }
-        const int first = block * TxChannelsPerBlock;
-        QueueBlock(WriteMultipleRegisters, TxBlockWrite(block).Start, std::move(words),
-                   RewriteDelayMs, ChannelsText("Tx", first, TxChannelsPerBlock), "rewritten");
-    }
-    timer.start();
-}
-
-void TGWYKomunikator::ConfirmConfiguration(bool rx, bool tx) {
-    timer.stop();
-    EnterJobMode();
-    auto confirm = [this](const Request& read, const QString& channels) {
-        const auto known = configurationBlocks.find(read.Start);
-        std::vector<quint16> words = known != configurationBlocks.end()
-                                         ? known->second
-                                         : std::vector<quint16>(read.Count, 0);
-        QueueBlock(ReadHoldingRegisters, read.Start, std::move(words), 0, channels, "confirmed");
-        jobs.back().Tries = known != configurationBlocks.end() ? 1 : 0;
-    };
-    for (int block = 0; rx && block < RxBlockCount; ++block)
-        confirm(RxIdRead(block),
-                ChannelsText("Rx", block * RxChannelsPerBlock, RxChannelsPerBlock));
-    for (int block = 0; tx && block < TxBlockCount; ++block)
-        confirm(TxRead(block), ChannelsText("Tx", block * TxChannelsPerBlock, TxChannelsPerBlock));
-    timer.start();
 }
 
 void TGWYKomunikator::CancelJobs() {

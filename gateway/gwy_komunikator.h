@@ -18,17 +18,19 @@ class TRxEnOcSensor;
 class TNewRxEnOcSensor;
 class TTxEnOcSensor;
 
-// The gateway's Modbus client. A timer drives one request per tick: after
-// connecting, every block of the gateway once; then without end the Rx data and
-// RAW blocks, the change stack until it is empty, and the service block. Writes
-// are queued as jobs that pre-empt the reads until the gateway has acknowledged
-// each, and every acknowledged job is reported to the progress handlers.
-// A request without a reply is given up after its reply time; the line then rests
-// for a guard time in which whatever still arrives is dropped, so that a late
-// reply is never taken for the next request's. The requests go through the link's
-// Modbus master, whose replies the cycle takes up.
-class TGWYKomunikator {
+// The gateway's Modbus client: the master specialised for the gateway. A timer drives
+// one request per tick: after connecting, every block of the gateway once; then
+// without end the Rx data and RAW blocks, the change stack until it is empty, and the
+// service block. Writes are queued as jobs that pre-empt the reads until the gateway
+// has acknowledged each, and every acknowledged job is reported to the progress
+// handlers. A request without a reply is given up after its reply time; the line then
+// rests for a guard time in which whatever still arrives is dropped, so that a late
+// reply is never taken for the next request's. A read's words go to the records as
+// the master hands them over; the cycle moves on once the reply has been judged.
+class TGWYKomunikator : public TModbusKomunikator {
 public:
+    // Given each acknowledged job (or confirmed block) with the share of the queued
+    // jobs done in percent.
     using ProgressHandler = std::function<void(const TMessage& job, int percent)>;
     using ErrorHandler = std::function<void(const QString& message)>;
     using UnconfirmedHandler = std::function<void(const QString& message)>;
@@ -36,63 +38,43 @@ public:
     enum CycleState : quint8 { InitialRead = 0, CyclicRead = 1, Drain = 2, WriteJobs = 3 };
 
     explicit TGWYKomunikator(std::unique_ptr<SerialPort> port);
-    ~TGWYKomunikator();
-    TGWYKomunikator(const TGWYKomunikator&) = delete;
-    TGWYKomunikator& operator=(const TGWYKomunikator&) = delete;
+    ~TGWYKomunikator() override;
 
     // The records the reads fill and the writes take their words from; not owned.
     TSensorList* RxList = nullptr;
     TSensorList* TxList = nullptr;
 
-    void Connect();
-    void Disconnect();
+    virtual void Connect();
+    virtual void Disconnect();
 
-    // The link under the cycle; its requests are the cycle's to send.
-    TModbusKomunikator& Master() { return master; }
-    const TModbusKomunikator& Master() const { return master; }
-    bool Active() const { return master.Active(); }
-    void Open() { master.Open(); }
-    void Close() { master.Close(); }
-    TCommSettings GetSettings() const { return master.GetSettings(); }
-    void SetSettings(const TCommSettings& settings) { master.SetSettings(settings); }
-    QString GetPortName() const { return master.GetPortName(); }
-    void SetPortName(const QString& name) { master.SetPortName(name); }
-    void SetParity(TParity parity) { master.SetParity(parity); }
-    void SetStopBits(TStopBits stopBits) { master.SetStopBits(stopBits); }
-    quint8 SlaveAddress() const { return master.SlaveAddress(); }
-    void SetSlaveAddress(quint8 address) { master.SetSlaveAddress(address); }
-    const TPocitadloCounts& Counts() const { return master.Counts(); }
-    quint16 ExpectedLength() const { return master.ExpectedLength(); }
-    void SettleUnansweredRequest() { master.SettleUnansweredRequest(); }
-    void SetCountsHandler(TPocitadlo::ChangeHandler handler) {
-        master.SetCountsHandler(std::move(handler));
-    }
-    void SetTrafficHandler(BusTrafficHandler handler) {
-        master.SetTrafficHandler(std::move(handler));
-    }
-    void SetTrafficClock(std::function<qint64()> clock) {
-        master.SetTrafficClock(std::move(clock));
-    }
-    void SetOnReadAnswer(TModbusKomunikator::ReadAnswerHandler handler) {
-        master.SetOnReadAnswer(std::move(handler));
-    }
-    // Told after each read of the change block has been given to the records: which
-    // stacks it showed empty. When the link closes or is lost, both: nothing more
-    // comes from them.
-    using ChangesReadHandler = std::function<void(bool rxEmpty, bool txEmpty)>;
-    void SetChangesReadHandler(ChangesReadHandler handler) { onChangesRead = std::move(handler); }
     // The records are being given a read of the change block: the telegrams they
     // report now come from the gateway's stacks.
     bool DistributingChanges() const { return distributingChanges; }
-    // Told when the port's device went away; the cycle has stopped by then.
-    void SetLineLostHandler(SerialPort::LineLostHandler handler) {
-        onLineLost = std::move(handler);
-    }
 
     // The PC port's speed, which sets the cadence of the read cycle; 0 is ignored, as
     // it would stop the clock.
     void SetBitRate(quint32 bitsPerSecond);
     quint32 GetBaudRate() const { return GetSettings().UserBaudRate; }
+
+    // The PC port's settings by their position in the choice lists of port 0; a
+    // position the lists lack changes nothing, and a setting they lack is at -1.
+    void SetBaudIndex(int position);
+    int BaudIndex() const;
+    void SetParityIndex(int position);  // 0 none, 1 odd, 2 even
+    int ParityIndex() const;
+    void SetStopbitsIndex(int position);  // 0 one stop bit, 1 two
+    int StopbitsIndex() const;
+
+    // The baud code table: the last position of a code, or -1; the code at a position,
+    // or 0 outside 0 to 15.
+    static int IndexOfBaudRate(quint16 code);
+    static quint16 BaudRateOfIndex(int position);
+    // The choices a gateway port offers, added to the list in the order shown. Ports:
+    // 0 COM0 (RS485), 1 COM1 (RS232), 2 USB; any other offers nothing.
+    static void BaudRateList(QStringList& list, int port);
+    static void AddressList(QStringList& list, int port);
+    static void ParityList(QStringList& list, int port);
+    static void StopbitsList(QStringList& list, int port);
 
     // Write jobs; each returns at once, the writes go out in later ticks.
     void SendData(quint16 value, quint16 address);
@@ -116,9 +98,10 @@ public:
     // cycle goes on where the jobs interrupted it.
     void CancelJobs();
 
-    // Told of each job the gateway acknowledged (or confirmed), with the share of the
-    // queued jobs done in percent.
-    void SetProgressHandler(ProgressHandler handler) { onProgress = std::move(handler); }
+    // Registers a handler of the acknowledged jobs, once for each owner; every handler
+    // is told, in the order registered, and one that raises an error keeps none of the
+    // others from being told. Handlers are never removed.
+    void AddProgressHandler(ProgressHandler handler, const void* owner);
     // Told of an error the port raised while a tick was sending.
     void SetErrorHandler(ErrorHandler handler) { onError = std::move(handler); }
     // Told, once the jobs are through, of the blocks of a whole-configuration
@@ -131,6 +114,7 @@ public:
     void TimerTick();
 
     quint8 State() const { return state; }
+    quint8 SavedState() const { return savedState; }  // the state the jobs return to
     int Step() const { return step; }
     bool Awaiting() const { return wait == Wait::Reply; }
     bool Resting() const { return wait == Wait::Rest; }
@@ -139,11 +123,31 @@ public:
     std::chrono::milliseconds Interval() const { return timer.intervalAsDuration(); }
     bool TimerActive() const { return timer.isActive(); }
     const std::vector<TMessage>& Jobs() const { return jobs; }
+    // Jobs of the current run acknowledged or given up, which is also the position of
+    // the job to send; and the position of the next job to report.
+    int JobsDone() const { return jobsDone; }
+    int JobsReported() const { return jobsReported; }
+
+protected:
+    // Moves the cycle on from a reply the master accepted.
+    Verdict CheckAnswer(const TCommFrame& answer) override;
+    // A read's words go to the records, after the master's own hand-over.
+    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override;
+    // The cycle stops, and the change stacks are told closed.
+    void LineLost(const QString& reason) override;
+    // Told after each read of the change block has been given to the records: which
+    // stacks it showed empty. When the link closes or is lost, both: nothing more
+    // comes from them.
+    virtual void ChangesRead(bool /*rxEmpty*/, bool /*txEmpty*/) {}
 
 private:
-    void TakeReply(const ModbusReply& reply);
-    void TakeRegisters(quint8 function, quint16 address, std::span<const quint16> words);
-    void LineLost(const QString& reason);
+    struct ProgressListener {
+        const void* owner;
+        ProgressHandler handler;
+    };
+
+    // The cycle's part, after a reply of the function given was accepted.
+    void TakeReply(quint8 function);
     void StacksClosed();
     void ResetCycle();
     void SetInterval(std::chrono::milliseconds interval);
@@ -155,12 +159,10 @@ private:
     bool TakeJobReply(quint8 function);
     void ConfirmJob(TMessage& job);
     void AcknowledgeJob();
+    void ReportProgress(const TMessage& job, int percent);
     void GiveUpJob(const TMessage& job);
     void NextJob();
     void AdvanceRead();
-    void SwitchNotification(quint16 start, bool on);
-    void Distribute(quint16 start, std::span<const quint16> words);
-    void ApplyChanges(std::span<const quint16> words);
     void EnterJobMode();
     void Queue(quint8 function, quint16 address, std::vector<quint16> data, quint32 delay,
                const QString& text);
@@ -168,8 +170,6 @@ private:
     void QueueBlock(quint8 function, quint16 address, std::vector<quint16> data, quint32 delay,
                     const QString& channels, const char* done);
 
-    TModbusKomunikator master;
-    SerialPort::LineLostHandler onLineLost;
     QTimer timer;
     quint8 state = InitialRead;
     quint8 savedState = InitialRead;
@@ -190,11 +190,10 @@ private:
     UnconfirmedHandler onUnconfirmed;
     bool changeStackEmpty = false;  // as the last read of the change block showed
     bool distributingChanges = false;
-    ChangesReadHandler onChangesRead;
     std::chrono::milliseconds baseInterval{1000};
     int jobsDone = 0;
     int jobsReported = 0;
     std::vector<TMessage> jobs;
-    ProgressHandler onProgress;
+    std::vector<ProgressListener> progressHandlers;
     ErrorHandler onError;
 };

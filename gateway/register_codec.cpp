@@ -167,7 +167,7 @@ void LoadTxChange(TTxEnOcSensor& record, std::span<const quint16> w) {
 
 }  // namespace
 
-void Load(TCustomSensor& record, Block block, std::span<const quint16> words) {
+void LoadBlock(TCustomSensor& record, Block block, std::span<const quint16> words) {
     if (auto* tx = dynamic_cast<TTxEnOcSensor*>(&record)) {
         if (block == Block::Tx) LoadTx(*tx, words);
         if (block == Block::TxChange) LoadTxChange(*tx, words);
@@ -187,8 +187,8 @@ void Load(TCustomSensor& record, Block block, std::span<const quint16> words) {
     }
 }
 
-void LoadAndNotify(TCustomSensor& record, Block block, std::span<const quint16> words) {
-    Load(record, block, words);
+void LoadBlockAndNotify(TCustomSensor& record, Block block, std::span<const quint16> words) {
+    LoadBlock(record, block, words);
     record.DoChange();
 }
 

@@ -24,11 +24,11 @@ enum class Block {
     TxChange,  // the whole current-change block, for the Tx channel it names
 };
 
-// Fills the record from the words; words too few for the block, or a block of another
-// kind of record, leave it as it is.
-void Load(TCustomSensor& record, Block block, std::span<const quint16> words);
-// Load, then the record tells its consumers it changed.
-void LoadAndNotify(TCustomSensor& record, Block block, std::span<const quint16> words);
+// Fills the record from the words of one block, word 0 first; words too few for the
+// block, or a block of another kind of record, leave it as it is.
+void LoadBlock(TCustomSensor& record, Block block, std::span<const quint16> words);
+// LoadBlock, then the record tells its consumers it changed.
+void LoadBlockAndNotify(TCustomSensor& record, Block block, std::span<const quint16> words);
 
 // The channel's words of the Rx ID area, as written to the gateway.
 std::array<quint16, GatewayMap::RxWordsPerChannel> RxIdWords(const TRxEnOcSensor& record);

@@ -67,25 +67,9 @@ std::chrono::milliseconds SendOption::ChainDelay(quint16 option) {
     return std::chrono::milliseconds(100 + 50 * (option - ChainFirst));
 }
 
-int BaudCodePosition(quint16 code) {
-    for (int position = static_cast<int>(BaudCodes.size()) - 1; position >= 0; --position) {
-        if (BaudCodes[position] == code) {
-            return position;
-        }
-    }
-    return -1;
-}
-
 bool OffersBitRate(qint64 bitsPerSecond) {
     return bitsPerSecond > 0 && bitsPerSecond % 100 == 0 && bitsPerSecond / 100 <= 0xFFFF &&
-           BaudCodePosition(static_cast<quint16>(bitsPerSecond / 100)) >= 0;
-}
-
-quint16 BaudCodeAt(int position) {
-    if (position < 0 || position >= static_cast<int>(BaudCodes.size())) {
-        return 0;
-    }
-    return BaudCodes[position];
+           std::find(BaudCodes.begin(), BaudCodes.end(), bitsPerSecond / 100) != BaudCodes.end();
 }
 
 QString BaudCodeText(quint16 code) {

@@ -243,15 +243,12 @@ inline constexpr quint16 BootReprogrammed = 0x1103;
 
 // Baud codes --------------------------------------------------------------------
 
-// A speed register holds the bit rate divided by 100; the codes in the order offered.
+// A speed register holds the bit rate divided by 100; the codes in the order offered,
+// which the gateway communicator's look-ups go by.
 inline constexpr std::array<quint16, 16> BaudCodes = {12,  18,  24,  48,  72,  96,   144,  192,
                                                       288, 384, 560, 576, 768, 1152, 1280, 2304};
 inline constexpr int UsbBaudPosition = 13;  // 115200 Bd, the speed of the USB port
 
-// The last position whose code equals the value, or -1.
-int BaudCodePosition(quint16 code);
-// The code at a position 0 to 15; 0 for any other position.
-quint16 BaudCodeAt(int position);
 constexpr quint32 BitRateOfCode(quint16 code) { return code * 100u; }
 // Whether the gateway's ports offer this bit rate: one of the codes, in whole hundreds.
 bool OffersBitRate(qint64 bitsPerSecond);

@@ -1,5 +1,6 @@
 #include "gateway/service_settings.h"
 
+#include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 
 namespace ServiceSettings {
@@ -34,7 +35,7 @@ quint16 DefaultValue(Field kind) {
 
 quint16 ValueOfPosition(Field kind, int position) {
     switch (kind) {
-        case Field::Baud: return GatewayMap::BaudCodeAt(position);
+        case Field::Baud: return TGWYKomunikator::BaudRateOfIndex(position);
         case Field::Address:
         case Field::Stopbits: return static_cast<quint16>(position + 1);
         default: return static_cast<quint16>(position);
@@ -45,7 +46,7 @@ quint16 ValueOfPosition(Field kind, int position) {
 // is no position, and neither is a baud code outside the table.
 int PositionOfValue(Field kind, quint16 value) {
     switch (kind) {
-        case Field::Baud: return GatewayMap::BaudCodePosition(value);
+        case Field::Baud: return TGWYKomunikator::IndexOfBaudRate(value);
         case Field::Address:
         case Field::Stopbits: return static_cast<quint16>(value - 1);
         default: return value;

@@ -20,7 +20,7 @@ QByteArray HexDump(const quint8* bytes, int count) {
 TKomunikator::TKomunikator(std::unique_ptr<SerialPort> serialPort) : port(std::move(serialPort)) {
     SetSettings(TCommSettings{});
     port->SetDataArrivalHandler([this](int bytesWaiting) { DataReceived(bytesWaiting); });
-    port->SetLineLostHandler([this](const QString& reason) { LineLost(reason); });
+    port->SetLineLostHandler([this](const QString& reason) { CloseLostLine(reason); });
 }
 
 TKomunikator::~TKomunikator() { port->SetDataArrivalHandler(nullptr); }
@@ -91,7 +91,7 @@ void TKomunikator::Close() {
     counters.SetStatus(StatusDisconnected);
 }
 
-void TKomunikator::LineLost(const QString& reason) {
+void TKomunikator::CloseLostLine(const QString& reason) {
     if (!port->IsOpen()) return;
     qCWarning(lcLink) << "line lost:" << reason;
     try {
@@ -101,7 +101,7 @@ void TKomunikator::LineLost(const QString& reason) {
     }
     expectedLength = 0;
     counters.SetStatus(StatusCommunicationError);
-    if (onLineLost) onLineLost(reason);
+    LineLost(reason);
 }
 
 void TKomunikator::SendFrame(const TCommFrame& frame, quint16 expected) {
@@ -147,7 +147,7 @@ void TKomunikator::DataReceived(int bytesWaiting) {
         // Unrequested or over-long: dropped unjudged, so the next send counts a timeout.
         const bool awaited = expectedLength > 0;
         DropWaitingBytes();
-        if (awaited && onOverlong) onOverlong();
+        if (awaited) CheckOverlongAnswer();
         WakeForRest(0);
         return;
     }
@@ -168,31 +168,25 @@ void TKomunikator::DataReceived(int bytesWaiting) {
 }
 
 bool TKomunikator::TakeEarlyAnswer(int bytesWaiting) {
-    if (!earlyAnswer || bytesWaiting > TCommFrame::Capacity) return false;
+    if (ShortestEarlyAnswer() == 0 || bytesWaiting > TCommFrame::Capacity) return false;
     TCommFrame answer;
     const int seen = port->Peek(answer.Data.data(), bytesWaiting);
-    if (seen <= 0 || !earlyAnswer(std::span(answer.Data.data(), static_cast<size_t>(seen))))
+    if (seen <= 0 || !IsEarlyAnswer(std::span(answer.Data.data(), static_cast<size_t>(seen))))
         return false;
     answer.Length = static_cast<quint16>(port->Read(answer.Data.data(), seen));
     Judge(answer, answer.Length);
     return true;
 }
 
-// A reply short of its whole length lost bytes on the way: it is counted as refused.
-void TKomunikator::Judge(TCommFrame& answer, quint16 wholeLength) {
+void TKomunikator::Judge(const TCommFrame& answer, quint16 replyLength) {
     qCDebug(lcLinkFrames).noquote() << "rx" << HexDump(answer.Data.data(), answer.Length);
     // Told before judging: an accepted reply may send the next request at once.
     ReportFrame(TBusFrame::Kind::Reply, std::span(answer.Data.data(), answer.Length));
     const quint16 awaited = expectedLength;
     expectedLength = 0;
-    WakeForRest(0);  // before the judge, who may send the next request at once
-    if (answer.Length < wholeLength) {
-        counters.SetStatus(StatusBytesMissing);
-        if (answerJudge) answerJudge(answer, false);
-        counters.IncErr();
-        return;
-    }
-    switch (answerJudge ? answerJudge(answer, true) : Verdict::Accepted) {
+    WakeForRest(0);  // before the judges, who may send the next request at once
+    wholeLength = replyLength;
+    switch (CheckAnswer(answer)) {
         case Verdict::Accepted: counters.IncRx(); break;
         case Verdict::Refused: counters.IncErr(); break;
         case Verdict::StillAwaited:
@@ -200,6 +194,12 @@ void TKomunikator::Judge(TCommFrame& answer, quint16 wholeLength) {
             WakeForRest(0);
             break;
     }
+}
+
+TKomunikator::Verdict TKomunikator::CheckAnswer(const TCommFrame& answer) {
+    if (answer.Length >= wholeLength) return Verdict::Accepted;
+    counters.SetStatus(StatusBytesMissing);
+    return Verdict::Refused;
 }
 
 bool TKomunikator::ReadAnswer(TCommFrame& answer) {
@@ -217,8 +217,8 @@ void TKomunikator::WakeForRest(int bytesWaiting) {
         return;
     }
     int whole = expectedLength;
-    if (earlyAnswer && bytesWaiting < shortestEarlyAnswer)
-        whole = std::min<int>(whole, shortestEarlyAnswer);
+    const quint16 shortestEarly = ShortestEarlyAnswer();
+    if (bytesWaiting < shortestEarly) whole = std::min<int>(whole, shortestEarly);
     port->WakeAfter(whole - bytesWaiting);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 // Raised when a request is sent on a closed link.
@@ -19,20 +20,16 @@ public:
 // The byte link of a request/reply master on one serial port. It sends one request
 // at a time with the length of the reply it expects and has the reply judged once
 // exactly that many bytes are waiting. It keeps no timer: a request without a
-// complete reply is counted as a timeout when the next request is sent.
+// complete reply is counted as a timeout when the next request is sent. The protocol
+// layers are built on it: each overrides the reply check, calling this one's first.
 class TKomunikator {
 public:
-    // What the judge made of a reply of the awaited length: accepted and refused
-    // replies are counted and end the request; one still awaited ends nothing.
+    // What a reply of the awaited length came to: accepted and refused replies are
+    // counted and end the request; one still awaited ends nothing.
     enum class Verdict : quint8 { Accepted, Refused, StillAwaited };
-    // Whole is false for a reply that lost bytes on the way; it is refused whatever
-    // the judge says.
-    using AnswerJudge = std::function<Verdict(const TCommFrame& answer, bool whole)>;
-    // Whether bytes fewer than awaited already make a whole reply (an exception).
-    using EarlyAnswer = std::function<bool(std::span<const quint8> waiting)>;
 
     explicit TKomunikator(std::unique_ptr<SerialPort> port);
-    ~TKomunikator();
+    virtual ~TKomunikator();
 
     TKomunikator(const TKomunikator&) = delete;
     TKomunikator& operator=(const TKomunikator&) = delete;
@@ -56,11 +53,6 @@ public:
     void SettleUnansweredRequest();
 
     void SetCountsHandler(TPocitadlo::ChangeHandler handler);
-    // Told when the port's device went away while the link was open; the link is
-    // closed by then, with the status "Disconnected - communication error".
-    void SetLineLostHandler(SerialPort::LineLostHandler handler) {
-        onLineLost = std::move(handler);
-    }
     // Every frame sent, received or given up on, as it happens. Without a handler
     // nothing is kept and the link behaves exactly as before.
     void SetTrafficHandler(BusTrafficHandler handler) { onTraffic = std::move(handler); }
@@ -72,25 +64,32 @@ public:
     quint16 ExpectedLength() const { return expectedLength; }
 
 protected:
-    // Without a judge every complete reply is accepted.
-    void SetAnswerJudge(AnswerJudge judge) { answerJudge = std::move(judge); }
-    // The fewest bytes an early reply has: the port is woken no later than that.
-    void SetEarlyAnswer(EarlyAnswer early, quint16 shortest) {
-        earlyAnswer = std::move(early);
-        shortestEarlyAnswer = shortest;
-    }
-    // Told after bytes beyond the awaited length were dropped; the request stays open.
-    void SetOverlongHandler(std::function<void()> handler) { onOverlong = std::move(handler); }
+    // Judges a reply once its bytes are in; the request is settled by then. This layer
+    // checks only the length: a reply short of it lost bytes on the way ("Bytes
+    // missing"). Each layer above calls the inherited check first and builds on it.
+    virtual Verdict CheckAnswer(const TCommFrame& answer);
+    // More bytes came than the awaited reply has; they were dropped unjudged. Here the
+    // request stays open, so that the next send counts a timeout.
+    virtual void CheckOverlongAnswer() {}
+    // Whether bytes fewer than awaited already make a whole reply (an exception), and
+    // the fewest such a reply has: the port is woken no later than that. This layer
+    // knows of none.
+    virtual bool IsEarlyAnswer(std::span<const quint8> /*waiting*/) const { return false; }
+    virtual quint16 ShortestEarlyAnswer() const { return 0; }
+    // The port's device went away while the link was open; the link is closed by then,
+    // with the status "Disconnected - communication error".
+    virtual void LineLost(const QString& /*reason*/) {}
 
     TPocitadlo& Counters() { return counters; }
 
 private:
     // The device is gone: writing on would only fail, so the link closes.
-    void LineLost(const QString& reason);
+    void CloseLostLine(const QString& reason);
     void DataReceived(int bytesWaiting);
     // A reply that ends early, read whole when the bytes waiting make one.
     bool TakeEarlyAnswer(int bytesWaiting);
-    void Judge(TCommFrame& answer, quint16 wholeLength);
+    // A reply short of its whole length is refused by the length check.
+    void Judge(const TCommFrame& answer, quint16 replyLength);
     // False when more bytes wait than the frame holds; nothing is read then.
     bool ReadAnswer(TCommFrame& answer);
     void DropWaitingBytes();
@@ -108,11 +107,7 @@ private:
     TCommSettings settings;
     TPocitadlo counters;
     quint16 expectedLength = 0;
-    AnswerJudge answerJudge;
-    EarlyAnswer earlyAnswer;
-    quint16 shortestEarlyAnswer = 0;
-    std::function<void()> onOverlong;
-    SerialPort::LineLostHandler onLineLost;
+    quint16 wholeLength = 0;  // what the reply being judged must have
     BusTrafficHandler onTraffic;
     std::function<qint64()> trafficClock;
     qint64 requestTimeMs = 0;

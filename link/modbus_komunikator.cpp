@@ -29,15 +29,7 @@ TModbusKomunikator::Clock SteadyClock() {
 }  // namespace
 
 TModbusKomunikator::TModbusKomunikator(std::unique_ptr<SerialPort> port, Clock clock)
-    : TKomunikator(std::move(port)), now(clock ? std::move(clock) : SteadyClock()) {
-    SetAnswerJudge(
-        [this](const TCommFrame& answer, bool whole) { return JudgeAnswer(answer, whole); });
-    // An exception reply is shorter than the reply awaited: awaited to that length, it
-    // would be taken for a timeout only when the client's patience runs out.
-    SetEarlyAnswer([](std::span<const quint8> waiting) { return ModbusRtu::IsException(waiting); },
-                   ModbusRtu::ExceptionReplyLength);
-    SetOverlongHandler([this] { Overlong(); });
-}
+    : TKomunikator(std::move(port)), now(clock ? std::move(clock) : SteadyClock()) {}
 
 void TModbusKomunikator::SetReplyRules(const ModbusReplyRules& newRules) { rules = newRules; }
 
@@ -100,32 +92,40 @@ bool TModbusKomunikator::CheckCRC(const TCommFrame& frame) {
     return ModbusRtu::CrcMatches(Bytes(frame));
 }
 
-TKomunikator::Verdict TModbusKomunikator::JudgeAnswer(const TCommFrame& answer, bool whole) {
+TKomunikator::Verdict TModbusKomunikator::CheckAnswer(const TCommFrame& answer) {
+    Verdict verdict = TKomunikator::CheckAnswer(answer);
     ModbusReply reply;
-    if (!whole) {
+    if (verdict != Verdict::Accepted) {
         reply.Status = ModbusStatus::Missing;
-        Hand(reply);
-        return Verdict::Refused;
-    }
-    if (!CheckCRC(answer)) {
+    } else if (!CheckCRC(answer)) {
         Counters().SetStatus(StatusCrcError);
         reply.Status = ModbusStatus::CrcError;
-        Hand(reply);
-        return rules.CorruptReplyEndsRequest ? Verdict::Refused : Verdict::StillAwaited;
-    }
-    reply = Decode(answer);
-    if (reply.Status == ModbusStatus::Exception) {
-        Counters().SetException(reply.ExceptionCode);
+        verdict = rules.CorruptReplyEndsRequest ? Verdict::Refused : Verdict::StillAwaited;
     } else {
-        Counters().SetStatus(StatusAnswerOk);
+        reply = Decode(answer);
+        if (reply.Status == ModbusStatus::Exception) {
+            Counters().SetException(reply.ExceptionCode);
+        } else {
+            Counters().SetStatus(StatusAnswerOk);
+        }
+        verdict = reply.Status == ModbusStatus::Ok ? Verdict::Accepted : Verdict::Refused;
+        if (verdict == Verdict::Accepted) DoRegisters(reply.Function, reply.Address, reply.Words);
     }
-    if (reply.Status == ModbusStatus::Ok && reply.Function == ReadHoldingRegisters &&
-        OnReadAnswer) {
-        OnReadAnswer(reply.Address, reply.Words);
-    }
-    Hand(reply);
-    return reply.Status == ModbusStatus::Ok ? Verdict::Accepted : Verdict::Refused;
+    // Kept only now: a layer above may be judging another reply inside the hand-over.
+    lastReply = std::move(reply);
+    return verdict;
 }
+
+void TModbusKomunikator::DoRegisters(quint8 function, quint16 address,
+                                     std::span<const quint16> words) {
+    if (function == ReadHoldingRegisters) OnReadAnswer(address, words);
+}
+
+bool TModbusKomunikator::IsEarlyAnswer(std::span<const quint8> waiting) const {
+    return ModbusRtu::IsException(waiting);
+}
+
+quint16 TModbusKomunikator::ShortestEarlyAnswer() const { return ModbusRtu::ExceptionReplyLength; }
 
 ModbusReply TModbusKomunikator::Decode(const TCommFrame& answer) {
     ModbusReply reply;
@@ -166,14 +166,10 @@ ModbusReply TModbusKomunikator::Decode(const TCommFrame& answer) {
     return reply;
 }
 
-void TModbusKomunikator::Hand(const ModbusReply& reply) {
-    if (onReply) onReply(reply);
-}
-
-void TModbusKomunikator::Overlong() {
-    ModbusReply reply;
-    reply.Status = ModbusStatus::Overlong;
-    Hand(reply);
+void TModbusKomunikator::CheckOverlongAnswer() {
+    TKomunikator::CheckOverlongAnswer();
+    lastReply = ModbusReply{};
+    lastReply.Status = ModbusStatus::Overlong;
     if (rules.OverlongEndsRequest) SettleUnansweredRequest();
 }
 

@@ -26,7 +26,7 @@ enum class ModbusStatus : quint8 {
     Overlong,  // more bytes than the reply can have; they were dropped
 };
 
-// A judged reply, as the master hands it to its client.
+// A judged reply, as the master leaves it to its client.
 struct ModbusReply {
     ModbusStatus Status = ModbusStatus::Ok;
     quint8 Function = 0;
@@ -46,12 +46,12 @@ struct ModbusReplyRules {
 // The Modbus RTU master of one slave: functions 3, 6 and 16. One request is in flight
 // at a time, and a new one gives up the one still awaited. Every reply is judged here,
 // by its length from the function code, its CRC, the slave that sends it and the request
-// it must answer, and handed to the client as a ModbusReply. Deadlines are the client's
-// to keep: the master only tells whether the one set has passed.
+// it must answer; the register data of an accepted one is handed up through DoRegisters.
+// A client is built on the master: it overrides the checks and the hand-over, calling
+// the inherited ones first, and finds the judged reply in LastReply. Deadlines are the
+// client's to keep: the master only tells whether the one set has passed.
 class TModbusKomunikator : public TKomunikator {
 public:
-    using ReadAnswerHandler = std::function<void(quint16 start, std::span<const quint16> words)>;
-    using ReplyHandler = std::function<void(const ModbusReply& reply)>;
     using Clock = std::function<std::chrono::milliseconds()>;  // steady
     enum class State : quint8 { Closed, Idle, Awaiting };
 
@@ -80,20 +80,31 @@ public:
     void SetDeadline(std::chrono::milliseconds patience);
     bool Overdue() const;
 
-    // Told of every reply judged, accepted or not.
-    void SetReplyHandler(ReplyHandler handler) { onReply = std::move(handler); }
-    // Told of the words of every accepted read, before the reply handler.
-    void SetOnReadAnswer(ReadAnswerHandler handler) { OnReadAnswer = std::move(handler); }
-
     static void AppendCRC(TCommFrame& frame);
     static bool CheckCRC(const TCommFrame& frame);
 
+protected:
+    // Judges and decodes a reply after the length check; an accepted one has been
+    // handed over through DoRegisters by the time this returns.
+    Verdict CheckAnswer(const TCommFrame& answer) override;
+    // Bytes past the reply: an Overlong reply, and the request ended if the rules say so.
+    void CheckOverlongAnswer() override;
+    // An exception reply is shorter than the reply awaited: awaited to that length, it
+    // would be taken for a timeout only when the client's patience runs out.
+    bool IsEarlyAnswer(std::span<const quint8> waiting) const override;
+    quint16 ShortestEarlyAnswer() const override;
+    // The words of every accepted reply: a read's from the register asked for, a single
+    // write's echoed value, none for a multiple write. Here a read's go to OnReadAnswer.
+    virtual void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words);
+    // The words of every accepted read, from the register asked for; nobody listens here.
+    virtual void OnReadAnswer(quint16 /*start*/, std::span<const quint16> /*words*/) {}
+
+    // What the last reply judged came to, accepted or not.
+    const ModbusReply& LastReply() const { return lastReply; }
+
 private:
-    Verdict JudgeAnswer(const TCommFrame& answer, bool whole);
     // The reply to the request in flight, decoded; Refused when it is not that.
     ModbusReply Decode(const TCommFrame& answer);
-    void Hand(const ModbusReply& reply);
-    void Overlong();
 
     // What a write's reply must echo: its function, address, and value or quantity.
     struct PendingWrite {
@@ -109,6 +120,5 @@ private:
     qint32 pendingReadAddress = -1;
     std::optional<PendingWrite> pendingWrite;
     std::optional<std::chrono::milliseconds> deadline;
-    ReplyHandler onReply;
-    ReadAnswerHandler OnReadAnswer;
+    ModbusReply lastReply;
 };

@@ -59,8 +59,7 @@ public:
     // every few bytes a reply arrives in. One restores the event for every byte.
     virtual void WakeAfter(int /*bytes*/) {}
     // Takes in at once what the system holds for the port, without a data-arrival
-    // event: bytes short of a WakeAfter count are then waiting too, and every byte
-    // wakes the reader again.
+    // event: bytes short of a WakeAfter count are then waiting too.
     virtual void Gather() {}
 
     // How much later than on a local line a reply may come: a network's round trips.

@@ -195,10 +195,14 @@ void SystemSerialPort::Gather() {
     int queued = 0;
     // Asked to wait with nothing queued, QSerialPort would note a timeout as its error.
     if (!port.isOpen() || ::ioctl(port.handle(), FIONREAD, &queued) != 0 || queued <= 0) return;
-    WakeAfter(1);  // the wait below asks the line whether it is readable, which VMIN decides
+    // Fewer bytes than VMIN leave the line unreadable to a poll: they are taken with
+    // VMIN 1, and the reader waits as long as before afterwards.
+    const int awaited = wakeAfter;
+    WakeAfter(1);
     gathering = true;
     port.waitForReadyRead(0);
     gathering = false;
+    WakeAfter(awaited);
 }
 
 void SystemSerialPort::RaiseIfWaiting() {

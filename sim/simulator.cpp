@@ -3,10 +3,10 @@
 #include <modbus/modbus.h>
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <ostream>
 #include <sstream>
 

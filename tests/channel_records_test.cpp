@@ -47,7 +47,7 @@ std::vector<quint16> ChangeBlock(int rxChannel, int txChannel) {
 TEST_F(RxRecord, IdBlockGivesIdEepAndIcons) {
     TRxEnOcSensor record(3, 3);
     const std::vector<quint16> words{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0};
-    RegisterCodec::Load(record, RegisterCodec::Block::RxId, words);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxId, words);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(record.DeviceType, "A5-02-05");
     EXPECT_FALSE(record.Free);
@@ -56,7 +56,7 @@ TEST_F(RxRecord, IdBlockGivesIdEepAndIcons) {
     EXPECT_EQ(record.ProfileImageIndex, 1);
 
     const std::vector<quint16> unoccupied{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
-    RegisterCodec::Load(record, RegisterCodec::Block::RxId, unoccupied);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxId, unoccupied);
     EXPECT_TRUE(record.Free);
 }
 
@@ -90,7 +90,7 @@ TEST_F(RxRecord, DataBlock) {
     record.SetIDNumber("01-8A-2B-3C");
     record.SetDeviceType("A5-02-05");
     const std::vector<quint16> first{235, 0, 0, 0, 0, 0, 70, 5, 120, 0};
-    RegisterCodec::Load(record, RegisterCodec::Block::RxData, first);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxData, first);
     EXPECT_EQ(record.ValueTexts[0], "23.5°C");
     EXPECT_EQ(record.Signal_dBm, -70);
     EXPECT_EQ(record.SignalBars, 3);
@@ -102,7 +102,7 @@ TEST_F(RxRecord, DataBlock) {
 
     RecordClock::Set([] { return Noon.addSecs(30); });
     const std::vector<quint16> sameCounter{240, 0, 0, 0, 0, 0, 70, 5, 150, 255};
-    RegisterCodec::Load(record, RegisterCodec::Block::RxData, sameCounter);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxData, sameCounter);
     EXPECT_EQ(record.LastTelegramTime, Noon.addSecs(-120));  // no new telegram
     EXPECT_TRUE(record.Free);                                // a real ID, but error 255
 }
@@ -140,14 +140,14 @@ TEST_F(RxRecord, RawBlockInBothLayouts) {
     for (const Case& c : cases) {
         TRxEnOcSensor record(0);
         record.SetDeviceType(c.eep);
-        RegisterCodec::Load(record, RegisterCodec::Block::RxRaw, c.words);
+        RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxRaw, c.words);
         EXPECT_EQ(record.RawID, c.rawId) << c.eep;
         EXPECT_EQ(record.RawRorg, c.rawRorg) << c.eep;
         EXPECT_EQ(record.DataBytes, c.bytes) << c.eep;
     }
     TRxEnOcSensor vld(0);
     vld.SetDeviceType("D2-01-12");
-    RegisterCodec::Load(vld, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
+    RegisterCodec::LoadBlock(vld, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
     EXPECT_EQ(vld.DataByteCount(), 14);
     EXPECT_EQ(vld.DataBytes.first(), "01");  // DB13, the high byte of word 9
     EXPECT_EQ(vld.DataBytes.last(), "02");   // DB0
@@ -159,7 +159,7 @@ TEST_F(RxRecord, ChangeBlockForThisChannelReportsATelegram) {
     record.OnTelegram = [&](TCustomSensor&) { ++telegrams; };
 
     auto block = ChangeBlock(5, 255);
-    RegisterCodec::Load(record, RegisterCodec::Block::RxChange, block);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxChange, block);
     EXPECT_EQ(telegrams, 0);
     EXPECT_TRUE(record.Free);
 
@@ -171,7 +171,7 @@ TEST_F(RxRecord, ChangeBlockForThisChannelReportsATelegram) {
     block[19] = 250;  // 2.5 s ago
     const quint16 raw[] = {0x3C, 0x2B, 0x8A, 0x01, 0xA5, 0x08, 0x28, 0x0E, 0x0A, 0};
     std::copy(std::begin(raw), std::end(raw), block.begin() + 30);
-    RegisterCodec::Load(record, RegisterCodec::Block::RxChange, block);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxChange, block);
 
     EXPECT_EQ(telegrams, 1);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
@@ -209,19 +209,20 @@ TEST_F(TeachInRecord, ReportsEachNewTeachInOnce) {
     int reports = 0;
     record.OnTelegram = [&](TCustomSensor&) { ++reports; };
 
-    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x66, 0xFFFE));
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x66, 0xFFFE));
     EXPECT_TRUE(record.Free);
     EXPECT_EQ(reports, 0);
 
     const std::pair<quint16, int> steps[] = {{0, 0}, {1, 1}, {1, 1}, {2, 2}};
     for (const auto& [counter, expected] : steps) {
-        RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x66, counter));
+        RegisterCodec::LoadBlock(record, RegisterCodec::Block::TeachIn,
+                                 TeachInBlock(0x66, counter));
         EXPECT_EQ(reports, expected) << counter;
     }
-    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn,
-                        TeachInBlock(0x77, 0));  // another device
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TeachIn,
+                             TeachInBlock(0x77, 0));  // another device
     EXPECT_EQ(reports, 2);
-    RegisterCodec::Load(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x77, 1));
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TeachIn, TeachInBlock(0x77, 1));
     EXPECT_EQ(reports, 3);
 
     EXPECT_EQ(record.IDNumber, "05-44-55-77");
@@ -243,7 +244,7 @@ TEST_F(TxRecord, TxBlockAndItsWordsBack) {
     EXPECT_TRUE(record.Free);
     EXPECT_EQ(record.IDNumber, "00-00-00-00");
     const auto block = TxBlock();
-    RegisterCodec::Load(record, RegisterCodec::Block::Tx, block);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::Tx, block);
     EXPECT_EQ(record.IDNumber, "01-8A-2B-3C");
     EXPECT_EQ(record.DestinationID, "05-10-20-01");
     EXPECT_EQ(record.DeviceType, "A5-20-01");
@@ -255,14 +256,14 @@ TEST_F(TxRecord, TxBlockAndItsWordsBack) {
     const auto words = RegisterCodec::TxWords(record);
     EXPECT_EQ(std::vector<quint16>(words.begin(), words.end()), block);
 
-    RegisterCodec::Load(record, RegisterCodec::Block::RxData,
-                        std::vector<quint16>(10, 9));  // not a Tx kind
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::RxData,
+                             std::vector<quint16>(10, 9));  // not a Tx kind
     EXPECT_EQ(record.ValueTexts[0], "45%");
 }
 
 TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     TTxEnOcSensor record(4, 4);
-    RegisterCodec::Load(record, RegisterCodec::Block::Tx, TxBlock());
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::Tx, TxBlock());
     record.SetSend(3);
     record.SetSend(105);
     int telegrams = 0;
@@ -271,7 +272,7 @@ TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     auto block = ChangeBlock(255, 4);
     block[79] = 0;
     block[81] = 100;
-    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, block);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TxChange, block);
     EXPECT_EQ(record.Send, 3);
     EXPECT_EQ(record.PrevSend, 105);
     EXPECT_EQ(record.LRN, 0);
@@ -282,10 +283,10 @@ TEST_F(TxRecord, SentTelegramRestoresTheSendOption) {
     EXPECT_EQ(telegrams, 1);
 
     record.SetSend(1);
-    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, block);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TxChange, block);
     EXPECT_EQ(record.Send, 0);
-    RegisterCodec::Load(record, RegisterCodec::Block::TxChange,
-                        ChangeBlock(255, 5));  // another channel's
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TxChange,
+                             ChangeBlock(255, 5));  // another channel's
     EXPECT_EQ(record.Counter, 2);
 }
 
@@ -296,10 +297,10 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
     rx.Description = QString::fromUtf8("Büro Nord");
     rx.SetIDNumber("01-8A-2B-3C");
     rx.SetDeviceType("A5-04-01");
-    RegisterCodec::Load(rx, RegisterCodec::Block::RxData,
-                        std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
-    RegisterCodec::Load(rx, RegisterCodec::Block::RxRaw,
-                        std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 1, 2, 3, 4, 0});
+    RegisterCodec::LoadBlock(rx, RegisterCodec::Block::RxData,
+                             std::vector<quint16>{210, 455, 1, 0, 0, 0, 66, 4, 3, 0});
+    RegisterCodec::LoadBlock(rx, RegisterCodec::Block::RxRaw,
+                             std::vector<quint16>{0x3C, 0x2B, 0x8A, 0x01, 0xA5, 1, 2, 3, 4, 0});
     ASSERT_TRUE(rx.WriteToXml(rxNode));
     QStringList names;
     for (QDomElement e = rxNode.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -310,8 +311,8 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
                                   "Counter", "Delay_s", "Error", "DB0", "DB1", "DB2", "DB3"}));
     TRxEnOcSensor rxCopy(0);
     rxCopy.SetDeviceType("A5-02-05");
-    RegisterCodec::Load(rxCopy, RegisterCodec::Block::RxRaw,
-                        std::vector<quint16>(10, 0));  // four data bytes
+    RegisterCodec::LoadBlock(rxCopy, RegisterCodec::Block::RxRaw,
+                             std::vector<quint16>(10, 0));  // four data bytes
     ASSERT_TRUE(rxCopy.ReadFromXml(rxNode));
     EXPECT_EQ(rxCopy.Channel, 12);
     EXPECT_EQ(rxCopy.Description, QString::fromUtf8("Büro Nord"));
@@ -323,7 +324,7 @@ TEST_F(RecordXml, RxAndTxRoundTrip) {
 
     QDomElement txNode = document.createElement("Channel");
     TTxEnOcSensor tx(3, 3);
-    RegisterCodec::Load(tx, RegisterCodec::Block::Tx, TxBlock());
+    RegisterCodec::LoadBlock(tx, RegisterCodec::Block::Tx, TxBlock());
     tx.SetDestinationID("ff-ff-ff-01");
     ASSERT_TRUE(tx.WriteToXml(txNode));
     TTxEnOcSensor txCopy(0);
@@ -386,15 +387,15 @@ TEST_F(RecordList, NotificationAndAssignment) {
         list->GetSensor(i)->OnChange = [&](TCustomSensor&) { ++changes; };
     }
     list->DisableAllNotify();
-    RegisterCodec::LoadAndNotify(*list->GetSensor(0), RegisterCodec::Block::RxData,
-                                 std::vector<quint16>(10, 1));
+    RegisterCodec::LoadBlockAndNotify(*list->GetSensor(0), RegisterCodec::Block::RxData,
+                                      std::vector<quint16>(10, 1));
     EXPECT_EQ(changes, 0);
     list->EnableAllNotify();
     EXPECT_EQ(changes, 40);
 
     TRxEnOcSensor source(1);
     source.SetDeviceType("D2-01-12");
-    RegisterCodec::Load(source, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
+    RegisterCodec::LoadBlock(source, RegisterCodec::Block::RxRaw, std::vector<quint16>(10, 0x0102));
     auto* target = list->Get<TRxEnOcSensor>(5);
     target->AssignAndNotify(source);
     EXPECT_EQ(target->DataByteCount(), 14);

@@ -211,6 +211,33 @@ TEST_F(SessionTest, AStackHeadNoRecordTakesHoldsNothingForEver) {
     EXPECT_EQ(heard, 20);
 }
 
+// What a reply brings ends in the session's signals, and they come before the records
+// take the words; a lost line is told once the cycle has stopped.
+TEST_F(SessionTest, AReplyEndsInTheSignalsBeforeTheRecordsTakeIt) {
+    auto& r = gateway->registers;
+    r[400] = 0x3C, r[401] = 0x2B, r[402] = 0x8A, r[403] = 0x01;
+    const TCustomSensor& first = *session->RxChannels().GetSensor(0);
+    QStringList heard;
+    QObject::connect(session.get(), &GatewaySession::ServiceBlockRead,
+                     [&](const std::vector<quint16>& words) {
+                         heard << QStringLiteral("service %1").arg(words.size());
+                     });
+    QObject::connect(session.get(), &GatewaySession::RegistersRead,
+                     [&](quint16 start, const std::vector<quint16>&) {
+                         heard << QStringLiteral("%1 %2").arg(start).arg(first.IDNumber);
+                     });
+    Run(2);  // the service block, then the first Rx ID block
+    EXPECT_EQ(heard, (QStringList{"service 100", "1000 FF-FF-FF-FF", "400 FF-FF-FF-FF"}));
+    EXPECT_EQ(first.IDNumber, "01-8A-2B-3C");
+
+    QStringList lost;
+    QObject::connect(session.get(), &GatewaySession::LineLost, [&](const QString& reason) {
+        lost << reason << (session->Link().TimerActive() ? "running" : "stopped");
+    });
+    port->Lose("Input/output error");
+    EXPECT_EQ(lost, (QStringList{"Input/output error", "stopped"}));
+}
+
 // The link reports its traffic only while someone listens.
 TEST_F(SessionTest, TrafficIsReportedWhileSomeoneListens) {
     int frames = 0;

@@ -4,6 +4,7 @@
 #include "channels/tx_sensor.h"
 #include "gateway/read_table.h"
 #include "tests/support/fake_gateway.h"
+#include "tests/support/observed_links.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
         auto owned = std::make_unique<FakeSerialPort>();
         port = owned.get();
         gateway = std::make_unique<FakeGateway>(*port);
-        link = std::make_unique<TGWYKomunikator>(std::move(owned));
+        link = std::make_unique<ObservedGateway>(std::move(owned));
         link->RxList = rx.get();
         link->TxList = tx.get();
         // Every position free, both change stacks empty.
@@ -58,7 +59,7 @@ protected:
     std::unique_ptr<TSensorList> tx;
     FakeSerialPort* port;
     std::unique_ptr<FakeGateway> gateway;
-    std::unique_ptr<TGWYKomunikator> link;
+    std::unique_ptr<ObservedGateway> link;
 };
 
 TEST_F(CycleTest, InitialReadThenCyclicReadInOrder) {
@@ -115,9 +116,11 @@ TEST_F(CycleTest, SaveDuringTheCycleAndBack) {
     ASSERT_EQ(link->State(), TGWYKomunikator::CyclicRead);
     ASSERT_EQ(link->Step(), 6);
     std::vector<std::pair<QString, int>> reports;
-    link->SetProgressHandler([&](const TMessage& job, int percent) {
-        reports.push_back({job.Text, percent});
-    });
+    link->AddProgressHandler(
+        [&](const TMessage& job, int percent) {
+            reports.push_back({job.Text, percent});
+        },
+        this);
     auto* record = rx->Get<TRxEnOcSensor>(12);
     record->SetIDNumber("01-8A-2B-3C");
     record->SetDeviceType("A5-02-05");
@@ -142,9 +145,11 @@ TEST_F(CycleTest, SaveDuringTheCycleAndBack) {
 TEST_F(CycleTest, RewriteReadsEachBlockBackReportsItThenReadsEverything) {
     Run(30);
     std::vector<std::pair<QString, int>> reports;
-    link->SetProgressHandler([&](const TMessage& job, int percent) {
-        reports.push_back({job.Text, percent});
-    });
+    link->AddProgressHandler(
+        [&](const TMessage& job, int percent) {
+            reports.push_back({job.Text, percent});
+        },
+        this);
     tx->Get<TTxEnOcSensor>(39)->SetIDNumber("01-8A-2B-3C");
     link->RewriteTxChannels(*tx);
     for (int k = 0; k < 8; ++k) {
@@ -177,7 +182,8 @@ TEST_F(CycleTest, RewriteReadsEachBlockBackReportsItThenReadsEverything) {
 TEST_F(CycleTest, RewriteBlockShownBackWronglyIsWrittenAgainThenNamed) {
     Run(30);
     std::vector<int> percents;
-    link->SetProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); });
+    link->AddProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); },
+                             this);
     QStringList unconfirmed;
     link->SetUnconfirmedHandler([&](const QString& message) { unconfirmed << message; });
     tx->Get<TTxEnOcSensor>(7)->SetIDNumber("01-8A-2B-3C");
@@ -234,7 +240,8 @@ TEST_F(CycleTest, ConfirmingTheConfigurationReadsUntilTwoReadsAgree) {
 TEST_F(CycleTest, JobsAddedDuringARunCountAgainstTheNewTotal) {
     Run(25);
     std::vector<int> percents;
-    link->SetProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); });
+    link->AddProgressHandler([&](const TMessage&, int percent) { percents.push_back(percent); },
+                             this);
     link->SendData(2, 1060);
     link->SendData(1, 1005);
     Tick();
@@ -248,10 +255,12 @@ TEST_F(CycleTest, JobsAddedDuringARunCountAgainstTheNewTotal) {
 TEST_F(CycleTest, AFailingProgressHandlerDoesNotStopTheJobs) {
     Run(21);
     QStringList calls;
-    link->SetProgressHandler([&](const TMessage&, int) {
-        calls << "a";
-        throw std::runtime_error("x");
-    });
+    link->AddProgressHandler(
+        [&](const TMessage&, int) {
+            calls << "a";
+            throw std::runtime_error("x");
+        },
+        this);
     link->RemoveRxChannel(39);
     link->RemoveRxChannel(38);
     EXPECT_EQ(Tick().start, 1010);
@@ -259,6 +268,50 @@ TEST_F(CycleTest, AFailingProgressHandlerDoesNotStopTheJobs) {
     EXPECT_EQ(Tick().start, 1010);
     EXPECT_EQ(gateway->registers[1010], 0x0F26);
     EXPECT_EQ(calls, (QStringList{"a", "a"}));
+}
+
+// Each owner's handler is told once per job, in the order registered, and one that
+// fails keeps none of the others untold.
+TEST_F(CycleTest, EveryProgressHandlerIsToldAndAFailingOneStopsNoOther) {
+    Run(21);
+    QStringList calls;
+    const int dialog = 0;
+    const int view = 0;
+    link->AddProgressHandler(
+        [&](const TMessage&, int) {
+            calls << "dialog";
+            throw std::runtime_error("x");
+        },
+        &dialog);
+    link->AddProgressHandler(
+        [&](const TMessage& job, int percent) {
+            calls << QStringLiteral("view %1 %2").arg(job.Address).arg(percent);
+        },
+        &view);
+    link->AddProgressHandler([&](const TMessage&, int) { calls << "view again"; }, &view);
+    link->SendData(2, 1060);
+    link->SendData(1, 1005);
+    EXPECT_EQ(link->SavedState(), TGWYKomunikator::CyclicRead);
+    Tick();
+    EXPECT_EQ(link->JobsDone(), 1);
+    EXPECT_EQ(link->JobsReported(), 1);
+    Tick();
+    EXPECT_EQ(calls, (QStringList{"dialog", "view 1060 50", "dialog", "view 1005 100"}));
+    EXPECT_EQ(link->JobsDone(), 0);
+    EXPECT_EQ(link->State(), TGWYKomunikator::CyclicRead);
+}
+
+// The words of a read are told above the communicator before the records take them.
+TEST_F(CycleTest, ReadWordsAreToldBeforeTheRecordsTakeThem) {
+    auto& r = gateway->registers;
+    r[400] = 0x3C, r[401] = 0x2B, r[402] = 0x8A, r[403] = 0x01;
+    QString before;
+    link->onReadAnswer = [&](quint16 start, std::span<const quint16> words) {
+        if (start == 400 && words[0] == 0x3C) before = rx->GetSensor(0)->IDNumber;
+    };
+    Run(2);  // the service block, then the first Rx ID block
+    EXPECT_EQ(before, "FF-FF-FF-FF");
+    EXPECT_EQ(rx->GetSensor(0)->IDNumber, "01-8A-2B-3C");
 }
 
 TEST_F(CycleTest, UnansweredRequestCostsASlowTickAndARestThenIsSentAgain) {
@@ -385,7 +438,7 @@ TEST_F(CycleTest, ErrorsWhileSendingReachTheOwner) {
 TEST_F(CycleTest, LostLineClosesTheLinkAndTellsTheOwner) {
     Run(22);
     QString lost;
-    link->SetLineLostHandler([&](const QString& reason) { lost = reason; });
+    link->onLineLost = [&](const QString& reason) { lost = reason; };
     port->Lose("Input/output error");
     EXPECT_EQ(lost, "Input/output error");
     EXPECT_FALSE(link->Active());
@@ -424,6 +477,50 @@ TEST(GatewayCommunicator, Speeds) {
     link.SetStopBits(TStopBits::Two);
     EXPECT_EQ(link.GetSettings().Parity, TParity::Even);
     EXPECT_EQ(link.GetSettings().Stopbits, TStopBits::Two);
+}
+
+// The PC port's settings by their positions in the lists of port 0; a position the
+// lists lack changes nothing.
+TEST(GatewayCommunicator, PortSettingsByPosition) {
+    TGWYKomunikator link(std::make_unique<FakeSerialPort>());
+    EXPECT_EQ(link.BaudIndex(), 13);
+    struct Case {
+        int position;
+        quint32 bitsPerSecond;
+        std::chrono::milliseconds interval;
+    };
+    const Case cases[] = {{5, 9600, 300ms},
+                          {0, 1200, 2400ms},
+                          {16, 1200, 2400ms},
+                          {-1, 1200, 2400ms},
+                          {13, 115200, 100ms}};
+    for (const Case& c : cases) {
+        link.SetBaudIndex(c.position);
+        EXPECT_EQ(link.GetBaudRate(), c.bitsPerSecond) << c.position;
+        EXPECT_EQ(link.BaseInterval(), c.interval) << c.position;
+    }
+    link.SetParityIndex(2);
+    link.SetParityIndex(3);
+    link.SetStopbitsIndex(1);
+    link.SetStopbitsIndex(2);
+    EXPECT_EQ(link.GetSettings().Parity, TParity::Even);
+    EXPECT_EQ(link.GetSettings().Stopbits, TStopBits::Two);
+    EXPECT_EQ(link.ParityIndex(), 2);
+    EXPECT_EQ(link.StopbitsIndex(), 1);
+}
+
+TEST(GatewayCommunicator, ChoiceListsOfEachPort) {
+    auto list = [](void (*fill)(QStringList&, int), int port) {
+        QStringList filled{"kept"};
+        fill(filled, port);
+        return filled;
+    };
+    EXPECT_EQ(list(&TGWYKomunikator::AddressList, 2), (QStringList{"kept", "1"}));
+    EXPECT_EQ(list(&TGWYKomunikator::AddressList, 1).last(), "247");
+    EXPECT_EQ(list(&TGWYKomunikator::BaudRateList, 0)[1], "1.2 kBd");
+    EXPECT_EQ(list(&TGWYKomunikator::StopbitsList, 3), QStringList{"kept"});
+    EXPECT_EQ(TGWYKomunikator::IndexOfBaudRate(96), 5);
+    EXPECT_EQ(TGWYKomunikator::BaudRateOfIndex(15), 2304);
 }
 
 TEST(GatewayCommunicator, ClosedPort) {

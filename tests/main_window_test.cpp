@@ -537,10 +537,10 @@ TEST_F(MainWindowTest, RawViewRows) {
     auto assign = [&] {
         for (auto* record : {heard, unheard}) {
             record->Description = "Office";
-            RegisterCodec::Load(
+            RegisterCodec::LoadBlock(
                 *record, RegisterCodec::Block::RxId,
                 std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x02, 0x05, 0, 0, 0});
-            RegisterCodec::Load(
+            RegisterCodec::LoadBlock(
                 *record, RegisterCodec::Block::RxRaw,
                 std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x0A, 0x0E, 0x28, 0x08, 0});
         }
@@ -568,8 +568,8 @@ TEST_F(MainWindowTest, RawViewRows) {
     EXPECT_EQ(cell(4, RxRawModel::RorgColumn), "");
     EXPECT_EQ(cell(4, RxRawModel::DataColumn), "");
 
-    RegisterCodec::Load(*heard, RegisterCodec::Block::RxId,
-                        std::vector<quint16>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
+    RegisterCodec::LoadBlock(*heard, RegisterCodec::Block::RxId,
+                             std::vector<quint16>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
     heard->DoChange();  // the device was removed
     EXPECT_EQ(cell(3, RxRawModel::IdColumn), "");
     EXPECT_EQ(cell(3, RxRawModel::DescriptionColumn), "Office");

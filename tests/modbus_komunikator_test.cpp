@@ -2,6 +2,7 @@
 #include "link/crc16.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/observed_links.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,16 @@ struct Delivered {
 };
 
 // The master with the accepted replies its client was handed.
-class RecordingModbus : public TModbusKomunikator {
+class RecordingModbus : public ObservedModbus {
 public:
-    explicit RecordingModbus(std::unique_ptr<SerialPort> port)
-        : TModbusKomunikator(std::move(port)) {
-        SetReplyHandler([this](const ModbusReply& reply) {
-            if (reply.Status == ModbusStatus::Ok)
-                delivered.push_back({reply.Function, reply.Address, reply.Words});
-        });
-    }
+    explicit RecordingModbus(std::unique_ptr<SerialPort> port) : ObservedModbus(std::move(port)) {}
     std::vector<Delivered> delivered;
+
+protected:
+    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override {
+        ObservedModbus::DoRegisters(function, address, words);
+        delivered.push_back({function, address, {words.begin(), words.end()}});
+    }
 };
 
 class ModbusTest : public ::testing::Test {
@@ -107,9 +108,9 @@ TEST_F(ModbusTest, TooManyWordsAreRefusedBeforeSending) {
 
 TEST_F(ModbusTest, AcceptedReadReplyCarriesTheRequestedStart) {
     std::vector<std::pair<quint16, std::vector<quint16>>> answers;
-    modbus->SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+    modbus->onReadAnswer = [&](quint16 start, std::span<const quint16> words) {
         answers.push_back({start, {words.begin(), words.end()}});
-    });
+    };
     modbus->ReadRegisters(1000, 3);
     EXPECT_EQ(modbus->PendingReadAddress(), 1000);
     // The byte count says 2, but the words are counted from the length.
@@ -304,10 +305,10 @@ TEST(ModbusReplyRules, EachClientChoosesHowARequestEnds) {
     for (const Case& c : cases) {
         auto owned = std::make_unique<FakeSerialPort>();
         FakeSerialPort* port = owned.get();
-        TModbusKomunikator modbus(std::move(owned));
+        ObservedModbus modbus(std::move(owned));
         modbus.SetReplyRules(c.rules);
         std::optional<ModbusReply> handed;
-        modbus.SetReplyHandler([&](const ModbusReply& reply) { handed = reply; });
+        modbus.onReply = [&](const ModbusReply& reply) { handed = reply; };
         modbus.Open();
         modbus.WriteRegister(1010, 1);
         port->Deliver(c.reply);

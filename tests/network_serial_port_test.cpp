@@ -2,6 +2,7 @@
 #include "link/network_serial_port.h"
 #include "link/modbus_komunikator.h"
 #include "link/telnet_codec.h"
+#include "tests/support/observed_links.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
 
@@ -214,12 +215,12 @@ TEST(NetworkSerialPort, AModbusTcpReplyIsJudgedAsOnTheLine) {
         ScriptedServer server([&c](QTcpSocket& client, const QByteArray& heard) {
             client.write(heard.left(4) + c.reply);
         });
-        TModbusKomunikator master(std::make_unique<NetworkSerialPort>());
+        ObservedModbus master(std::make_unique<NetworkSerialPort>());
         master.SetPortName(server.Name("modbus+tcp"));
         std::vector<quint16> words;
-        master.SetOnReadAnswer([&](quint16, std::span<const quint16> read) {
+        master.onReadAnswer = [&](quint16, std::span<const quint16> read) {
             words.assign(read.begin(), read.end());
-        });
+        };
         master.Open();
         master.ReadRegisters(1000, 1);
         ASSERT_TRUE(WaitUntil([&] { return master.Counts().Rx + master.Counts().Err == 1; }, 2s))

@@ -1,4 +1,5 @@
 #include "gateway/register_map.h"
+#include "gateway/gwy_komunikator.h"
 #include "tests/support/qt_printers.h"
 
 #include <QLocale>
@@ -95,12 +96,14 @@ TEST(RegisterMap, ServiceSettingsAreTheWritableRegisters) {
 }
 
 TEST(RegisterMap, BaudCodes) {
-    EXPECT_EQ(BaudCodePosition(1152), 13);
-    EXPECT_EQ(BitRateOfCode(BaudCodeAt(UsbBaudPosition)), 115200u);
-    EXPECT_EQ(BaudCodePosition(96), 5);
-    EXPECT_EQ(BaudCodePosition(100), -1);
-    EXPECT_EQ(BaudCodeAt(16), 0);
-    EXPECT_EQ(BaudCodeAt(-1), 0);
+    const auto IndexOfBaudRate = &TGWYKomunikator::IndexOfBaudRate;
+    const auto BaudRateOfIndex = &TGWYKomunikator::BaudRateOfIndex;
+    EXPECT_EQ(IndexOfBaudRate(1152), 13);
+    EXPECT_EQ(BitRateOfCode(BaudRateOfIndex(UsbBaudPosition)), 115200u);
+    EXPECT_EQ(IndexOfBaudRate(96), 5);
+    EXPECT_EQ(IndexOfBaudRate(100), -1);
+    EXPECT_EQ(BaudRateOfIndex(16), 0);
+    EXPECT_EQ(BaudRateOfIndex(-1), 0);
 }
 
 TEST(RegisterMap, BaudTextsUseTheLocalesDecimalSeparator) {

@@ -160,10 +160,11 @@ TEST_F(RxViewTest, ColumnsKeepTheirWidthsAndLongTextsAreElided) {
     const auto before = widths();
     Connect();
     auto* record = form->RxList().Get<TRxEnOcSensor>(2);
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxId,
-                        std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxData,
-                        std::vector<quint16>{210, 455, 1, 0, 0, 0, 70, 3, 600, 7});
+    RegisterCodec::LoadBlock(
+        *record, RegisterCodec::Block::RxId,
+        std::vector<quint16>{0x0A, 0x0E, 0x28, 0x01, 0xA5, 0x04, 0x01, 0, 0, 0});
+    RegisterCodec::LoadBlock(*record, RegisterCodec::Block::RxData,
+                             std::vector<quint16>{210, 455, 1, 0, 0, 0, 70, 3, 600, 7});
     record->DoChange();
     ASSERT_EQ(Cell(2, Column::colErrorCode), "(7) - Timeout (10 minutes without received data)");
     const auto after = widths();
@@ -431,10 +432,10 @@ TEST_F(RxViewTest, SelectingAFreeChannelKeepsThePanel) {
 TEST_F(RxViewTest, DisconnectReturnsToManualAndConfigurationOnly) {
     Connect();
     auto* record = form->RxList().Get<TRxEnOcSensor>(0);
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxId,
-                        std::vector<quint16>{1, 2, 3, 4, 0xA5, 2, 5, 0, 0, 0});
-    RegisterCodec::Load(*record, RegisterCodec::Block::RxData,
-                        std::vector<quint16>{235, 0, 0, 0, 0, 0, 70, 3, 12, 0});
+    RegisterCodec::LoadBlock(*record, RegisterCodec::Block::RxId,
+                             std::vector<quint16>{1, 2, 3, 4, 0xA5, 2, 5, 0, 0, 0});
+    RegisterCodec::LoadBlock(*record, RegisterCodec::Block::RxData,
+                             std::vector<quint16>{235, 0, 0, 0, 0, 0, 70, 3, 12, 0});
     record->EnableNotify();
     EXPECT_EQ(Cell(0, Column::colValue), "23.5°C");
     EXPECT_EQ(Cell(0, Column::colDelay), "12 s");

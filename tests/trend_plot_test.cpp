@@ -55,7 +55,7 @@ protected:
                                0,
                                0};  // heard just now
         std::copy(std::begin(ids), std::end(ids), block.begin() + 11);
-        RegisterCodec::Load(Record(), RegisterCodec::Block::RxChange, block);
+        RegisterCodec::LoadBlock(Record(), RegisterCodec::Block::RxChange, block);
     }
 
     static QList<QPointF> At(std::initializer_list<std::pair<int, double>> points) {

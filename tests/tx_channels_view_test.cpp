@@ -355,7 +355,7 @@ TEST_F(TxViewTest, SentReportLightsTheSendButtonFor100Ms) {
     EXPECT_EQ(view->Model->SendPictureOf(7), TxChannelsModel::SendButton);
     std::vector<quint16> change(100, 0);
     change[60] = 7;
-    RegisterCodec::Load(record, RegisterCodec::Block::TxChange, change);
+    RegisterCodec::LoadBlock(record, RegisterCodec::Block::TxChange, change);
     record.DoChange();
     EXPECT_EQ(view->Model->SendPictureOf(7), TxChannelsModel::SendSent);
     EXPECT_TRUE(

@@ -5,6 +5,7 @@
 #include "link/system_serial_port.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/modbus_slave.h"
+#include "tests/support/observed_links.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/qt_printers.h"
 
@@ -72,15 +73,15 @@ protected:
         settings.PortName = slave.PortPath();
         settings.UserBaudRate = 115200;
         master.SetSettings(settings);
-        master.SetOnReadAnswer([this](quint16 start, std::span<const quint16> words) {
+        master.onReadAnswer = [this](quint16 start, std::span<const quint16> words) {
             answerStart = start;
             answer.assign(words.begin(), words.end());
-        });
+        };
         master.Open();
     }
 
     RelayedModbusSlave slave;
-    TModbusKomunikator master;
+    ObservedModbus master;
     int answerStart = -1;
     std::vector<quint16> answer;
 };

@@ -37,16 +37,10 @@ quint16 Register(const ModbusReply& reply, int index) {
 }  // namespace
 
 TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clock clock)
-    : now(clock ? std::move(clock) : SteadyClock()),
-      master(std::move(serialPort), [this] { return std::chrono::milliseconds(now()); }) {
-    master.SetReplyRules(BootLoaderRules);
-    master.SetReplyHandler([this](const ModbusReply& reply) { heard = reply; });
-    // A device that goes away is a port error: closed, as after six failures.
-    master.SetLineLostHandler([this](const QString&) {
-        failures = MaxFailures;
-        if (OnLineLost) OnLineLost();
-        Disconnect();
-    });
+    : TModbusKomunikator(std::move(serialPort),
+                         [this] { return std::chrono::milliseconds(now()); }),
+      now(clock ? std::move(clock) : SteadyClock()) {
+    SetReplyRules(BootLoaderRules);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [this] { Tick(); });
     SetBaudRate(baudRate);
@@ -54,7 +48,25 @@ TBootLoaderEngine::TBootLoaderEngine(std::unique_ptr<SerialPort> serialPort, Clo
 
 TBootLoaderEngine::~TBootLoaderEngine() {
     timer.stop();
-    master.Close();
+    Close();
+}
+
+TKomunikator::Verdict TBootLoaderEngine::CheckAnswer(const TCommFrame& answer) {
+    const Verdict verdict = TModbusKomunikator::CheckAnswer(answer);
+    heard = LastReply();
+    return verdict;
+}
+
+void TBootLoaderEngine::CheckOverlongAnswer() {
+    TModbusKomunikator::CheckOverlongAnswer();
+    heard = LastReply();
+}
+
+void TBootLoaderEngine::LineLost(const QString& reason) {
+    TModbusKomunikator::LineLost(reason);
+    failures = MaxFailures;
+    if (OnLineLost) OnLineLost();
+    Disconnect();
 }
 
 QString TBootLoaderEngine::StatusText(Status status) {
@@ -91,7 +103,7 @@ void TBootLoaderEngine::SetBaudRate(quint32 bitsPerSecond) {
 std::chrono::milliseconds TBootLoaderEngine::Patience(bool read) const {
     const auto wire = read ? WireTime(8, ReadReplyLength, baudRate, parity, stopBits)
                            : WireTime(231, WriteReplyLength, baudRate, parity, stopBits);
-    return (read ? ReadPatience : WritePatience) + wire + master.ReplyAllowance();
+    return (read ? ReadPatience : WritePatience) + wire + ReplyAllowance();
 }
 
 void TBootLoaderEngine::SetImage(const QByteArray& bytes, const QString& name) {
@@ -113,7 +125,7 @@ void TBootLoaderEngine::Changed() {
 }
 
 void TBootLoaderEngine::Connect() {
-    master.Close();  // reopened with the settings of now
+    Close();  // reopened with the settings of now
     TCommSettings settings;
     settings.PortName = portName;
     settings.UserBaudRate = baudRate;
@@ -121,10 +133,10 @@ void TBootLoaderEngine::Connect() {
     settings.Databits = TDataBits::Eight;
     settings.Stopbits = stopBits;
     settings.FlowControl = TFlowControl::None;
-    master.SetSettings(settings);
+    SetSettings(settings);
     heard.reset();
     try {
-        master.Open();
+        Open();
     } catch (...) {
         shown.Connected = false;
         Changed();
@@ -140,7 +152,7 @@ void TBootLoaderEngine::Connect() {
 }
 
 void TBootLoaderEngine::Disconnect() {
-    master.Close();
+    Close();
     heard.reset();
     shown.Connected = false;
     const bool aborted = shown.Programming;
@@ -189,7 +201,7 @@ QString TBootLoaderEngine::Elapsed() const {
 }
 
 void TBootLoaderEngine::Tick() {
-    if (!master.Active()) {
+    if (!Active()) {
         if (shown.Connected) {
             Disconnect();  // as clearing "Connected" does: programming under way is aborted
         }
@@ -209,7 +221,7 @@ void TBootLoaderEngine::Tick() {
             // A busy gateway did answer: "Slave busy" says more than "Timeout".
             if (step == Step::Read && !busyReply) shown.LinkStatus = Status::Timeout;
             failures = std::min(failures + 1, MaxFailures);
-            if (failures == MaxFailures) master.Close();
+            if (failures == MaxFailures) Close();
         } else {
             failures = 0;
             // The gateway did not take the block: the same one goes again.
@@ -227,7 +239,7 @@ void TBootLoaderEngine::Tick() {
         step = *pendingStep;
         pendingStep.reset();
     }
-    if (!(link == LinkState::Waiting && master.ExpectedLength() > 0)) RunStep();
+    if (!(link == LinkState::Waiting && ExpectedLength() > 0)) RunStep();
     Changed();
     if (result && OnResult) OnResult(*result);  // the state is settled: a box may open now
 }
@@ -237,8 +249,8 @@ void TBootLoaderEngine::Tick() {
 void TBootLoaderEngine::Receive(std::optional<Result>& result) {
     if (!heard) {
         // Nothing asked for, or still on its way.
-        if (master.ExpectedLength() > 0) {
-            link = master.Overdue() ? LinkState::Failed : LinkState::Waiting;
+        if (ExpectedLength() > 0) {
+            link = Overdue() ? LinkState::Failed : LinkState::Waiting;
         }
         return;
     }
@@ -248,7 +260,7 @@ void TBootLoaderEngine::Receive(std::optional<Result>& result) {
         case ModbusStatus::Overlong:
         case ModbusStatus::Missing: link = LinkState::Failed; return;
         case ModbusStatus::CrcError:
-            link = master.Overdue() ? LinkState::Failed : LinkState::Waiting;
+            link = Overdue() ? LinkState::Failed : LinkState::Waiting;
             return;
         case ModbusStatus::Exception:
             link = LinkState::Failed;
@@ -289,7 +301,7 @@ void TBootLoaderEngine::RunStep() {
     try {
         switch (step) {
             case Step::Read:
-                if (!master.Active()) return;
+                if (!Active()) return;
                 Send(ReadRequest());
                 readFlag = true;
                 break;
@@ -301,14 +313,14 @@ void TBootLoaderEngine::RunStep() {
             case Step::EraseWait:
                 SetInterval(EraseWaitInterval);
                 step = Step::StartTransfer;
-                master.SettleUnansweredRequest();
+                SettleUnansweredRequest();
                 break;
             case Step::StartTransfer:
                 shown.ProgressText = QStringLiteral("Loading program \"%1\"...").arg(fileName);
                 position = 0;
                 blockNumber = 0;
                 step = Step::SendBlock;
-                master.SettleUnansweredRequest();
+                SettleUnansweredRequest();
                 break;
             case Step::SendBlock: SendBlock(); break;
             case Step::Reset:
@@ -347,12 +359,12 @@ void TBootLoaderEngine::SendBlock() {
 // Each request waits its patience plus the time it and its reply take on the line.
 void TBootLoaderEngine::Send(const ModbusRtu::Request& request) {
     heard.reset();
-    master.Send(request);
+    TModbusKomunikator::Send(request);
     link = LinkState::Failed;  // no reply yet
     blockAwaited = false;
     const bool read = request.Function == ModbusRtu::ReadHoldingRegisters;
     const int replyLength = ModbusRtu::ReplyLength(request.Function, request.Count);
     const auto wire =
         WireTime(ModbusRtu::FrameLength(request), replyLength, baudRate, parity, stopBits);
-    master.SetDeadline((read ? ReadPatience : WritePatience) + wire + master.ReplyAllowance());
+    SetDeadline((read ? ReadPatience : WritePatience) + wire + ReplyAllowance());
 }

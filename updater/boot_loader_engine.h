@@ -19,8 +19,9 @@
 // numbered blocks (again and again until the gateway takes each), restarts the
 // gateway and reports what the boot loader answered. It holds what the window
 // shows; a result is announced only once that state is settled, so a message box
-// shown then may let ticks run without harm.
-class TBootLoaderEngine {
+// shown then may let ticks run without harm. It is built on the master, which it
+// keeps to itself: the port's settings are the engine's, applied at each Connect.
+class TBootLoaderEngine : private TModbusKomunikator {
 public:
     enum class Step { Read, Erase, EraseWait, StartTransfer, SendBlock, Reset };
     enum class Status { None, Valid, Timeout, Busy, Disconnected, ClosedAfterErrors };
@@ -56,7 +57,7 @@ public:
     static constexpr auto EraseWaitInterval = std::chrono::milliseconds(1000);
 
     explicit TBootLoaderEngine(std::unique_ptr<SerialPort> port, Clock clock = {});
-    ~TBootLoaderEngine();
+    ~TBootLoaderEngine() override;
     TBootLoaderEngine(const TBootLoaderEngine&) = delete;
     TBootLoaderEngine& operator=(const TBootLoaderEngine&) = delete;
 
@@ -65,11 +66,11 @@ public:
     void SetBaudRate(quint32 bitsPerSecond);
     void SetParity(TParity value) { parity = value; }
     void SetStopBits(TStopBits value) { stopBits = value; }
-    void SetSlaveAddress(quint8 address) { master.SetSlaveAddress(address); }
+    using TModbusKomunikator::SetSlaveAddress;
     quint32 BaudRate() const { return baudRate; }
     TParity Parity() const { return parity; }
     TStopBits StopBits() const { return stopBits; }
-    quint8 SlaveAddress() const { return master.SlaveAddress(); }
+    using TModbusKomunikator::SlaveAddress;
     const QString& PortName() const { return portName; }
 
     // The image to program and the name its file is shown by.
@@ -113,6 +114,13 @@ public:
     // 0xRRGGBB, or nothing for the window text colour.
     static std::optional<quint32> StatusColor(Status status);
 
+protected:
+    // The reply judged, kept for the next tick.
+    Verdict CheckAnswer(const TCommFrame& answer) override;
+    void CheckOverlongAnswer() override;
+    // A device that goes away is a port error: closed, as after six failures.
+    void LineLost(const QString& reason) override;
+
 private:
     enum class LinkState { None, Failed, Valid, Waiting };
 
@@ -126,7 +134,6 @@ private:
     QString Elapsed() const;
 
     Clock now;
-    TModbusKomunikator master;
     QTimer timer;
     QString portName;
     quint32 baudRate = 115200;

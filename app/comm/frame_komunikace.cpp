@@ -191,11 +191,10 @@ void TFrame_Komunikace::Bind(TGWYKomunikator* gateway) {
     if (!listedPorts.contains(ChosenPort()) && !IsNetworkPortName(ChosenPort()) &&
         !listedPorts.isEmpty())
         ChoosePort(listedPorts.first());
-    const TCommSettings settings = gateway->GetSettings();
-    ComboBox_BaudRate->setCurrentIndex(PortChoices::PositionOfBitRate(gateway->GetBaudRate()));
+    ComboBox_BaudRate->setCurrentIndex(gateway->BaudIndex());
     ComboBox_Addr->setCurrentIndex(gateway->SlaveAddress() - 1);
-    Cb_Parity->setCurrentIndex(PortChoices::PositionOfParity(settings.Parity));
-    Cb_Stopbit->setCurrentIndex(PortChoices::PositionOfStopBits(settings.Stopbits));
+    Cb_Parity->setCurrentIndex(gateway->ParityIndex());
+    Cb_Stopbit->setCurrentIndex(gateway->StopbitsIndex());
     // The USB box starts clear; it follows the lists once they change.
 }
 
@@ -300,8 +299,7 @@ void TFrame_Komunikace::ChoosePort(const QString& port) {
 void TFrame_Komunikace::ChooseBaud(int position) {
     ComboBox_BaudRate->setCurrentIndex(position);
     UpdateUsbBox();
-    const auto bitRate = PortChoices::BitRateAt(position);
-    if (komunikator && bitRate) komunikator->SetBitRate(*bitRate);
+    if (komunikator) komunikator->SetBaudIndex(position);
 }
 
 void TFrame_Komunikace::ChooseAddress(int position) {
@@ -313,15 +311,13 @@ void TFrame_Komunikace::ChooseAddress(int position) {
 void TFrame_Komunikace::ChooseParity(int position) {
     Cb_Parity->setCurrentIndex(position);
     UpdateUsbBox();
-    const auto parity = PortChoices::ParityAt(position);
-    if (komunikator && parity) komunikator->SetParity(*parity);
+    if (komunikator) komunikator->SetParityIndex(position);
 }
 
 void TFrame_Komunikace::ChooseStopbits(int position) {
     Cb_Stopbit->setCurrentIndex(position);
     UpdateUsbBox();
-    const auto stopBits = PortChoices::StopBitsAt(position);
-    if (komunikator && stopBits) komunikator->SetStopBits(*stopBits);
+    if (komunikator) komunikator->SetStopbitsIndex(position);
 }
 
 void TFrame_Komunikace::SetUsbChecked(bool checked) {

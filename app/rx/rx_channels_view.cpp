@@ -410,7 +410,7 @@ void TdlgRxChannels::LearnedDeviceReceived() {
 }
 
 void TdlgRxChannels::UpdateLearnedDevice(std::span<const quint16> serviceBlock) {
-    RegisterCodec::LoadAndNotify(newDevice, RegisterCodec::Block::TeachIn, serviceBlock);
+    RegisterCodec::LoadBlockAndNotify(newDevice, RegisterCodec::Block::TeachIn, serviceBlock);
 }
 
 void TdlgRxChannels::UsePictureList() {

@@ -11,6 +11,7 @@
 #include "link/crc16.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/fake_gateway.h"
+#include "tests/support/observed_links.h"
 
 #include <QCoreApplication>
 
@@ -55,17 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto rx = TSensorList::MakeChannels<TRxEnOcSensor>();
     auto tx = TSensorList::MakeChannels<TTxEnOcSensor>();
-    TGWYKomunikator link(std::move(owned));
+    ObservedGateway link(std::move(owned));
     link.RxList = rx.get();
     link.TxList = tx.get();
-    link.SetOnReadAnswer([&](quint16 start, std::span<const quint16> words) {
+    link.onReadAnswer = [&](quint16 start, std::span<const quint16> words) {
         for (size_t i = 0; i < words.size(); ++i) {
             if (words[i] != gateway.registers[start + i]) std::abort();  // another block's words
         }
-    });
+    };
     std::vector<quint16> rewritten;  // the Tx words a rewrite asked for
     bool reportedWhole = false;
-    link.SetProgressHandler([&](const TMessage&, int percent) { reportedWhole = percent == 100; });
+    link.AddProgressHandler([&](const TMessage&, int percent) { reportedWhole = percent == 100; },
+                            &reportedWhole);
     link.Connect();
 
     struct Reply {

@@ -5,6 +5,7 @@
 #include "link/modbus_komunikator.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/observed_links.h"
 
 #include <cstdlib>
 
@@ -12,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     auto owned = std::make_unique<FakeSerialPort>();
     FakeSerialPort* port = owned.get();
-    TModbusKomunikator modbus(std::move(owned));
+    ObservedModbus modbus(std::move(owned));
     qint64 now = 0;
     modbus.SetTrafficClock([&now] { return now; });
     modbus.SetTrafficHandler([](const TBusFrame& frame) {
         (void)BusFrameText::Line(frame);
         (void)BusFrameText::IsError(frame);
     });
-    modbus.SetOnReadAnswer([](quint16, std::span<const quint16> words) {
+    modbus.onReadAnswer = [](quint16, std::span<const quint16> words) {
         if (words.size() > 127) std::abort();  // more than one reply can carry
-    });
+    };
     modbus.Open();
     while (!input.Empty()) {
         const quint8 action = input.Byte();

@@ -11,10 +11,12 @@ SyncModbus::SyncModbus(const QString& port)
     settings.PortName = port;
     settings.UserBaudRate = 115200;
     SetSettings(settings);
-    SetReplyHandler([this](const ModbusReply& reply) {
-        if (reply.Status == ModbusStatus::Ok) answer = reply.Words;
-    });
     Open();
+}
+
+void SyncModbus::DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) {
+    TModbusKomunikator::DoRegisters(function, address, words);
+    answer.assign(words.begin(), words.end());
 }
 
 bool SyncModbus::Ask(const std::function<void()>& request) {

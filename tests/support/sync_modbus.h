@@ -17,6 +17,9 @@ public:
     bool Write(quint16 address, quint16 value);
     bool WriteMany(quint16 start, std::span<const quint16> words);
 
+protected:
+    void DoRegisters(quint8 function, quint16 address, std::span<const quint16> words) override;
+
 private:
     bool Ask(const std::function<void()>& request);
 
