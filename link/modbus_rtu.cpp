@@ -108,10 +108,4 @@ int FrameLength(const Request& request) {
                : Fixed;
 }
 
-quint16 ReplyWord(std::span<const quint8> reply, int index) {
-    const size_t at = 3 + 2 * static_cast<size_t>(index);
-    if (index < 0 || at + 1 >= reply.size()) return 0;
-    return static_cast<quint16>((reply[at] << 8) | reply[at + 1]);
-}
-
 }  // namespace ModbusRtu

@@ -97,7 +97,4 @@ QByteArray ReadRequest(quint8 slave, quint16 start, quint16 count);
 QByteArray WriteSingleRequest(quint8 slave, quint16 address, quint16 value);
 QByteArray WriteMultipleRequest(quint8 slave, quint16 start, std::span<const quint16> words);
 
-// Word `index` of a read reply (after address, function and byte count); 0 past its end.
-quint16 ReplyWord(std::span<const quint8> reply, int index);
-
 }  // namespace ModbusRtu
