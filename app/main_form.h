@@ -25,6 +25,7 @@
 
 class ConfigurationFiles;
 class MainWindowSettings;
+class Prompts;
 class THelpOpener;
 class TForm_Programmer;
 class TdlgAboutKelvora;
@@ -42,9 +43,10 @@ public:
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
     // A port named on the command line is listed and chosen. Without a port
-    // factory the system's serial port is used.
+    // factory the system's serial port is used; without prompts the window shows
+    // its own boxes and dialogs.
     TMainForm(TDataModule1& dataModule, const QString& commandLinePort = {}, PortFactory ports = {},
-              QWidget* parent = nullptr);
+              Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // False when the link could not be opened (the error has been shown).
@@ -69,16 +71,9 @@ public:
     // Shows the window as the stored or the starting placement says.
     void ShowPlaced();
 
-    // How errors reach the user: text and, when there is one, the system's reason.
-    std::function<void(const QString& text, const QString& detail)> ShowError;
-
     GatewaySession& Gateway() { return *session; }
     TGWYKomunikator& Komunikator() { return *komunikator; }
     ConfigurationFiles& Files() { return *files; }
-
-    // How the log's file is asked for: its name and the chosen filter (1 CSV,
-    // 2 XML), or an empty name; tests answer instead.
-    std::function<std::pair<QString, int>()> AskLogFileName;
     TSensorList& RxList() { return *rxList; }
     TSensorList& TxList() { return *txList; }
     TrendPlots& Plots() { return *plots; }
@@ -139,6 +134,8 @@ private:
     QAction* MenuDisconnect;
 
     TDataModule1& dataModule;
+    std::unique_ptr<Prompts> ownPrompts;
+    Prompts& prompts;
     std::unique_ptr<GatewaySession> session;
     TGWYKomunikator* komunikator = nullptr;  // the session's
     TSensorList* rxList = nullptr;

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
         view = &Child<TdlgGWYSettings>(*form, "dlgGWYSettings");
-        view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
+        messagesFrom = view;
     }
     void Connect() { module.Act_Connect->trigger(); }
     std::vector<std::pair<int, int>> Writes() {
@@ -264,7 +264,7 @@ TEST_F(SettingsViewTest, SaveWithTheLinkClosedKeepsEveryMark) {
     Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Stopbits")
         .setCurrentIndex(1);
     view->iBtn_SaveClick();
-    EXPECT_EQ(messages, std::vector<QString>{"Communication port is inactive."});
+    EXPECT_EQ(Messages(), std::vector<QString>{"Communication port is inactive."});
     EXPECT_TRUE(Child<TFrame_PortServiceRegs>(view, "Frm_RS485")
                     .IsMarked(&Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"),
                                                 "ComboBox_Addr")));

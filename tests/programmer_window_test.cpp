@@ -228,12 +228,12 @@ TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
     module.Act_UpgradeFW->trigger();
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Errors().empty());
 
     port->openFailure = "gone";  // the link does not open: its own error, nothing else
     module.Act_UpgradeFW->trigger();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].first, "Connection failed. Check communication settings.");
     EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
 }
 

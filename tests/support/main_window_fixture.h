@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "tests/support/child.h"
 #include "tests/support/fake_gateway.h"
+#include "tests/support/recording_prompts.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,18 +23,16 @@ protected:
 
     void Open(const QString& commandLinePort = {}) {
         form.reset();
-        form = std::make_unique<TMainForm>(module, commandLinePort, [this] {
-            auto owned = std::make_unique<FakeSerialPort>();
-            port = owned.get();
-            gateway = std::make_unique<FakeGateway>(*port);
-            return owned;
-        });
-        form->ShowError = [this](const QString& text, const QString& detail) {
-            errors.push_back({text, detail});
-        };
-        Child<TdlgRxChannels>(*form, "dlgRxChannels").ShowMessage = [this](const QString& message) {
-            messages.push_back(message);
-        };
+        form = std::make_unique<TMainForm>(
+            module, commandLinePort,
+            [this] {
+                auto owned = std::make_unique<FakeSerialPort>();
+                port = owned.get();
+                gateway = std::make_unique<FakeGateway>(*port);
+                return owned;
+            },
+            &prompts);
+        messagesFrom = &Child<TdlgRxChannels>(*form, "dlgRxChannels");
         frame = &Child<TFrame_Komunikace>(*form, "Frame_Komunikace1");
         frame->ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
         frame->RefreshPorts();
@@ -44,12 +43,26 @@ protected:
         gateway->Answer();
     }
 
+    // The errors the window itself showed: text and detail.
+    std::vector<std::pair<QString, QString>> Errors() const {
+        std::vector<std::pair<QString, QString>> errors;
+        for (const RecordingPrompts::Shown& shown : prompts.shown)
+            if (shown.kind == RecordingPrompts::Kind::Error && shown.asker == form.get())
+                errors.emplace_back(shown.text, shown.detail);
+        return errors;
+    }
+    // The errors the page `messagesFrom` showed.
+    std::vector<QString> Messages() const {
+        const QStringList texts = prompts.Texts({RecordingPrompts::Kind::Error}, messagesFrom);
+        return {texts.begin(), texts.end()};
+    }
+
     QTemporaryDir settingsDir;
     TDataModule1 module;
+    RecordingPrompts prompts;
     std::unique_ptr<TMainForm> form;
     FakeSerialPort* port = nullptr;
     std::unique_ptr<FakeGateway> gateway;
     TFrame_Komunikace* frame = nullptr;
-    std::vector<std::pair<QString, QString>> errors;
-    std::vector<QString> messages;  // the Rx channels view's
+    const QWidget* messagesFrom = nullptr;  // the Rx channels page unless a test says
 };
