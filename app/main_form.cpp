@@ -109,7 +109,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgTxChannels->Bind(session.get());
     dlgTelegramLog->Follow(*session);
     dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
-    plots = new TrendPlots(this);
+    plots = new TrendPlots(prompts, this);
     plots->Follow(*session);
     connect(dlgRxChannels, &TdlgRxChannels::PlotValuesRequested, this, [this](int index) {
         if (const auto* record = rxList->Get<TRxEnOcSensor>(index)) plots->Open(*record);
@@ -121,7 +121,7 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgRxChannels->AttachFiles(files);
     dlgTxChannels->AttachFiles(files);
     setAcceptDrops(true);
-    helpOpener = std::make_unique<THelpOpener>(this);
+    helpOpener = std::make_unique<THelpOpener>(prompts, this);
     aboutBox = new TdlgAboutKelvora(this);
 
     SetConnectedState(false);
@@ -447,7 +447,8 @@ void TMainForm::DisconnectGateway() {
 TForm_Programmer& TMainForm::Updater() {
     if (!updater) {
         updater = new TForm_Programmer(
-            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<NamedPort>(), this);
+            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<NamedPort>(), prompts,
+            this);
         if (updaterArguments.size() >= 5)
             updater->ApplyArguments(updaterArguments, SystemSerialPorts());
     }
