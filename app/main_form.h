@@ -49,24 +49,12 @@ public:
               Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // False when the link could not be opened (the error has been shown).
-    bool ConnectGateway();
-    void DisconnectGateway();
-    void UpdateFirmware();
     // The firmware updater, made on first use and kept.
     TForm_Programmer& Updater();
     // The updater's own port (the system's serial port unless a test gives one),
     // and the program arguments it reads when it is made.
     PortFactory UpdaterPortFactory;
     QStringList updaterArguments;
-    void SetConnectedState(bool connected);
-    void ShowLinkState(const TPocitadloCounts& counts);
-
-    void ReadAnswer(quint16 start, std::span<const quint16> words);
-    void ServiceDataRead(std::span<const quint16> words);
-    void JobProgress(const TMessage& job, int percent);
-    void RxChannelChanged(TCustomSensor& record);
-    void TxChannelChanged(TCustomSensor& record);
 
     // Shows the window as the stored or the starting placement says.
     void ShowPlaced();
@@ -85,6 +73,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // False when the link could not be opened (the error has been shown).
+    bool ConnectGateway();
+    void DisconnectGateway();
+    void UpdateFirmware();
+    // What the session tells the window.
+    void SetConnectedState(bool connected);
+    void ShowLinkState(const TPocitadloCounts& counts);
+    void ReadAnswer(quint16 start, std::span<const quint16> words);
+    void ServiceDataRead(std::span<const quint16> words);
+    void JobProgress(const TMessage& job, int percent);
+    void RxChannelChanged(TCustomSensor& record);
+    void TxChannelChanged(TCustomSensor& record);
+
     void BuildTopBar();
     void BuildTabs();
     void BuildPageKeys();

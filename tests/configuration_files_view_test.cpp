@@ -269,7 +269,7 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     service[25] = 0x8A;
     service[26] = 0x2B;
     service[27] = 0x3C;
-    form->ReadAnswer(1000, service);
+    ReadServiceBlock(service);
     auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
     sender->SetIDNumber("00-00-00-00");
     sender->Free = false;

@@ -575,26 +575,28 @@ TEST_F(MainWindowTest, RawViewRows) {
 
 TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
     Open();
+    module.Act_Connect->trigger();
     const std::pair<quint16, const char*> cases[] = {
-        {0, "Rx data reading..."},
+        // in the order of the first full read, then of the cycle
+        {1000, "Service data updated."},       {400, "Rx configuration reading..."},
+        {700, "Rx configuration read."},       {0, "Rx data reading..."},
+        {2200, "Rx data reading..."},          {2300, "Rx data updated."},
+        {5600, "Tx configuration reading..."}, {5700, "Tx configuration read."},
         {900, "Rx data reading..."},
-        {2200, "Rx data reading..."},
-        {2300, "Rx data updated."},
-        {400, "Rx configuration reading..."},
-        {700, "Rx configuration read."},
-        {1000, "Service data updated."},
-        {5600, "Tx configuration reading..."},
-        {5700, "Tx configuration read."},
-        {1375, ""},
     };
     for (const auto& [start, text] : cases) {
-        form->ReadAnswer(start, {});
+        AnswerUntilRead(start);
         EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), text) << start;
     }
-    TMessage job(6, 1, 1010);
-    job.Text = "Rx channel 7 removed.";
-    form->JobProgress(job, 100);
-    form->ReadAnswer(0, {});  // the read cycle goes on: the confirmation stays to be read
+    form->Komunikator().Master().ReadRegisters(1375, 1);  // a block of no area
+    gateway->Answer();
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "") << 1375;
+
+    form->Gateway().FreeChannel(GatewaySession::Direction::Rx, 7);
+    TickAndAnswer();
+    ASSERT_EQ(gateway->LastRequest().start, 1010);  // the job, acknowledged
+    TickAndAnswer();  // the read cycle goes on: the confirmation stays to be read
+    ASSERT_EQ(gateway->LastRequest().function, 3);
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Rx channel 7 removed.");
 }
 

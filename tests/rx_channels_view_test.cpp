@@ -60,10 +60,10 @@ protected:
         return block;
     }
     void Learn(const std::vector<quint16>& block) {
-        form->ReadAnswer(1000, block);  // no report for counter 0 from a fresh record
+        ReadServiceBlock(block);  // no report for counter 0 from a fresh record
         auto second = block;
         second[21] = 1;
-        form->ReadAnswer(1000, second);
+        ReadServiceBlock(second);
     }
 
     TdlgRxChannels* view = nullptr;

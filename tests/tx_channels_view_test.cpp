@@ -30,7 +30,7 @@ protected:
         block[25] = 0x8A;
         block[26] = 0x2B;
         block[27] = 0x3C;
-        form->ReadAnswer(1000, block);
+        ReadServiceBlock(block);
     }
     void SelectRow(int row) {
         Child<QTableView>(view, "grid_TxChannels")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_form.h"
+#include "gateway/register_map.h"
 #include "tests/support/child.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/recording_prompts.h"
@@ -29,6 +30,7 @@ protected:
                 auto owned = std::make_unique<FakeSerialPort>();
                 port = owned.get();
                 gateway = std::make_unique<FakeGateway>(*port);
+                EmptyGateway();
                 return owned;
             },
             &prompts);
@@ -41,6 +43,39 @@ protected:
     void TickAndAnswer() {
         form->Komunikator().TimerTick();
         gateway->Answer();
+    }
+    // Ticks the read cycle, the gateway answering each request, until the cycle has read
+    // the block that starts at `start`.
+    void AnswerUntilRead(quint16 start) {
+        for (int tick = 0; tick < 100; ++tick) {  // more than the first full read and a round
+            const qsizetype sent = port->written.size();
+            form->Komunikator().TimerTick();
+            if (port->written.size() == sent) continue;
+            const FakeGateway::Request request = gateway->LastRequest();
+            gateway->Answer();
+            if (request.function == 3 && request.start == start) return;
+        }
+        ADD_FAILURE() << "the read cycle did not read register " << start;
+    }
+    // The gateway's service block holds `block` from now on, and the window has read it.
+    void ReadServiceBlock(const std::vector<quint16>& block) {
+        std::copy(block.begin(), block.end(),
+                  gateway->registers.begin() + GatewayMap::ServiceStart);
+        AnswerUntilRead(GatewayMap::ServiceStart);
+    }
+
+    // No device on any Rx channel, nothing in the change stacks: what the read cycle
+    // takes changes no record.
+    void EmptyGateway() {
+        using namespace GatewayMap;
+        for (int n = 0; n < ChannelCount; ++n) {
+            for (int k = 0; k < 4; ++k)
+                gateway->registers[RxIdStart + RxWordsPerChannel * n + RxIdWord::Id0 + k] = 0xFF;
+            gateway->registers[RxDataStart + RxWordsPerChannel * n + RxDataWord::ErrorCode] =
+                UnoccupiedChannelError;
+        }
+        gateway->registers[CurrentChangesStart + ChangeWord::RxChannel] = NoChange;
+        gateway->registers[CurrentChangesStart + ChangeWord::TxChannel] = NoChange;
     }
 
     // The errors the window itself showed: text and detail.
