@@ -138,7 +138,7 @@ TEST(TableModels, KeepTheModelContract) {
 }  // namespace
 
 // Rows that come one after another are painted together: the model has each at once,
-// the view pauses its painting for the rest of the pace and then paints once.
+// the view pauses painting its rows for the rest of the pace and then paints once.
 TEST(PacedRepaintOfATable, RowsInABurstArePaintedTogether) {
     QStandardItemModel model(0, 1);
     QTableView view;
@@ -146,10 +146,11 @@ TEST(PacedRepaintOfATable, RowsInABurstArePaintedTogether) {
     new PacedRepaint(&view, 50);
     view.show();
     model.insertRow(0, new QStandardItem("first"));
-    EXPECT_TRUE(view.updatesEnabled());  // after a quiet spell: at once
+    EXPECT_TRUE(view.viewport()->updatesEnabled());  // after a quiet spell: at once
     model.insertRow(0, new QStandardItem("second"));
     model.insertRow(0, new QStandardItem("third"));
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_FALSE(view.updatesEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.updatesEnabled(); }, 2000));
+    EXPECT_FALSE(view.viewport()->updatesEnabled());
+    EXPECT_TRUE(view.updatesEnabled());  // the frame, header and scroll bars are not held
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.viewport()->updatesEnabled(); }, 2000));
 }
