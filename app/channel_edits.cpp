@@ -10,11 +10,14 @@
 #include <QTableView>
 
 ChannelEdits::ChannelEdits(Direction channelDirection, const Columns& typedColumns,
-                           QTableView* channelTable, CellButtonDelegate* delegate)
+                           QTableView* channelTable, CellButtonDelegate* delegate,
+                           Prompts& shownPrompts, Prompts::Place messagesPlace)
     : direction(channelDirection),
       columns(typedColumns),
       table(channelTable),
-      cellDelegate(delegate) {}
+      cellDelegate(delegate),
+      prompts(shownPrompts),
+      messages(std::move(messagesPlace)) {}
 
 TRxEnOcSensor& ChannelEdits::Record(int index) const {
     return *session->Channels(direction).Get<TRxEnOcSensor>(index);
@@ -68,5 +71,5 @@ bool ChannelEdits::Apply(TRxEnOcSensor& record, int column, const QString& text)
                 TypedCells::SetDeviceType(record, text, direction);
             }
         },
-        Tell);
+        [this](const QString& message) { prompts.Error(messages, message); });
 }

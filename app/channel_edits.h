@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/prompts.h"
 #include "gateway/gateway_session.h"
 
 #include <QString>
-
-#include <functional>
 
 class CellButtonDelegate;
 class QTableView;
@@ -27,8 +26,9 @@ public:
         int type;
     };
 
+    // Refusals are told over `messages`.
     ChannelEdits(Direction direction, const Columns& columns, QTableView* table,
-                 CellButtonDelegate* delegate);
+                 CellButtonDelegate* delegate, Prompts& prompts, Prompts::Place messages);
 
     void Bind(GatewaySession* gateway) { session = gateway; }
 
@@ -43,9 +43,6 @@ public:
     // channel and, when connected, written to the gateway. True when the text is taken.
     bool CellEdited(int row, int column, const QString& text);
 
-    // How refusals reach the user.
-    std::function<void(const QString& message)> Tell;
-
 private:
     bool Apply(TRxEnOcSensor& record, int column, const QString& text);
     TRxEnOcSensor& Record(int index) const;
@@ -54,5 +51,7 @@ private:
     Columns columns;
     QTableView* table;
     CellButtonDelegate* cellDelegate;
+    Prompts& prompts;
+    Prompts::Place messages;
     GatewaySession* session = nullptr;
 };

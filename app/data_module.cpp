@@ -1,5 +1,6 @@
 #include "app/data_module.h"
 
+#include "app/prompts.h"
 #include "gateway/gateway_session.h"
 
 TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
@@ -20,10 +21,6 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
     SaveXML =
         MakeAction(QStringLiteral("SaveXML"), tr("Save XML..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                    QStringLiteral("Save XML..|Saves gateway configuration to XML file (Ctrl+S)"));
-    AskQuestion = [](QWidget* parent, const QString& question) {
-        return QMessageBox::question(parent, QString(), question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    };
 }
 
 QAction* TDataModule1::MakeAction(const QString& name, const QString& caption,
@@ -46,11 +43,14 @@ QString TDataModule1::ShortHint(const QString& hint) {
     return bar < 0 ? hint : hint.left(bar);
 }
 
-bool TDataModule1::QuerySaveChanges(QWidget* parent, GatewaySession& session) {
+bool TDataModule1::QuerySaveChanges(Prompts& prompts, QWidget* parent, GatewaySession& session) {
     // Without a configuration file to save to, the question could only be refused.
     if (!session.Modified() || !SaveConfiguration) return true;
+    Prompts::Question question;
+    question.text = tr("Save changes to XML file?");
+    question.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     bool passes = false;
-    switch (AskQuestion(parent, tr("Save changes to XML file?"))) {
+    switch (prompts.Ask({parent, QString()}, question)) {
         case QMessageBox::Yes: passes = SaveConfiguration && SaveConfiguration(); break;
         case QMessageBox::No: passes = true; break;
         default: passes = false; break;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QAction>
-#include <QMessageBox>
 #include <QObject>
 
 #include <functional>
 
 class GatewaySession;
+class Prompts;
 
 // The console's commands, with their shortcuts and hints, and the question about
 // unsaved channel configuration.
@@ -22,14 +22,11 @@ public:
     QAction* SaveXML;
     QAction* SaveLog;
 
-    // Asks "Save changes to XML file?" when the session's records have unsaved changes
-    // and there is a way to save them (SaveConfiguration): Yes saves (and passes when
-    // the save was confirmed), No passes, Cancel stops. Passing clears the flag.
-    bool QuerySaveChanges(QWidget* parent, GatewaySession& session);
+    // Asks "Save changes to XML file?" over `parent` when the session's records have
+    // unsaved changes and there is a way to save them (SaveConfiguration): Yes saves (and
+    // passes when the save was confirmed), No passes, Cancel stops. Passing clears the flag.
+    bool QuerySaveChanges(Prompts& prompts, QWidget* parent, GatewaySession& session);
 
-    // How the question is asked; tests answer it themselves.
-    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& question)>
-        AskQuestion;
     // What Yes does: the configuration's save dialog and save; true when confirmed.
     std::function<bool()> SaveConfiguration;
 

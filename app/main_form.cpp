@@ -2,6 +2,7 @@
 
 #include "app/config/configuration_files.h"
 #include "app/config/load_config_dialog.h"
+#include "app/dialog_prompts.h"
 #include "app/help/about_dialog.h"
 #include "app/help/help_opener.h"
 #include "app/main_window_settings.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -76,17 +76,14 @@ QToolButton* CommandButton(QAction* action, const QString& name, const QIcon& ic
 }  // namespace
 
 TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortFactory ports,
-                     QWidget* parent)
-    : QMainWindow(parent), dataModule(module) {
+                     Prompts* givenPrompts, QWidget* parent)
+    : QMainWindow(parent),
+      dataModule(module),
+      ownPrompts(givenPrompts ? nullptr : std::make_unique<DialogPrompts>()),
+      prompts(givenPrompts ? *givenPrompts : *ownPrompts) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Veltrosa"));
     setContextMenuPolicy(Qt::NoContextMenu);  // the top bar is not to be hidden
-    ShowError = [this](const QString& text, const QString& detail) {
-        QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
-        box.setDetailedText(detail);
-        MessageBox::Fit(box);
-        box.exec();
-    };
     PlaceWindow();
     BuildTopBar();
     BuildTabs();
@@ -112,19 +109,19 @@ TMainForm::TMainForm(TDataModule1& module, const QString& commandLinePort, PortF
     dlgTxChannels->Bind(session.get());
     dlgTelegramLog->Follow(*session);
     dlgTelegramLog->SetSaveAction(dataModule.SaveLog);
-    plots = new TrendPlots(this);
+    plots = new TrendPlots(prompts, this);
     plots->Follow(*session);
     connect(dlgRxChannels, &TdlgRxChannels::PlotValuesRequested, this, [this](int index) {
         if (const auto* record = rxList->Get<TRxEnOcSensor>(index)) plots->Open(*record);
     });
 
-    files = new ConfigurationFiles(*session, dataModule, *this);
+    files = new ConfigurationFiles(*session, dataModule, prompts, *this);
     files->OnReconnectFailed = [this] { DisconnectGateway(); };
     BuildFileActions();
     dlgRxChannels->AttachFiles(files);
     dlgTxChannels->AttachFiles(files);
     setAcceptDrops(true);
-    helpOpener = std::make_unique<THelpOpener>(this);
+    helpOpener = std::make_unique<THelpOpener>(prompts, this);
     aboutBox = new TdlgAboutKelvora(this);
 
     SetConnectedState(false);
@@ -194,7 +191,7 @@ void TMainForm::BuildTopBar() {
     addToolBar(Qt::TopToolBarArea, bar);
     connect(dataModule.Act_Connect, &QAction::triggered, this, [this] {
         RunUserAction([this] {
-            if (dataModule.QuerySaveChanges(this, *session)) {
+            if (dataModule.QuerySaveChanges(prompts, this, *session)) {
                 ConnectGateway();
             } else {
                 DisconnectGateway();
@@ -214,14 +211,14 @@ void TMainForm::BuildTabs() {
     PageControl1->tabBar()->setFont(bold);
     PageControl1->tabBar()->setUsesScrollButtons(false);  // every page's name whole
     PageControl1->tabBar()->setElideMode(Qt::ElideNone);
-    dlgCommunicationSettings = new TdlgCommunicationSettings(PageControl1);
-    dlgRxChannels = new TdlgRxChannels(PageControl1);
+    dlgCommunicationSettings = new TdlgCommunicationSettings(prompts, PageControl1);
+    dlgRxChannels = new TdlgRxChannels(prompts, PageControl1);
     dlgRxChannelsRAW = new TdlgRxChannelsRAW(PageControl1);
     dlgRxChannelsRAW->Model->TypeIcon = DeviceTypeIcon;
-    dlgTxChannels = new TdlgTxChannels(PageControl1);
-    dlgTelegramLog = new TdlgTelegramLog(PageControl1);
-    dlgGWYSettings = new TdlgGWYSettings(PageControl1);
-    dlgBusTraffic = new TdlgBusTraffic(PageControl1);
+    dlgTxChannels = new TdlgTxChannels(prompts, PageControl1);
+    dlgTelegramLog = new TdlgTelegramLog(prompts, PageControl1);
+    dlgGWYSettings = new TdlgGWYSettings(prompts, PageControl1);
+    dlgBusTraffic = new TdlgBusTraffic(prompts, PageControl1);
     const std::tuple<QWidget*, QString, QString> tabs[] = {
         {dlgCommunicationSettings, tr("Communication"),
          QStringLiteral("TbSh_CommunicationSettings")},
@@ -295,7 +292,7 @@ void TMainForm::BuildMenus() {
     update->addAction(dataModule.Act_UpgradeFW);
     connect(dataModule.Act_UpgradeFW, &QAction::triggered, this, [this] {
         RunUserAction([this] {
-            if (dataModule.QuerySaveChanges(this, *session)) UpdateFirmware();
+            if (dataModule.QuerySaveChanges(prompts, this, *session)) UpdateFirmware();
         });
     });
     auto* openUpdate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
@@ -383,7 +380,7 @@ void TMainForm::RunUserAction(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), QString());
+        prompts.Error(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -412,7 +409,7 @@ bool TMainForm::ConnectGateway() {
         if (const auto* portError = dynamic_cast<const ESerialPortError*>(&e);
             portError && !portError->Hint().isEmpty())
             text += QLatin1Char('\n') + portError->Hint();
-        ShowError(text, QString::fromUtf8(e.what()));
+        prompts.Error(this, text, QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -450,7 +447,8 @@ void TMainForm::DisconnectGateway() {
 TForm_Programmer& TMainForm::Updater() {
     if (!updater) {
         updater = new TForm_Programmer(
-            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<NamedPort>(), this);
+            UpdaterPortFactory ? UpdaterPortFactory() : std::make_unique<NamedPort>(), prompts,
+            this);
         if (updaterArguments.size() >= 5)
             updater->ApplyArguments(updaterArguments, SystemSerialPorts());
     }
@@ -529,21 +527,6 @@ void TMainForm::ServiceDataRead(std::span<const quint16> words) {
 void TMainForm::JobProgress(const TMessage& job, int) { progressLine->ShowConfirmation(job.Text); }
 
 void TMainForm::BuildFileActions() {
-    AskLogFileName = [this]() -> std::pair<QString, int> {
-        const QStringList filters = {QStringLiteral("Comma separated values (*.csv)"),
-                                     QStringLiteral("XML file (*.xml)")};
-        QFileDialog dialog(this, tr("Save log file..."),
-                           RecentFolders::For(RecentFolders::Kind::Log));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(filters);
-        // The name gets ".CSV" or ".XML" appended: a question about the typed name would be about
-        // another file.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted) return {};
-        RecentFolders::Remember(RecentFolders::Kind::Log, dialog.selectedFiles().value(0));
-        return {dialog.selectedFiles().value(0),
-                static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
-    };
     connect(dataModule.LoadXML, &QAction::triggered, this,
             [this] { RunUserAction([this] { files->LoadXml(); }); });
     connect(dataModule.SaveXML, &QAction::triggered, this,
@@ -553,9 +536,18 @@ void TMainForm::BuildFileActions() {
     dataModule.SaveConfiguration = [this] { return files->SaveXml(); };
 }
 
+// The log is saved as CSV (filter 1) or XML (filter 2).
 void TMainForm::SaveLogClicked() {
-    const auto [name, filter] = AskLogFileName();
-    if (!name.isEmpty()) dlgTelegramLog->SaveLogToFile(name, filter);
+    Prompts::FileQuestion question;
+    question.caption = tr("Save log file...");
+    question.filters = {QStringLiteral("Comma separated values (*.csv)"),
+                        QStringLiteral("XML file (*.xml)")};
+    question.kind = RecentFolders::Kind::Log;
+    // The name gets ".CSV" or ".XML" appended: a question about the typed name would be about
+    // another file.
+    question.confirmOverwrite = false;
+    const Prompts::ChosenFile chosen = prompts.ChooseFileToSave(this, question);
+    if (!chosen.path.isEmpty()) dlgTelegramLog->SaveLogToFile(chosen.path, chosen.filter + 1);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -590,7 +582,7 @@ void TMainForm::TxChannelChanged(TCustomSensor& record) { dlgTxChannels->UpdateC
 void TMainForm::ShowTickError(const QString& message) {
     if (tickErrorShowing) return;
     tickErrorShowing = true;
-    ShowError(message, QString());
+    prompts.Error(this, message);
     tickErrorShowing = false;
 }
 
@@ -669,7 +661,7 @@ void TMainForm::StopWaitingForPort() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (dataModule.QuerySaveChanges(this, *session)) {
+    if (dataModule.QuerySaveChanges(prompts, this, *session)) {
         event->accept();
     } else {
         event->ignore();

@@ -25,6 +25,7 @@
 
 class ConfigurationFiles;
 class MainWindowSettings;
+class Prompts;
 class THelpOpener;
 class TForm_Programmer;
 class TdlgAboutKelvora;
@@ -42,43 +43,25 @@ public:
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
     // A port named on the command line is listed and chosen. Without a port
-    // factory the system's serial port is used.
+    // factory the system's serial port is used; without prompts the window shows
+    // its own boxes and dialogs.
     TMainForm(TDataModule1& dataModule, const QString& commandLinePort = {}, PortFactory ports = {},
-              QWidget* parent = nullptr);
+              Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // False when the link could not be opened (the error has been shown).
-    bool ConnectGateway();
-    void DisconnectGateway();
-    void UpdateFirmware();
     // The firmware updater, made on first use and kept.
     TForm_Programmer& Updater();
     // The updater's own port (the system's serial port unless a test gives one),
     // and the program arguments it reads when it is made.
     PortFactory UpdaterPortFactory;
     QStringList updaterArguments;
-    void SetConnectedState(bool connected);
-    void ShowLinkState(const TPocitadloCounts& counts);
-
-    void ReadAnswer(quint16 start, std::span<const quint16> words);
-    void ServiceDataRead(std::span<const quint16> words);
-    void JobProgress(const TMessage& job, int percent);
-    void RxChannelChanged(TCustomSensor& record);
-    void TxChannelChanged(TCustomSensor& record);
 
     // Shows the window as the stored or the starting placement says.
     void ShowPlaced();
 
-    // How errors reach the user: text and, when there is one, the system's reason.
-    std::function<void(const QString& text, const QString& detail)> ShowError;
-
     GatewaySession& Gateway() { return *session; }
     TGWYKomunikator& Komunikator() { return *komunikator; }
     ConfigurationFiles& Files() { return *files; }
-
-    // How the log's file is asked for: its name and the chosen filter (1 CSV,
-    // 2 XML), or an empty name; tests answer instead.
-    std::function<std::pair<QString, int>()> AskLogFileName;
     TSensorList& RxList() { return *rxList; }
     TSensorList& TxList() { return *txList; }
     TrendPlots& Plots() { return *plots; }
@@ -90,6 +73,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // False when the link could not be opened (the error has been shown).
+    bool ConnectGateway();
+    void DisconnectGateway();
+    void UpdateFirmware();
+    // What the session tells the window.
+    void SetConnectedState(bool connected);
+    void ShowLinkState(const TPocitadloCounts& counts);
+    void ReadAnswer(quint16 start, std::span<const quint16> words);
+    void ServiceDataRead(std::span<const quint16> words);
+    void JobProgress(const TMessage& job, int percent);
+    void RxChannelChanged(TCustomSensor& record);
+    void TxChannelChanged(TCustomSensor& record);
+
     void BuildTopBar();
     void BuildTabs();
     void BuildPageKeys();
@@ -139,6 +135,8 @@ private:
     QAction* MenuDisconnect;
 
     TDataModule1& dataModule;
+    std::unique_ptr<Prompts> ownPrompts;
+    Prompts& prompts;
     std::unique_ptr<GatewaySession> session;
     TGWYKomunikator* komunikator = nullptr;  // the session's
     TSensorList* rxList = nullptr;

@@ -37,10 +37,4 @@ void Fit(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    Fit(box);
-    box.exec();
-}
-
 }  // namespace MessageBox

@@ -10,8 +10,6 @@ namespace MessageBox {
 
 // A box to show or to fill in further; the caller runs it.
 void Fit(QMessageBox& box);
-// Shows a box and waits for OK.
-void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text);
 // The text as shown: the hyphens inside IDs ("FF-FF-FF-01") and EEPs ("A5-02-05")
 // do not break a line.
 QString KeepIdsWhole(const QString& text);

@@ -6,6 +6,7 @@
 //  - a row appended to a recording and flushed (median and 99th percentile, 200 us).
 //   log_and_config_bench
 
+#include "app/dialog_prompts.h"
 #include "app/log/telegram_log_view.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
@@ -64,7 +65,8 @@ std::unique_ptr<TRxEnOcSensor> Telegram() {
 }
 
 void BenchLog(const QTemporaryDir& work) {
-    TdlgTelegramLog page;
+    DialogPrompts prompts;
+    TdlgTelegramLog page(prompts);
     page.resize(1200, 700);
     page.show();
     QApplication::processEvents();

@@ -58,18 +58,23 @@ int main(int argc, char* argv[]) {
     TMainForm form(module, work.filePath("gw"));
     form.show();
     std::vector<qint64> times;
-    // The window's own reaction, timed: it takes the place of the window's connection.
+    // The pages' row refreshes the window makes of a changed channel, timed: they take
+    // the place of the window's connection.
+    auto* rxPage = form.findChild<TdlgRxChannels*>();
+    auto* rawPage = form.findChild<TdlgRxChannelsRAW*>();
+    auto* txPage = form.findChild<TdlgTxChannels*>();
     GatewaySession& session = form.Gateway();
     QObject::disconnect(&session, &GatewaySession::ChannelChanged, &form, nullptr);
     QObject::connect(&session, &GatewaySession::ChannelChanged,
                      [&](GatewaySession::Direction direction, TCustomSensor& changed) {
                          if (direction == GatewaySession::Direction::Tx) {
-                             form.TxChannelChanged(changed);
+                             txPage->UpdateChannelRow(changed);
                              return;
                          }
                          QElapsedTimer clock;
                          clock.start();
-                         form.RxChannelChanged(changed);
+                         rxPage->UpdateChannelRow(changed);
+                         rawPage->UpdateRow(changed);
                          times.push_back(clock.nsecsElapsed());
                      });
     module.Act_Connect->trigger();

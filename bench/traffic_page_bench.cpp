@@ -10,6 +10,7 @@
 // beside it.
 //   traffic_page_bench
 
+#include "app/dialog_prompts.h"
 #include "app/traffic/bus_traffic_view.h"
 #include "link/crc16.h"
 
@@ -76,7 +77,8 @@ double PerBatch(TdlgBusTraffic& page, const Frames& frames, qint64& n, int perBa
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TdlgBusTraffic page;
+    DialogPrompts prompts;
+    TdlgBusTraffic page(prompts);
     page.resize(1200, 700);
     page.show();
     QApplication::processEvents();

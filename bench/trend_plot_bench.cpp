@@ -8,6 +8,7 @@
 // added.
 //   trend_plot_bench
 
+#include "app/dialog_prompts.h"
 #include "app/plot/trend_plot_window.h"
 #include "channels/rx_sensor.h"
 
@@ -59,12 +60,13 @@ int main(int argc, char* argv[]) {
     qint64 now = start + DaySeconds * 1000;
 
     TRxEnOcSensor record(0, 0);  // a plot's first telegram comes later
+    DialogPrompts prompts;
     std::vector<std::unique_ptr<TTrendPlotWindow>> windows;
     QApplication::processEvents();
     const double before = ResidentMb();
     for (int c = 0; c < Channels; ++c) {
         record.Channel = c;
-        auto window = std::make_unique<TTrendPlotWindow>(record);
+        auto window = std::make_unique<TTrendPlotWindow>(record, prompts);
         window->Now = [&now] { return now; };
         window->SetSpan(TTrendPlotWindow::OneDay);
         window->SetPaused(true);  // filled at once, drawn once

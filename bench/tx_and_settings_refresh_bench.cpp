@@ -7,7 +7,6 @@
 #include "app/data_module.h"
 #include "app/main_form.h"
 #include "channels/sensor_list.h"
-#include "gateway/register_map.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,29 +53,32 @@ int main(int argc, char* argv[]) {
     form.show();
     std::vector<qint64> settingsTimes;
     std::vector<qint64> txTimes;
-    // The window's own reactions, timed: they take the place of its connections.
+    // Each service block shown in the settings view once more, timed, beside the window's
+    // own showing of it; the pages' row refreshes the window makes of a changed channel,
+    // timed in the place of the window's connection.
+    auto* settingsPage = form.findChild<TdlgGWYSettings*>();
+    auto* rxPage = form.findChild<TdlgRxChannels*>();
+    auto* rawPage = form.findChild<TdlgRxChannelsRAW*>();
+    auto* txPage = form.findChild<TdlgTxChannels*>();
     GatewaySession& session = form.Gateway();
-    QObject::disconnect(&session, &GatewaySession::RegistersRead, &form, nullptr);
-    QObject::disconnect(&session, &GatewaySession::ChannelChanged, &form, nullptr);
-    QObject::connect(&session, &GatewaySession::RegistersRead,
-                     [&](quint16 start, const std::vector<quint16>& words) {
-                         if (start == GatewayMap::ServiceStart) {
-                             QElapsedTimer clock;
-                             clock.start();
-                             form.findChild<TdlgGWYSettings*>()->ShowServiceData(words);
-                             settingsTimes.push_back(clock.nsecsElapsed());
-                         }
-                         form.ReadAnswer(start, words);
+    QObject::connect(&session, &GatewaySession::ServiceBlockRead,
+                     [&](const std::vector<quint16>& words) {
+                         QElapsedTimer clock;
+                         clock.start();
+                         settingsPage->ShowServiceData(words);
+                         settingsTimes.push_back(clock.nsecsElapsed());
                      });
+    QObject::disconnect(&session, &GatewaySession::ChannelChanged, &form, nullptr);
     QObject::connect(&session, &GatewaySession::ChannelChanged,
                      [&](GatewaySession::Direction direction, TCustomSensor& changed) {
                          if (direction == GatewaySession::Direction::Rx) {
-                             form.RxChannelChanged(changed);
+                             rxPage->UpdateChannelRow(changed);
+                             rawPage->UpdateRow(changed);
                              return;
                          }
                          QElapsedTimer clock;
                          clock.start();
-                         form.TxChannelChanged(changed);
+                         txPage->UpdateChannelRow(changed);
                          txTimes.push_back(clock.nsecsElapsed());
                      });
     module.Act_Connect->trigger();

@@ -8,6 +8,7 @@
 //  - the hex view of a 10 MB image: the time until it is shown, and the longest stall.
 //   update_bench [KIB] [--skip-9600]
 
+#include "app/dialog_prompts.h"
 #include "app/updater/programmer_window.h"
 #include "link/named_port.h"
 #include "link/system_serial_port.h"
@@ -108,7 +109,8 @@ void HexView(const QTemporaryDir& work) {
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     file.close();
-    TForm_Programmer window(std::make_unique<SystemSerialPort>());
+    DialogPrompts prompts;
+    TForm_Programmer window(std::make_unique<SystemSerialPort>(), prompts);
     window.show();
     QCoreApplication::processEvents();
     QElapsedTimer clock;

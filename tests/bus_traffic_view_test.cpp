@@ -3,6 +3,7 @@
 #include "tests/support/child.h"
 #include "tests/support/fake_gateway.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_prompts.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait.h"
 
@@ -51,7 +52,8 @@ protected:
                QVariant(QColor(Qt::red));
     }
 
-    TdlgBusTraffic page;
+    RecordingPrompts prompts;
+    TdlgBusTraffic page{prompts};
     FakeSerialPort* port;
     std::unique_ptr<TModbusKomunikator> modbus;
 };
@@ -121,9 +123,11 @@ TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     RunFaultySequence();
     QTemporaryDir dir;
     Child<QComboBox>(page, "cb_Filter").setCurrentIndex(1);
-    page.ChooseTextFile = [&] { return dir.filePath("errors.txt"); };
-    std::vector<QString> errors;
-    page.ShowError = [&](const QString& message) { errors.push_back(message); };
+    prompts.files << dir.filePath("errors.txt");
+    const auto errors = [&] {
+        const QStringList texts = prompts.Texts({RecordingPrompts::Kind::Error});
+        return std::vector<QString>(texts.begin(), texts.end());
+    };
     Child<QPushButton>(page, "ibtn_SaveText").click();
 
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("errors.txt"))).split('\n');
@@ -132,12 +136,12 @@ TEST_F(BusTrafficPageTest, SavesTheRowsShownAsTextLines) {
     EXPECT_TRUE(lines[1].contains(" RX ")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains("  CRC error  01 03 04")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith("  Timeout")) << lines[2].toStdString();
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 
-    page.ChooseTextFile = [&] { return dir.filePath("missing/folder/x.txt"); };
+    prompts.files << dir.filePath("missing/folder/x.txt");
     Child<QPushButton>(page, "ibtn_SaveText").click();
-    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
-                                               .arg(dir.filePath("missing/folder/x.txt"))});
+    EXPECT_EQ(errors(), std::vector<QString>{QStringLiteral("Error writing to the file: \"%1\"")
+                                                 .arg(dir.filePath("missing/folder/x.txt"))});
 }
 
 // A late reply comes in pieces while nothing is awaited: one row, which grows with

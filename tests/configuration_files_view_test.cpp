@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
 #include <QTemporaryDir>
@@ -25,15 +24,6 @@ protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
         files = &form->Files();
-        files->AskFileName = [this](const QString& title, bool) {
-            asked << title;
-            return answers.isEmpty() ? QString() : answers.takeFirst();
-        };
-        files->ShowError = [this](const QString& message) { shown << message; };
-        files->AskOverwrite = [this](const QString& question) {
-            shown << question;
-            return overwrite;
-        };
         files->SetClipboardText = [this](const QString& text) { clipboard = text; };
         files->ClipboardText = [this] { return clipboard; };
         options = files->Options();
@@ -59,20 +49,30 @@ protected:
         blinds->EnableNotify();
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
+    // The captions of the file dialogs shown.
+    QStringList Asked() const {
+        return prompts.Texts({RecordingPrompts::Kind::OpenFile, RecordingPrompts::Kind::SaveFile});
+    }
+    // The errors and questions of the window's boxes.
+    QStringList Shown() const {
+        return prompts.Texts({RecordingPrompts::Kind::Error, RecordingPrompts::Kind::Ask},
+                             form.get());
+    }
 
     QTemporaryDir dir;
     ConfigurationFiles* files = nullptr;
     TdlgLoadConfig* options = nullptr;
-    QStringList answers, asked, shown, reports;
+    QStringList& answers = prompts.files;  // the files the dialogs choose, in turn
+    QStringList reports;
     QString clipboard;
-    bool rx = true, tx = true, descriptionsOnly = false, overwrite = true;
+    bool rx = true, tx = true, descriptionsOnly = false;
 };
 
 TEST_F(FilesTest, SaveXmlWritesBothKindsAndClearsTheModifiedFlag) {
     form->Gateway().SetModified(true);
     answers << Path("site.xml");
     EXPECT_TRUE(files->SaveXml());
-    EXPECT_EQ(asked, QStringList{"Save Configuration to XML File"});
+    EXPECT_EQ(Asked(), QStringList{"Save Configuration to XML File"});
     EXPECT_FALSE(form->Gateway().Modified());
     EXPECT_TRUE(reports.front().startsWith("=== Rx channels ====="));
     const QByteArray bytes = ReadAll(Path("site.xml"));
@@ -99,11 +99,12 @@ TEST_F(FilesTest, AForeignFileIsNotOverwrittenAndTheSaveDialogComesAgain) {
     foreign.close();
     answers << Path("other.xml");  // and then cancelled
     EXPECT_FALSE(files->SaveXml());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing to the file: \"%1\"\nNot a "
-                                                "configuration file: its root element is <Other>, "
-                                                "not <GWYConfiguration>.")
-                                     .arg(Path("other.xml"))});
-    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(Shown(),
+              QStringList{QStringLiteral("Error writing to the file: \"%1\"\nNot a "
+                                         "configuration file: its root element is <Other>, "
+                                         "not <GWYConfiguration>.")
+                              .arg(Path("other.xml"))});
+    EXPECT_EQ(Asked().size(), 2);
     EXPECT_EQ(ReadAll(Path("other.xml")), "<Other/>");
 }
 
@@ -132,7 +133,7 @@ TEST_F(FilesTest, LoadWhileDisconnectedReplacesTheTickedKindOnly) {
     EXPECT_EQ(form->RxList().GetSensor(3)->Description, "Office");
     EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "0A-0A-0A-0A");
     EXPECT_EQ(form->TxList().GetSensor(5)->Description, "Blinds");
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 // The report's values stand in one column, after one tab or two.
@@ -184,14 +185,14 @@ TEST_F(FilesTest, BadFilesAreRefusedWithTheirReasonAndChangeNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        shown.clear();
+        prompts.shown.clear();
         files->LoadConfigurationFromFile(Path("bad.xml"));
-        ASSERT_EQ(shown.size(), 1) << content.toStdString();
-        EXPECT_TRUE(shown[0].startsWith(first + reason)) << shown[0].toStdString();
-        shown.clear();
+        ASSERT_EQ(Shown().size(), 1) << content.toStdString();
+        EXPECT_TRUE(Shown()[0].startsWith(first + reason)) << Shown()[0].toStdString();
+        prompts.shown.clear();
         files->LoadChannelsFromFile(ConfigurationFile::Kind::Rx, false, Path("bad.xml"));
-        ASSERT_EQ(shown.size(), 1) << content.toStdString();
-        EXPECT_TRUE(shown[0].startsWith(first + reason)) << shown[0].toStdString();
+        ASSERT_EQ(Shown().size(), 1) << content.toStdString();
+        EXPECT_TRUE(Shown()[0].startsWith(first + reason)) << Shown()[0].toStdString();
         EXPECT_EQ(form->RxList().GetSensor(3)->IDNumber, "01-8A-2B-3C");
     }
 }
@@ -256,17 +257,19 @@ TEST_F(FilesTest, CopyOnThreePasteOnSeventeen) {
 
 TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
-    std::vector<QString> warnings;
-    log->ShowWarning = [&](const QString& message) { warnings.push_back(message); };
-    std::vector<QString> errors2;
-    log->ShowError = [&](const QString& message) { errors2.push_back(message); };
+    const auto shownByLog = [&](RecordingPrompts::Kind kind) {
+        const QStringList texts = prompts.Texts({kind}, log);
+        return std::vector<QString>(texts.begin(), texts.end());
+    };
+    const auto warnings = [&] { return shownByLog(RecordingPrompts::Kind::Warn); };
+    const auto errors2 = [&] { return shownByLog(RecordingPrompts::Kind::Error); };
     module.Act_Connect->trigger();
     std::vector<quint16> service(70, 0);
     service[24] = 0x01;
     service[25] = 0x8A;
     service[26] = 0x2B;
     service[27] = 0x3C;
-    form->ReadAnswer(1000, service);
+    ReadServiceBlock(service);
     auto* sender = form->TxList().Get<TTxEnOcSensor>(5);
     sender->SetIDNumber("00-00-00-00");
     sender->Free = false;
@@ -275,12 +278,14 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     EXPECT_EQ(log->Model->Log().Cell(0, 3), "01-8A-2B-3C");
     EXPECT_EQ(log->Model->Log().Cell(0, 1), "Tx");
 
-    form->AskLogFileName = [&] { return std::pair<QString, int>{Path("log.csv"), 1}; };
+    prompts.files << Path("log.csv");
+    prompts.filter = 0;  // CSV
     module.SaveLog->trigger();
     EXPECT_TRUE(ReadAll(Path("log.csv.CSV")).startsWith("Channel,Direction,"));
-    form->AskLogFileName = [&] { return std::pair<QString, int>{Path("no/such/folder/log"), 2}; };
+    prompts.files << Path("no/such/folder/log");
+    prompts.filter = 1;  // XML
     module.SaveLog->trigger();
-    EXPECT_EQ(errors2.size(), 1u);  // an XML save that fails is reported too
+    EXPECT_EQ(errors2().size(), 1u);  // an XML save that fails is reported too
 
     for (int i = 1; i < TelegramLog::MaxRows; ++i)
         sender->DoTelegram();
@@ -291,7 +296,7 @@ TEST_F(FilesTest, LogPageAddsRowsSavesAndWarnsOnceWhenFull) {
     sender->DoTelegram();
     log->StopRecording();
     EXPECT_EQ(ReadAll(Path("full.csv")).count("\r\n"), 3);
-    EXPECT_EQ(warnings,
+    EXPECT_EQ(warnings(),
               std::vector<QString>{
                   "The number of messages in the telegram log has reached its maximum value."});
     Child<QPushButton>(log, "iBtn_ClearLog").click();
@@ -321,21 +326,21 @@ TEST_F(FilesTest, TheLogsSortIndicatorGoesWhenItsOrderNoLongerHolds) {
 
 TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
     TdlgTelegramLog* log = &Child<TdlgTelegramLog>(*form, "dlgTelegramLog");
-    QStringList errors;
-    log->ShowError = [&](const QString& message) { errors << message; };
+    const auto errors = [&] { return prompts.Texts({RecordingPrompts::Kind::Error}, log); };
     QString chosen = Path("no/such/folder/rec.csv");
-    log->ChooseRecordFile = [&] { return chosen; };
+    prompts.files << chosen;
     module.Act_Connect->trigger();
     auto* office = form->RxList().Get<TRxEnOcSensor>(3);
     office->Free = false;
 
     EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
     Child<QPushButton>(log, "ibtn_Record").click();  // a folder that is not there
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors().size(), 1);
     EXPECT_FALSE(log->Recording());
     EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Record to file...");
 
     chosen = Path("rec.csv");
+    prompts.files << chosen;
     Child<QPushButton>(log, "ibtn_Record").click();
     EXPECT_EQ(Child<QPushButton>(log, "ibtn_Record").text(), "Stop Recording");
     for (int counter : {1, 2, 3}) {
@@ -356,7 +361,7 @@ TEST_F(FilesTest, RecordingKeepsEveryRowAcrossClearUntilStopped) {
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(lines[row].split(',')[8], QByteArray::number(row)) << lines[row].data();
     EXPECT_EQ(log->Model->rowCount(), 3);
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors().size(), 1);
     module.Act_Connect->trigger();
 }
 
@@ -372,31 +377,30 @@ TEST_F(FilesTest, AFailedReconnectLeavesTheWindowDisconnected) {
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_FALSE(module.Act_Disconnect->isEnabled());
     EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
-    EXPECT_EQ(shown,
+    EXPECT_EQ(Shown(),
               (QStringList{"Overwrite gateway configuration?",
                            QStringLiteral("Error reading file: \"%1\"\nThe port did not open "
                                           "again to write the channels: Device gone")
                                .arg(Path("site.xml"))}));
-    EXPECT_EQ(asked.size(), 2);  // then "Load XML..." is offered again
+    EXPECT_EQ(Asked().size(), 2);  // then "Load XML..." is offered again
 }
 
 // The open dialog comes first; the question about unsaved changes only when a file was chosen.
 TEST_F(FilesTest, LoadXmlAsksAboutChangesOnlyForAChosenFile) {
-    int questions = 0;
-    module.AskQuestion = [&](QWidget*, const QString&) {
-        ++questions;
-        return QMessageBox::No;
+    const auto questions = [&] {
+        return prompts.Texts({RecordingPrompts::Kind::Ask}).count("Save changes to XML file?");
     };
+    prompts.agree = false;
     form->Gateway().SetModified(true);
     files->LoadXml();  // cancelled at the open dialog
-    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(questions(), 0);
     EXPECT_TRUE(form->Gateway().Modified());
     answers << Path("site.xml");
     ASSERT_TRUE(files->SaveXml());
     form->Gateway().SetModified(true);
     answers << Path("site.xml");
     files->LoadXml();
-    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(questions(), 1);
     EXPECT_FALSE(form->Gateway().Modified());
 }
 

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
         view = &Child<TdlgGWYSettings>(*form, "dlgGWYSettings");
-        view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
+        messagesFrom = view;
     }
     void Connect() { module.Act_Connect->trigger(); }
     std::vector<std::pair<int, int>> Writes() {
@@ -127,7 +127,7 @@ TEST(ServiceListings, LinesAsTheGatewaySettingsViewShowsThem) {
 
 TEST_F(SettingsViewTest, ServiceDataFillsTheListingsAndTheControls) {
     Connect();
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     EXPECT_EQ(Lines(&Child<QListWidget>(view, "LstB_Settings")),
               ServiceListings::Settings(ServiceBlock()));
     EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 1);
@@ -158,7 +158,7 @@ TEST_F(SettingsViewTest, ServiceDataFillsTheListingsAndTheControls) {
     odd[1] = 0;    // address 0
     odd[2] = 100;  // 10 kBd is not offered
     odd[3] = 247;
-    form->ReadAnswer(1000, odd);
+    ReadServiceBlock(odd);
     EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_Addr")
                   .currentIndex(),
               -1);
@@ -173,7 +173,7 @@ TEST_F(SettingsViewTest, ServiceDataFillsTheListingsAndTheControls) {
 
 TEST_F(SettingsViewTest, RefreshLeavesMarkedControlsAndTheListingsPlace) {
     Connect();
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     Child<QListWidget>(view, "LstB_Counters").setCurrentRow(5);
     Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
         .setCurrentIndex(0);  // as the user chooses
@@ -181,7 +181,7 @@ TEST_F(SettingsViewTest, RefreshLeavesMarkedControlsAndTheListingsPlace) {
     auto next = ServiceBlock();
     next[1] = 7;
     next[30] = 1300;
-    form->ReadAnswer(1000, next);
+    ReadServiceBlock(next);
     EXPECT_EQ(
         Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"), "ComboBox_BaudRate")
             .currentIndex(),
@@ -195,7 +195,7 @@ TEST_F(SettingsViewTest, RefreshLeavesMarkedControlsAndTheListingsPlace) {
 
 TEST_F(SettingsViewTest, SaveWritesOnlyTheChangedSettingsInOrder) {
     Connect();
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
         .setCurrentIndex(2);
     view->iBtn_SaveClick();
@@ -236,14 +236,14 @@ TEST_F(SettingsViewTest, MarkedChoiceWithoutSelectionWritesItsFirstEntry) {
 
 TEST_F(SettingsViewTest, RestoreDefaultsMarksOnlyWhatChanges) {
     Connect();
-    form->ReadAnswer(1000, DefaultBlock());
+    ReadServiceBlock(DefaultBlock());
     view->iBtn_RestoreDefClick();
     EXPECT_FALSE(Child<QPushButton>(view, "iBtn_RestoreDef").isEnabled());
     EXPECT_TRUE(Child<QPushButton>(view, "iBtn_Save").isEnabled());
     view->iBtn_SaveClick();
     EXPECT_TRUE(Writes().empty());
 
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     view->iBtn_RestoreDefClick();
     view->iBtn_SaveClick();
     EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{1060, 0},
@@ -264,7 +264,7 @@ TEST_F(SettingsViewTest, SaveWithTheLinkClosedKeepsEveryMark) {
     Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Stopbits")
         .setCurrentIndex(1);
     view->iBtn_SaveClick();
-    EXPECT_EQ(messages, std::vector<QString>{"Communication port is inactive."});
+    EXPECT_EQ(Messages(), std::vector<QString>{"Communication port is inactive."});
     EXPECT_TRUE(Child<TFrame_PortServiceRegs>(view, "Frm_RS485")
                     .IsMarked(&Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS485"),
                                                 "ComboBox_Addr")));
@@ -282,12 +282,12 @@ TEST_F(SettingsViewTest, SaveWithTheLinkClosedKeepsEveryMark) {
 
 TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
     Connect();
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     Child<QComboBox>(view, "CB_Repeater").setCurrentIndex(0);
     view->iBtn_CancelClick();
     EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 0);  // until the next read
     EXPECT_FALSE(Child<QPushButton>(view, "iBtn_Cancel").isEnabled());
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     EXPECT_EQ(Child<QComboBox>(view, "CB_Repeater").currentIndex(), 1);
     view->iBtn_SaveClick();
     EXPECT_TRUE(Writes().empty());
@@ -297,7 +297,7 @@ TEST_F(SettingsViewTest, CancelDropsTheMarksAndTheNextReadShowsTheGateway) {
 // never on the tool bar's Disconnect, where the next Space would act.
 TEST_F(SettingsViewTest, ButtonsThatDisableThemselvesLeaveTheFocusOnThePage) {
     Connect();
-    form->ReadAnswer(1000, ServiceBlock());
+    ReadServiceBlock(ServiceBlock());
     Child<QTabWidget>(*form, "PageControl1").setCurrentWidget(view->parentWidget());
     form->show();
     form->activateWindow();

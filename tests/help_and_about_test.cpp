@@ -8,6 +8,7 @@
 #include "channels/supported_profiles_tx.h"
 #include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_prompts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -71,19 +72,19 @@ protected:
 
     std::unique_ptr<THelpOpener> MakeOpener() {
         return std::make_unique<THelpOpener>(
-            nullptr,
+            prompts, nullptr,
             [this](const QString& path) {
                 opened.append(path);
                 return desktopHasProgram;
             },
-            [this](const QString& message) { errors.append(message); },
             [this](const QString& path) { shownHere.append(path); });
     }
+    QStringList Errors() const { return prompts.Texts({RecordingPrompts::Kind::Error}); }
 
     bool desktopHasProgram = true;
     QStringList opened;
     QStringList shownHere;  // in the program's own help window
-    QStringList errors;
+    RecordingPrompts prompts;
 
 private:
     QString m_applicationName;
@@ -123,7 +124,7 @@ TEST_F(HelpOpener, WritesEachMenuDocumentAsResourceBytesAndCrLfThenOpensIt) {
         EXPECT_TRUE(ReadFile(path) == written + "\r\n");  // (a megabyte: not printed)
         EXPECT_EQ(opened, QStringList{path});
     }
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 TEST_F(HelpOpener, OpeningAgainRewritesTheFileAndOpensItAgain) {
@@ -155,7 +156,7 @@ TEST_F(HelpOpener, MissingResourceIsReportedAndNothingIsWrittenOrOpened) {
 
     auto opener = MakeOpener();
     EXPECT_FALSE(opener->OpenDocument("NoSuchManual", "NoSuchManual", ".html"));
-    EXPECT_EQ(errors, QStringList{reason});
+    EXPECT_EQ(Errors(), QStringList{reason});
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(QDir(HelpFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -165,8 +166,8 @@ TEST_F(HelpOpener, FileThatCannotBeWrittenIsReportedAndNotOpened) {
     // A folder in the document's place: no file can take its name.
     ASSERT_TRUE(QDir().mkpath(HelpFolder() + "/CHANGELOG.txt"));
     EXPECT_FALSE(opener->OpenDocument(HelpDocuments::ChangeLog));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_FALSE(errors.front().isEmpty());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_FALSE(Errors().front().isEmpty());
     EXPECT_TRUE(opened.isEmpty());
 }
 

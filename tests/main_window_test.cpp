@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, ConnectShowsTheLinkStateAndCounters) {
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "");
     EXPECT_TRUE(Child<QComboBox>(frame, "AfPortComboBox1").isEnabled());
     EXPECT_TRUE(Child<QToolButton>(frame, "SpeedButton_ReScan").isEnabled());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(MainWindowTest, FirstStartLeavesTheUsbBoxClear) {
@@ -142,14 +142,14 @@ TEST_F(MainWindowTest, ConnectFailureTellsThePlainAdviceAndTheReason) {
     port->openFailure = "Permission denied";
     port->openFailureHint = "The port belongs to the group dialout: ...";
     Child<QCheckBox>(frame, "ChB_Connect").click();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
-    EXPECT_EQ(errors[0].second, "No such file or directory");
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[0].first, "Connection failed. Check communication settings.");
+    EXPECT_EQ(Errors()[0].second, "No such file or directory");
     // lack of permission adds the port's hint as one more line
-    EXPECT_EQ(errors[1].first,
+    EXPECT_EQ(Errors()[1].first,
               "Connection failed. Check communication settings.\n"
               "The port belongs to the group dialout: ...");
-    EXPECT_EQ(errors[1].second, "Permission denied");
+    EXPECT_EQ(Errors()[1].second, "Permission denied");
     EXPECT_FALSE(Child<QCheckBox>(frame, "ChB_Connect").isChecked());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").text(), "Disconnected - communication error");
@@ -170,15 +170,14 @@ TEST_F(MainWindowTest, UnsavedChangesQuestion) {
     };
     for (const Case& c : cases) {
         form->Gateway().SetModified(true);
-        int asked = 0;
-        module.AskQuestion = [&](QWidget*, const QString& question) {
-            ++asked;
-            EXPECT_EQ(question, "Save changes to XML file?");
-            return c.answer;
-        };
+        prompts.shown.clear();
+        prompts.answers = {c.answer};
         module.SaveConfiguration = [&] { return c.saveConfirmed; };
         module.Act_Connect->trigger();
-        EXPECT_EQ(asked, 1);
+        const QStringList asked = prompts.Texts({RecordingPrompts::Kind::Ask});
+        for (const QString& question : asked)
+            EXPECT_EQ(question, "Save changes to XML file?");
+        EXPECT_EQ(asked.size(), 1);
         EXPECT_EQ(form->Komunikator().Active(), c.connects) << int(c.answer);
         EXPECT_EQ(Child<QCheckBox>(frame, "ChB_Connect").isChecked(), c.connects);
         EXPECT_EQ(form->Gateway().Modified(), !c.connects);
@@ -259,7 +258,7 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     ASSERT_TRUE(LostNotice());  // the lost link is told, in a box that waits for nothing
     EXPECT_EQ(LostNotice()->text(), "The connection to the gateway was lost.");
     EXPECT_EQ(LostNotice()->detailedText(), "Input/output error");
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Errors().empty());
 
     port->openFailure = "Permission denied";  // back, but not ready at the first look
     Plug();
@@ -268,9 +267,9 @@ TEST_F(PortReturnTest, TheConsoleConnectsAgainWhenThePortIsBack) {
     port->openFailure.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Connected(); }, 2000));
     EXPECT_EQ(Child<QComboBox>(frame, "AfPortComboBox1").currentText(),
-              link);              // no longer marked missing
-    EXPECT_TRUE(errors.empty());  // no question, no further box
-    EXPECT_FALSE(LostNotice());   // the loss is over
+              link);                // no longer marked missing
+    EXPECT_TRUE(Errors().empty());  // no question, no further box
+    EXPECT_FALSE(LostNotice());     // the loss is over
     EXPECT_TRUE(QRegularExpression("^Reconnected at \\d\\d:\\d\\d:\\d\\d after \\d+ s$")
                     .match(Child<QLabel>(*form, "StatusBar1_LinkHistory").text())
                     .hasMatch())
@@ -321,8 +320,8 @@ TEST_F(PortReturnTest, AFailedConnectWhileWaitingKeepsWatching) {
     Unplug();
     port->openFailure = "No such file or directory";
     module.Act_Connect->trigger();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].first, "Connection failed. Check communication settings.");
     EXPECT_EQ(Child<QLabel>(*form, "Lb_CommStatus").toolTip(),
               QStringLiteral("Waiting for %1 to return...").arg(link));
     EXPECT_TRUE(module.Act_Disconnect->isEnabled());
@@ -467,21 +466,19 @@ TEST_F(MainWindowTest, ANetworkPortIsTypedListedAndKept) {
     Open();
     frame->ChoosePort("/dev/ttyS0");
     QComboBox& list = Child<QComboBox>(frame, "AfPortComboBox1");
-    QStringList problems;
-    frame->ShowNameProblem = [&](const QString& problem) { problems << problem; };
-    std::optional<QString> typed = "tcp://gateway-7";
-    frame->AskNetworkPort = [&] { return typed; };
+    const auto problems = [&] { return prompts.Texts({RecordingPrompts::Kind::Warn}, frame); };
+    prompts.lines = {"tcp://gateway-7"};
     list.activated(list.findText("Network port..."));
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].contains("names no TCP port")) << problems[0].toStdString();
+    ASSERT_EQ(problems().size(), 1);
+    EXPECT_TRUE(problems()[0].contains("names no TCP port")) << problems()[0].toStdString();
     EXPECT_EQ(frame->ChosenPort(), "/dev/ttyS0");
     EXPECT_EQ(list.currentText(), "/dev/ttyS0");
 
-    typed = std::nullopt;  // cancelled
+    prompts.lines.clear();  // cancelled
     list.activated(list.findText("Network port..."));
     EXPECT_EQ(frame->ChosenPort(), "/dev/ttyS0");
 
-    typed = "rfc2217://192.0.2.7:3001";
+    prompts.lines = {"rfc2217://192.0.2.7:3001"};
     list.activated(list.findText("Network port..."));
     EXPECT_EQ(frame->ChosenPort(), "rfc2217://192.0.2.7:3001");
     EXPECT_EQ(form->Komunikator().GetPortName(), "rfc2217://192.0.2.7:3001");
@@ -494,7 +491,7 @@ TEST_F(MainWindowTest, ANetworkPortIsTypedListedAndKept) {
     module.Act_Connect->trigger();  // a port that connected is kept
     module.Act_Disconnect->trigger();
 
-    typed = "tcp://gatewy-7:4001";  // mistyped, and never connected: not kept
+    prompts.lines = {"tcp://gatewy-7:4001"};  // mistyped, and never connected: not kept
     list.activated(list.findText("Network port..."));
     EXPECT_EQ(list.currentText(), "tcp://gatewy-7:4001 (network)");
     list.activated(list.findText("/dev/ttyS0"));
@@ -517,7 +514,8 @@ TEST_F(MainWindowTest, ANetworkPortIsTypedListedAndKept) {
 
 TEST(CommunicationPanel, WithoutAChosenPortTheFirstListedIsChosen) {
     TGWYKomunikator gateway(std::make_unique<FakeSerialPort>());
-    TFrame_Komunikace panel;
+    RecordingPrompts prompts;
+    TFrame_Komunikace panel(prompts);
     panel.ListPorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyS1"}; };
     panel.Bind(&gateway);
     EXPECT_EQ(Child<QComboBox>(panel, "AfPortComboBox1").currentText(), "/dev/ttyS0");
@@ -577,26 +575,28 @@ TEST_F(MainWindowTest, RawViewRows) {
 
 TEST_F(MainWindowTest, ProgressTextsFollowTheReads) {
     Open();
+    module.Act_Connect->trigger();
     const std::pair<quint16, const char*> cases[] = {
-        {0, "Rx data reading..."},
+        // in the order of the first full read, then of the cycle
+        {1000, "Service data updated."},       {400, "Rx configuration reading..."},
+        {700, "Rx configuration read."},       {0, "Rx data reading..."},
+        {2200, "Rx data reading..."},          {2300, "Rx data updated."},
+        {5600, "Tx configuration reading..."}, {5700, "Tx configuration read."},
         {900, "Rx data reading..."},
-        {2200, "Rx data reading..."},
-        {2300, "Rx data updated."},
-        {400, "Rx configuration reading..."},
-        {700, "Rx configuration read."},
-        {1000, "Service data updated."},
-        {5600, "Tx configuration reading..."},
-        {5700, "Tx configuration read."},
-        {1375, ""},
     };
     for (const auto& [start, text] : cases) {
-        form->ReadAnswer(start, {});
+        AnswerUntilRead(start);
         EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), text) << start;
     }
-    TMessage job(6, 1, 1010);
-    job.Text = "Rx channel 7 removed.";
-    form->JobProgress(job, 100);
-    form->ReadAnswer(0, {});  // the read cycle goes on: the confirmation stays to be read
+    form->Komunikator().ReadRegisters(1375, 1);  // a block of no area
+    gateway->Answer();
+    EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "") << 1375;
+
+    form->Gateway().FreeChannel(GatewaySession::Direction::Rx, 7);
+    TickAndAnswer();
+    ASSERT_EQ(gateway->LastRequest().start, 1010);  // the job, acknowledged
+    TickAndAnswer();  // the read cycle goes on: the confirmation stays to be read
+    ASSERT_EQ(gateway->LastRequest().function, 3);
     EXPECT_EQ(Child<QLabel>(*form, "StatusBar1_Progress").text(), "Rx channel 7 removed.");
 }
 

@@ -18,15 +18,10 @@ protected:
     ProgrammerTest() {
         auto owned = std::make_unique<FakeSerialPort>();
         port = owned.get();
-        window = std::make_unique<TForm_Programmer>(std::move(owned));
-        window->Confirm = [this](const QString& question, QMessageBox::StandardButton) {
-            asked << question;
-            return answer;
-        };
-        window->Tell = [this](QMessageBox::Icon icon, const QString& text) {
-            told.push_back({icon, text});
-        };
+        window = std::make_unique<TForm_Programmer>(std::move(owned), prompts);
     }
+    // The questions asked.
+    QStringList Asked() const { return prompts.Texts({RecordingPrompts::Kind::Ask}); }
     QString File(const QString& name, qint64 size) {
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -41,10 +36,9 @@ protected:
 
     QTemporaryDir dir;
     FakeSerialPort* port = nullptr;
+    RecordingPrompts prompts;
     std::unique_ptr<TForm_Programmer> window;
-    QStringList asked;
-    std::vector<std::pair<QMessageBox::Icon, QString>> told;
-    bool answer = true;
+    bool& answer = prompts.agree;
 };
 
 TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
@@ -64,34 +58,36 @@ TEST_F(ProgrammerTest, ImagesAreLoadedShownAndRefused) {
 
     const QString empty = File("empty.bin", 0);
     window->LoadImageFile(empty);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], std::make_pair(QMessageBox::Warning, empty + " is empty."));
+    ASSERT_EQ(prompts.Told().size(), 1u);
+    EXPECT_EQ(prompts.Told()[0], std::make_pair(QMessageBox::Warning, empty + " is empty."));
     EXPECT_EQ(window->Image().Path(), image);  // the image loaded before stays
 
     const QString large = File("large.bin", 10'000'003);
     window->LoadImageFile(large);
-    EXPECT_TRUE(told.back().second.contains("too large")) << told.back().second.toStdString();
+    EXPECT_TRUE(prompts.Told().back().second.contains("too large"))
+        << prompts.Told().back().second.toStdString();
     EXPECT_EQ(window->Image().Bytes().size(), 40);
 
     answer = false;
     window->LoadImageFile(image);
-    EXPECT_EQ(asked.back(), image + " is already open. Do you want to reload it?");
+    EXPECT_EQ(Asked().back(), image + " is already open. Do you want to reload it?");
     window->LoadImageFile(dir.filePath("missing.bin"));
-    EXPECT_EQ(told.back().second, "File access error.");
+    EXPECT_EQ(prompts.Told().back().second, "File access error.");
 }
 
 TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
     Child<QPushButton>(*window, "Button_DelProgMem").click();
-    EXPECT_EQ(told.back(),
+    EXPECT_EQ(prompts.Told().back(),
               std::make_pair(QMessageBox::Information, QString("Communication port is inactive.")));
     window->SetConnected(true);
     ASSERT_TRUE(port->IsOpen());
     Child<QPushButton>(*window, "Button_DelProgMem").click();
-    EXPECT_EQ(told.back(), std::make_pair(QMessageBox::Critical, QString("No file selected.")));
+    EXPECT_EQ(prompts.Told().back(),
+              std::make_pair(QMessageBox::Critical, QString("No file selected.")));
 
     window->LoadImageFile(File("image.bin", 300));
     Child<QPushButton>(*window, "Button_DelProgMem").click();
-    EXPECT_EQ(asked.back(), "Program the device memory?");
+    EXPECT_EQ(Asked().back(), "Program the device memory?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
     EXPECT_TRUE(Child<QPushButton>(*window, "Button_Abort").isEnabled());
     EXPECT_FALSE(Child<QPushButton>(*window, "Button_OpenFile").isEnabled());
@@ -106,12 +102,12 @@ TEST_F(ProgrammerTest, ProgramMemoryNeedsALinkAndAnImage) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &drop);
     QCoreApplication::processEvents();
-    EXPECT_EQ(asked.back(),
+    EXPECT_EQ(Asked().back(),
               "Cancel programming and open the file: \"" + dir.filePath("other.BIN") + "\"?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
 
     Child<QPushButton>(*window, "Button_Close").click();  // asks, and No keeps the window
-    EXPECT_EQ(asked.back(), "Cancel programming?");
+    EXPECT_EQ(Asked().back(), "Cancel programming?");
     EXPECT_TRUE(window->Engine().Shown().Programming);
     answer = true;
     Child<QPushButton>(*window, "Button_Abort").click();
@@ -130,10 +126,10 @@ TEST_F(ProgrammerTest, AnAbortedUpdateSaysWhatTheGatewayIsLeftWith) {
     Child<QPushButton>(*window, "Button_DelProgMem").click();
     window->Engine().Tick();  // the erase goes out
     port->Lose("Input/output error");
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back().first, QMessageBox::Critical);
-    const QStringList lines = told.back().second.split('\n');
-    ASSERT_EQ(lines.size(), 3) << told.back().second.toStdString();
+    ASSERT_FALSE(prompts.Told().empty());
+    EXPECT_EQ(prompts.Told().back().first, QMessageBox::Critical);
+    const QStringList lines = prompts.Told().back().second.split('\n');
+    ASSERT_EQ(lines.size(), 3) << prompts.Told().back().second.toStdString();
     EXPECT_EQ(lines[0], "Programming aborted.");
     EXPECT_TRUE(lines[1].contains("firmware is now incomplete")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains("boot loader stays ready and takes a new update"));
@@ -142,7 +138,7 @@ TEST_F(ProgrammerTest, AnAbortedUpdateSaysWhatTheGatewayIsLeftWith) {
     window->SetConnected(true);
     Child<QPushButton>(*window, "Button_DelProgMem").click();
     window->SetConnected(false);
-    EXPECT_EQ(told.back(),
+    EXPECT_EQ(prompts.Told().back(),
               std::make_pair(QMessageBox::Warning,
                              QString("Programming aborted.\nNothing was written yet: the "
                                      "gateway's firmware is as it was.")));
@@ -162,7 +158,7 @@ TEST_F(ProgrammerTest, ClosingReportsWhetherItWasConnected) {
 TEST_F(ProgrammerTest, ProgramArguments) {
     const QStringList listed = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
     window->ApplyArguments({"COM2", "9600", "2", "1", "5"}, listed);
-    EXPECT_TRUE(told.empty()) << told.front().second.toStdString();
+    EXPECT_TRUE(prompts.Told().empty()) << prompts.Told().front().second.toStdString();
     EXPECT_EQ(window->Engine().PortName(), "/dev/ttyUSB0");
     EXPECT_EQ(window->Engine().BaudRate(), 9600u);
     EXPECT_EQ(window->Engine().Parity(), TParity::Even);
@@ -171,17 +167,17 @@ TEST_F(ProgrammerTest, ProgramArguments) {
     EXPECT_TRUE(window->Connected());
 
     window->ApplyArguments({"/dev/ttyS0", "4800", "x", "2", "7"}, listed);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(
-        told[0].second.startsWith("Error parsing command line parameters. Exception message: "));
+    ASSERT_EQ(prompts.Told().size(), 1u);
+    EXPECT_TRUE(prompts.Told()[0].second.startsWith(
+        "Error parsing command line parameters. Exception message: "));
     EXPECT_EQ(window->Engine().BaudRate(), 4800u);  // what came before the error stays
     EXPECT_EQ(window->Engine().StopBits(), TStopBits::One);
     window->ApplyArguments({"COM9", "9600", "0", "1", "1"}, listed);
-    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(prompts.Told().size(), 2u);
     port->openFailure = "No such file or directory";
     window->ApplyArguments({"/dev/ttyS0", "9600", "0", "1", "1"}, listed);
-    ASSERT_EQ(told.size(), 3u);
-    EXPECT_EQ(told[2].second,
+    ASSERT_EQ(prompts.Told().size(), 3u);
+    EXPECT_EQ(prompts.Told()[2].second,
               "Error parsing command line parameters. Exception message: No such "
               "file or directory");
     EXPECT_FALSE(window->Connected());
@@ -228,12 +224,12 @@ TEST_F(UpdateFlowTest, TheUpdaterTakesTheLinkAndGivesItBack) {
     module.Act_UpgradeFW->trigger();
     EXPECT_FALSE(form->Komunikator().Active());
     EXPECT_TRUE(module.Act_Connect->isEnabled());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Errors().empty());
 
     port->openFailure = "gone";  // the link does not open: its own error, nothing else
     module.Act_UpgradeFW->trigger();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, "Connection failed. Check communication settings.");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].first, "Connection failed. Check communication settings.");
     EXPECT_TRUE(module.Act_UpgradeFW->isEnabled());
 }
 

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_prompts.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
 
@@ -22,16 +23,13 @@ TEST(RxChannelsAgainstSimulator, TaughtInDeviceIsSavedAndHeard) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     SimProcess sim({"--empty", "--seed", "2"});
     TDataModule1 module;
-    TMainForm form(module, sim.Link());
-    QStringList errors;
-    form.ShowError = [&](const QString& text, const QString& detail) {
-        errors << text + " " + detail;
-    };
+    RecordingPrompts prompts;
+    TMainForm form(module, sim.Link(), {}, &prompts);
+    const auto errors = [&] { return prompts.Errors(); };
     TdlgRxChannels* view = &Child<TdlgRxChannels>(form, "dlgRxChannels");
-    view->ShowMessage = [&](const QString& message) { errors << message; };
 
     module.Act_Connect->trigger();
-    ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(form.Komunikator().Active()) << errors().join('\n').toStdString();
     EXPECT_TRUE(Child<QRadioButton>(view, "nxRB_TeachIn").isChecked());
 
     EXPECT_EQ(sim.Command("teach 05-44-55-66 A5-02-05 60"), "ok");
@@ -49,7 +47,7 @@ TEST(RxChannelsAgainstSimulator, TaughtInDeviceIsSavedAndHeard) {
     ASSERT_TRUE(WaitUntil(
         [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Rx channel 12 saved."; },
         15s))
-        << errors.join('\n').toStdString();
+        << errors().join('\n').toStdString();
     EXPECT_EQ(view->Model->Text(12, Column::colIDNum), "05-44-55-66");
 
     EXPECT_EQ(sim.Command("telegram 12"), "ok");
@@ -62,7 +60,7 @@ TEST(RxChannelsAgainstSimulator, TaughtInDeviceIsSavedAndHeard) {
     EXPECT_EQ(view->Model->Text(12, Column::colDevType), "A5-02-05");
     EXPECT_EQ(view->Model->Text(12, Column::colDescription), "Meeting room");
     EXPECT_EQ(view->Model->Text(12, Column::colErrorCode), "(0) - OK");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
     module.Act_Disconnect->trigger();
 }
 

@@ -60,10 +60,10 @@ protected:
         return block;
     }
     void Learn(const std::vector<quint16>& block) {
-        form->ReadAnswer(1000, block);  // no report for counter 0 from a fresh record
+        ReadServiceBlock(block);  // no report for counter 0 from a fresh record
         auto second = block;
         second[21] = 1;
-        form->ReadAnswer(1000, second);
+        ReadServiceBlock(second);
     }
 
     TdlgRxChannels* view = nullptr;
@@ -82,7 +82,7 @@ TEST_F(RxViewTest, ManualSaveWhileConnectedQueuesTheChannelsIdWords) {
     QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_Description"), "Office");
     Child<QPushButton>(view, "iBtn_SaveNew").click();
 
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Cell(7, Column::colIDNum), "01-8A-2B-3C");
     EXPECT_EQ(Cell(7, Column::colDevType), "A5-02-05");
     EXPECT_EQ(Cell(7, Column::colDescription), "Office");
@@ -236,20 +236,20 @@ TEST_F(RxViewTest, SaveRefusesWhatIsNotADevice) {
     SelectRow(2);
     TypeId("018A2B3");
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "   Missing character.   ");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "   Missing character.   ");
     EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").selectionStart(), 10);
     EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").selectedText().size(), 1);
 
     TypeId("00000000");
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    EXPECT_EQ(messages.back(), "   Invalid ID number.   ");
+    EXPECT_EQ(Messages().back(), "   Invalid ID number.   ");
 
     TypeId("018A2B3C");
     Child<QComboBox>(view, "CB_RORG").setCurrentIndex(-1);
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
-    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(Messages().back(), "   EEP is not selected.   ");
+    EXPECT_EQ(Messages().size(), 3u);
     EXPECT_TRUE(view->Model->Text(2, Column::colIDNum).isEmpty());
 }
 
@@ -292,7 +292,7 @@ TEST_F(RxViewTest, LearnedDeviceWithoutProfileLeavesFuncAndTypeOpen) {
     EXPECT_EQ(Child<QLabel>(view, "Img_ManufID").toolTip(), "Manufacturer: N/A");
     SelectRow(9);
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    EXPECT_EQ(messages.back(), "   EEP is not selected.   ");
+    EXPECT_EQ(Messages().back(), "   EEP is not selected.   ");
     EXPECT_TRUE(form->Komunikator().Jobs().empty());
 }
 
@@ -302,7 +302,7 @@ TEST_F(RxViewTest, LearnedContactIsSavedInOneStep) {
     EXPECT_EQ(Child<QComboBox>(view, "CB_TYPE").currentText().left(4), "0x01");
     SelectRow(12);
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     const auto& jobs = form->Komunikator().Jobs();
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].Address, 1010);
@@ -331,10 +331,10 @@ TEST_F(RxViewTest, TypedTypeAndIdCells) {
     EXPECT_EQ(Cell(5, Column::colDevType), "A5-02-05");
 
     EXPECT_FALSE(view->Model->setData(type, "A7-02-05", Qt::EditRole));
-    EXPECT_EQ(messages.back(), "Invalid rorg-func-type string.");
+    EXPECT_EQ(Messages().back(), "Invalid rorg-func-type string.");
     EXPECT_EQ(record->DeviceType, "A5-02-05");
     EXPECT_FALSE(view->Model->setData(type, "A5-2-05", Qt::EditRole));
-    EXPECT_EQ(messages.back(), "Invalid rorg-func-type string.");
+    EXPECT_EQ(Messages().back(), "Invalid rorg-func-type string.");
     // The editor opens again with the typed text, all of it selected.
     ASSERT_TRUE(WaitUntil([&] {
         return Child<QTableView>(view, "grid_RxChannels").findChild<QLineEdit*>("CellText") !=
@@ -346,7 +346,7 @@ TEST_F(RxViewTest, TypedTypeAndIdCells) {
 
     const QModelIndex id = view->Model->index(5, Column::colIDNum);
     EXPECT_FALSE(view->Model->setData(id, "01-8A", Qt::EditRole));
-    EXPECT_EQ(messages.back(), "Invalid ID number string.");
+    EXPECT_EQ(Messages().back(), "Invalid ID number string.");
     EXPECT_TRUE(view->Model->setData(id, "", Qt::EditRole));  // an empty ID is the free position's
     EXPECT_EQ(record->IDNumber, "FF-FF-FF-FF");
     EXPECT_EQ(Cell(5, Column::colIDNum), "FF-FF-FF-FF");

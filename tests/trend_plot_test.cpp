@@ -12,6 +12,7 @@
 #include "gateway/register_codec.h"
 #include "tests/support/child.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/recording_prompts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -28,7 +29,7 @@ const QDateTime Noon(QDate(2026, 12, 12), QTime(12, 0, 0));
 // arriving as the gateway's change block brings them.
 class TrendPlotTest : public ::testing::Test {
 protected:
-    TrendPlotTest() : session(std::make_unique<FakeSerialPort>()), plots(&owner) {
+    TrendPlotTest() : session(std::make_unique<FakeSerialPort>()), plots(prompts, &owner) {
         RecordClock::Set([this] { return clock; });
         plots.Follow(session);
     }
@@ -68,6 +69,7 @@ protected:
     QDateTime clock = Noon;
     GatewaySession session;
     QWidget owner;
+    RecordingPrompts prompts;
     TrendPlots plots;
 };
 
@@ -151,10 +153,11 @@ TEST(TrendPlotLegend, LinesAreNamedAsTheDevicesEepNamesThem) {
           {"Value 5", ""},
           {"Value 6", ""}}},
     };
+    RecordingPrompts prompts;
     for (const Case& c : cases) {
         TRxEnOcSensor record(0);
         record.SetDeviceType(QString::fromLatin1(c.eep));
-        TTrendPlotWindow window(record);
+        TTrendPlotWindow window(record, prompts);
         window.AddReading(Noon.toMSecsSinceEpoch(),
                           StringsFormatting::FormatValues(record.EepNumber(), c.words,
                                                           StringsFormatting::Direction::Rx));
@@ -328,8 +331,8 @@ TEST_F(TrendPlotTest, APausedPlotExportsWhatItShows) {
     Telegram(10, 230, 520, 3);
     Telegram(16, 240, 520, 4);
     QTemporaryDir dir;
-    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.csv"); };
     auto exported = [&] {
+        prompts.files << dir.filePath("plot.csv");
         Child<QPushButton>(window, "ibtn_ExportCsv").click();
         QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
         lines.removeAll(QString());
@@ -350,10 +353,12 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     TTrendPlotWindow* window = plots.Open(Record());
     Telegram(10, 215, 520, 2);
     QTemporaryDir dir;
-    std::vector<QString> errors;
-    window->ShowError = [&](const QString& message) { errors.push_back(message); };
+    const auto errors = [&] {
+        const QStringList texts = prompts.Texts({RecordingPrompts::Kind::Error}, window);
+        return std::vector<QString>(texts.begin(), texts.end());
+    };
 
-    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.csv"); };
+    prompts.files << dir.filePath("plot.csv");
     Child<QPushButton>(window, "ibtn_ExportCsv").click();
     const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath("plot.csv"))).split("\r\n");
     ASSERT_GE(lines.size(), 3);
@@ -362,7 +367,7 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
     EXPECT_TRUE(lines[2].startsWith("2026-12-12 12:00:10.000")) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].contains("21")) << lines[2].toStdString();
 
-    window->ChooseFile = [&](const QString&, const QString&) { return dir.filePath("plot.png"); };
+    prompts.files << dir.filePath("plot.png");
     Child<QPushButton>(window, "ibtn_ExportPng").click();
     const QImage picture(dir.filePath("plot.png"));
     EXPECT_FALSE(picture.isNull());
@@ -373,12 +378,10 @@ TEST_F(TrendPlotTest, ExportsTheReadingsShownAndThePicture) {
               "Rx channel 3 - 01-80-22-33 A5-04-01 - 10 minutes from 2026-12-12 11:50 to "
               "2026-12-12 12:00");
 
-    window->ChooseFile = [&](const QString&, const QString&) {
-        return dir.filePath("no/plot.csv");
-    };
+    prompts.files << dir.filePath("no/plot.csv");
     Child<QPushButton>(window, "ibtn_ExportCsv").click();
     EXPECT_EQ(
-        errors,
+        errors(),
         std::vector<QString>{
             QStringLiteral("Error writing to the file: \"%1\"").arg(dir.filePath("no/plot.csv"))});
 }

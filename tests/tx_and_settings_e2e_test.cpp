@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "tests/support/child.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_prompts.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/wait.h"
 
@@ -23,17 +24,10 @@ namespace {
 
 class AgainstSimulator : public ::testing::Test {
 protected:
-    AgainstSimulator() : sim({"--empty", "--seed", "3"}), form(module, sim.Link()) {
+    AgainstSimulator() : sim({"--empty", "--seed", "3"}), form(module, sim.Link(), {}, &prompts) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        form.ShowError = [this](const QString& text, const QString& detail) {
-            errors << text + " " + detail;
-        };
-        Child<TdlgTxChannels>(form, "dlgTxChannels").ShowMessage = [this](const QString& message) {
-            errors << message;
-        };
-        Child<TdlgGWYSettings>(form, "dlgGWYSettings").ShowMessage =
-            [this](const QString& message) { errors << message; };
     }
+    QStringList Errors() const { return prompts.Errors(); }
     ~AgainstSimulator() override { module.Act_Disconnect->trigger(); }
 
     bool TraceHas(const QString& request) const {
@@ -45,14 +39,14 @@ protected:
     QTemporaryDir settings;
     SimProcess sim;
     TDataModule1 module;
+    RecordingPrompts prompts;
     TMainForm form;
-    QStringList errors;
 };
 
 TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
     TdlgTxChannels* view = &Child<TdlgTxChannels>(form, "dlgTxChannels");
     module.Act_Connect->trigger();
-    ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(form.Komunikator().Active()) << Errors().join('\n').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !view->ChipIdText().isEmpty(); }, 15s));
 
     Child<QTableView>(view, "grid_TxChannels")
@@ -65,23 +59,23 @@ TEST_F(AgainstSimulator, TxChannelDefinedInTheViewIsSentBySend) {
     ASSERT_TRUE(WaitUntil(
         [&] { return Child<QLabel>(form, "StatusBar1_Progress").text() == "Tx channel 8 saved."; },
         15s))
-        << errors.join('\n').toStdString();
+        << Errors().join('\n').toStdString();
     ASSERT_TRUE(TraceHas("req 16 5160 20"));
 
     view->CellClicked(8, TxChannelsModel::colSEND);
     ASSERT_TRUE(WaitUntil([&] { return form.TxList().Get<TTxEnOcSensor>(8)->Counter > 0; }, 15s))
-        << errors.join('\n').toStdString();
+        << Errors().join('\n').toStdString();
     EXPECT_TRUE(TraceHas("req 6 5179 1"));
     EXPECT_EQ(view->Model->Text(8, TxChannelsModel::colIDNum), "FF-FF-FF-0A");
     EXPECT_EQ(view->Model->Text(8, TxChannelsModel::colDescription), "Blinds east");
     EXPECT_EQ(form.TxList().Get<TTxEnOcSensor>(8)->Send, 0);  // sent once, as asked
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
     TdlgGWYSettings* view = &Child<TdlgGWYSettings>(form, "dlgGWYSettings");
     module.Act_Connect->trigger();
-    ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(form.Komunikator().Active()) << Errors().join('\n').toStdString();
     ASSERT_TRUE(
         WaitUntil([&] { return Child<QListWidget>(view, "LstB_Settings").count() == 22; }, 15s));
     ASSERT_TRUE(WaitUntil(
@@ -102,7 +96,7 @@ TEST_F(AgainstSimulator, SettingsChangeComesBackInTheListings) {
     EXPECT_EQ(Child<QComboBox>(Child<TFrame_PortServiceRegs>(view, "Frm_RS232"), "Cb_Parity")
                   .currentText(),
               "EVEN");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 // Requests of the trace from a mark on, writes only.
@@ -122,8 +116,6 @@ class ConnectedLoad : public AgainstSimulator {
 protected:
     void SetUp() override {
         files = &form.Files();
-        files->AskOverwrite = [](const QString&) { return true; };
-        files->ShowError = [this](const QString& message) { errors << message; };
         TdlgLoadConfig* options = files->Options();
         options->RunModal = [this, options] {
             Child<QCheckBox>(options, "NxChB_RxChannels").setChecked(true);
@@ -136,7 +128,7 @@ protected:
         office->Free = false;
         ASSERT_TRUE(files->SaveConfigurationToFile(path.filePath("site.xml")));
         module.Act_Connect->trigger();
-        ASSERT_TRUE(form.Komunikator().Active()) << errors.join('\n').toStdString();
+        ASSERT_TRUE(form.Komunikator().Active()) << Errors().join('\n').toStdString();
     }
 
     QTemporaryDir path;
@@ -163,7 +155,7 @@ TEST_F(ConnectedLoad, WritesTwelveJobsInOrderAndTellsWhenLoaded) {
     for (int block = 0; block < 8; ++block)
         expected << QStringLiteral("16 %1 100").arg(5000 + 100 * block);
     EXPECT_EQ(Writes(sim.TracePath()), expected);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 // A gateway that acknowledges and does not keep: the dialog ends without claiming
@@ -180,7 +172,7 @@ TEST_F(ConnectedLoad, BlocksTheGatewayDoesNotKeepAreNamed) {
         shown = Child<QLabel>(dialog, "Lb_Info").text();
     };
     files->LoadConfigurationFromFile(path.filePath("site.xml"));
-    EXPECT_EQ(errors, QStringList{"The gateway did not confirm Rx channels 0 to 9."});
+    EXPECT_EQ(Errors(), QStringList{"The gateway did not confirm Rx channels 0 to 9."});
     EXPECT_NE(shown, "Configuration loaded.");
 }
 
@@ -198,7 +190,7 @@ TEST_F(ConnectedLoad, ProgressDialogClosedEarlyDoesNoHarm) {
         30s))
         << Child<QLabel>(form, "StatusBar1_Progress").text().toStdString();
     EXPECT_TRUE(form.Komunikator().Active());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         Open("/dev/ttyUSB0");
         view = &Child<TdlgTxChannels>(*form, "dlgTxChannels");
-        view->ShowMessage = [this](const QString& message) { messages.push_back(message); };
+        messagesFrom = view;
     }
     void Connect() { module.Act_Connect->trigger(); }
     // A service block that names the gateway's chip ID 01-8A-2B-3C.
@@ -30,7 +30,7 @@ protected:
         block[25] = 0x8A;
         block[26] = 0x2B;
         block[27] = 0x3C;
-        form->ReadAnswer(1000, block);
+        ReadServiceBlock(block);
     }
     void SelectRow(int row) {
         Child<QTableView>(view, "grid_TxChannels")
@@ -86,7 +86,7 @@ TEST_F(TxViewTest, SaveInChipIdModeWhileConnectedKeepsLearnAndSendOption) {
     Child<QLineEdit>(view, "MskEdt_Description").setText("Heating");
     Child<QPushButton>(view, "iBtn_SaveNew").click();
 
-    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
     EXPECT_EQ(Cell(3, Column::colIDNum), "00-00-00-00");
     EXPECT_EQ(Cell(3, Column::colDestID), "FF-FF-FF-FF");
     EXPECT_EQ(Cell(3, Column::colDevType), "A5-02-05");
@@ -108,7 +108,7 @@ TEST_F(TxViewTest, SaveInBaseIdModeWhileDisconnectedChangesOnlyTheTable) {
     Type(&Child<QLineEdit>(view, "MskEdt_DestID"), "018a2b3c");
     ChooseProfile(0xF6, 0x02, 0x01);
     Child<QPushButton>(view, "iBtn_SaveNew").click();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Cell(9, Column::colIDNum), "FF-FF-FF-0A");
     EXPECT_EQ(Cell(9, Column::colDestID), "01-8A-2B-3C");
     EXPECT_TRUE(Jobs().empty());
@@ -120,19 +120,19 @@ TEST_F(TxViewTest, BaseIdOutsideTheRangeIsCorrectedAndNotSaved) {
     const std::pair<const char*, const char*> cases[] = {
         {"29", "FF-FF-FF-28"}, {"00", "FF-FF-FF-01"}, {"FF", "FF-FF-FF-28"}};
     for (const auto& [typed, corrected] : cases) {
-        messages.clear();
+        prompts.shown.clear();
         TypeBase(typed);
         Child<QPushButton>(view, "iBtn_SaveNew").click();
-        ASSERT_EQ(messages.size(), 1u) << typed;
-        EXPECT_EQ(messages[0],
+        ASSERT_EQ(Messages().size(), 1u) << typed;
+        EXPECT_EQ(Messages()[0],
                   "   Invalid Base ID number. Enter a hexadecimal number from "
                   "FF-FF-FF-01 to FF-FF-FF-28.");
         EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_NewID").text(), corrected);
         EXPECT_TRUE(form->TxList().GetSensor(2)->Free) << typed;
     }
-    messages.clear();
+    prompts.shown.clear();
     Child<QPushButton>(view, "iBtn_SaveNew").click();  // the corrected ID saves
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Cell(2, Column::colIDNum), "FF-FF-FF-28");
 }
 
@@ -164,11 +164,11 @@ TEST_F(TxViewTest, SaveRefusesWhatIsNotATelegram) {
         Child<QLineEdit>(view, "MskEdt_DestID").setText("FF-FF-FF-FF");
         SetValues({});
         ChooseProfile(0xA5, 0x02, 0x05);
-        messages.clear();
+        prompts.shown.clear();
         c.enter();
         Child<QPushButton>(view, "iBtn_SaveNew").click();
-        ASSERT_EQ(messages.size(), 1u) << c.message;
-        EXPECT_EQ(messages[0], c.message);
+        ASSERT_EQ(Messages().size(), 1u) << c.message;
+        EXPECT_EQ(Messages()[0], c.message);
         EXPECT_TRUE(form->TxList().GetSensor(4)->Free) << c.message;
     }
 }
@@ -176,26 +176,26 @@ TEST_F(TxViewTest, SaveRefusesWhatIsNotATelegram) {
 TEST_F(TxViewTest, ValueBoxesAreCheckedAsTheyChange) {
     SelectRow(1);
     ChooseProfile(0xA5, 0x02, 0x05);
-    messages.clear();
+    prompts.shown.clear();
     QLineEdit* second = &Child<QLineEdit>(view, "MskEdt_V2");
     second->setFocus();
     second->selectAll();
     QTest::keyClick(second, Qt::Key_Backspace);  // emptied while typing: no message
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V1"), "x9");  // not a digit: swallowed
     EXPECT_EQ(Child<QLineEdit>(view, "MskEdt_V1").text(), "09");
     QLineEdit* fourth = &Child<QLineEdit>(view, "MskEdt_V4");
     fourth->clear();
     second->setText("0");
     QTest::keyClicks(fourth, "70000");
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "   Invalid number. Enter a whole number from 0 to 65535.   ");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "   Invalid number. Enter a whole number from 0 to 65535.   ");
 
-    messages.clear();
+    prompts.shown.clear();
     fourth->setText("0");
     SetValues({"200"});
     QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V7"), "0");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(Child<QLabel>(view, "Lb_ValuesInterpretation").text().isEmpty());
 }
 
@@ -287,16 +287,16 @@ TEST_F(TxViewTest, ClickCellsDoNotChangeTheSelectedRow) {
 TEST_F(TxViewTest, SendButtonWritesSendImmediately) {
     Define(7, "FF-FF-FF-07");
     view->CellClicked(7, Column::colSEND);
-    EXPECT_EQ(messages, std::vector<QString>{"Communication port is inactive."});
+    EXPECT_EQ(Messages(), std::vector<QString>{"Communication port is inactive."});
     EXPECT_EQ(form->TxList().Get<TTxEnOcSensor>(7)->Send, 0);
 
     Connect();
     Define(7, "FF-FF-FF-07");
-    messages.clear();
+    prompts.shown.clear();
     view->CellClicked(9, Column::colSEND);  // a free row: nothing
     EXPECT_TRUE(Jobs().empty());
     view->CellClicked(7, Column::colSEND);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     ASSERT_EQ(Jobs().size(), 1u);
     EXPECT_EQ(Jobs()[0].Address, 5000 + 20 * 7 + 19);
     EXPECT_EQ(Jobs()[0].Data, std::vector<quint16>{1});
@@ -379,13 +379,13 @@ TEST_F(TxViewTest, TypedCells) {
         {Column::colIDNum, "FF-FF-FF-30", "FF-FF-FF-30", nullptr},  // no range check here
     };
     for (const Case& c : cases) {
-        messages.clear();
+        prompts.shown.clear();
         view->Model->setData(view->Model->index(12, c.column), c.text, Qt::EditRole);
         EXPECT_EQ(Cell(12, c.column), c.shown) << c.text;
         if (c.message) {
-            EXPECT_EQ(messages, std::vector<QString>{c.message});
+            EXPECT_EQ(Messages(), std::vector<QString>{c.message});
         } else {
-            EXPECT_TRUE(messages.empty()) << c.text;
+            EXPECT_TRUE(Messages().empty()) << c.text;
         }
     }
 }
@@ -411,7 +411,7 @@ TEST_F(TxViewTest, ProfileCaptionsAndInterpretation) {
     ChooseProfile(0xA5, 0x02, 0x05);
     EXPECT_FALSE(Child<QLabel>(view, "Label3").isHidden());
     SetValues({"235"});
-    messages.clear();
+    prompts.shown.clear();
     QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V2"), "0");
     EXPECT_FALSE(Child<QLabel>(view, "Lb_ValuesInterpretation").text().isEmpty());
     {
@@ -421,7 +421,7 @@ TEST_F(TxViewTest, ProfileCaptionsAndInterpretation) {
     QTest::keyClicks(&Child<QLineEdit>(view, "MskEdt_V3"),
                      "1");  // no complete profile: nothing to read, no message
     EXPECT_EQ(Child<QLabel>(view, "Lb_ValuesInterpretation").text(), "");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TxViewTest, ControlsCarryTheirNames) {

@@ -14,9 +14,10 @@ constexpr int PanelMargin = 9;
 
 }  // namespace
 
-TdlgCommunicationSettings::TdlgCommunicationSettings(QWidget* parent) : QWidget(parent) {
+TdlgCommunicationSettings::TdlgCommunicationSettings(Prompts& prompts, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("dlgCommunicationSettings"));
-    Frame_Komunikace1 = new TFrame_Komunikace(this);
+    Frame_Komunikace1 = new TFrame_Komunikace(prompts, this);
     Lb_ProgressInfo = new QLabel(this);
     Lb_ProgressInfo->setObjectName(QStringLiteral("Lb_ProgressInfo"));
     Lb_ProgressInfo->setAccessibleDescription(tr("Progress"));

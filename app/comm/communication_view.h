@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QWidget>
 
+class Prompts;
+
 // The "Communication" tab: the link choices, the counters and the progress of the
 // read cycle and the write jobs.
 class TdlgCommunicationSettings : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgCommunicationSettings(QWidget* parent = nullptr);
+    explicit TdlgCommunicationSettings(Prompts& prompts, QWidget* parent = nullptr);
 
     void AssignKomunikator(TGWYKomunikator* komunikator) { Frame_Komunikace1->Bind(komunikator); }
 

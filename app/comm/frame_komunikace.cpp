@@ -1,7 +1,7 @@
 #include "app/comm/frame_komunikace.h"
 #include "app/port_choices.h"
 
-#include "app/message_box.h"
+#include "app/prompts.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
 #include "link/network_port_name.h"
@@ -11,11 +11,12 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -53,8 +54,8 @@ QStringList SystemSerialPorts() {
     return ports;
 }
 
-TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
-    : QWidget(parent), ListPorts(SystemSerialPorts) {
+TFrame_Komunikace::TFrame_Komunikace(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), ListPorts(SystemSerialPorts), prompts(shownPrompts) {
     setObjectName(QStringLiteral("Frame_Komunikace1"));
     AfPortComboBox1 = ChoiceList(QStringLiteral("AfPortComboBox1"), tr("COM port"), this);
     SpeedButton_ReScan = new QToolButton(this);
@@ -107,19 +108,6 @@ TFrame_Komunikace::TFrame_Komunikace(QWidget* parent)
     layout->addWidget(ChB_Reconnect);
     layout->addWidget(Frame_Pocitadlo1);
 
-    AskNetworkPort = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getText(
-            this, tr("Network port"),
-            tr("Network port, as tcp://HOST:PORT (raw), rfc2217://HOST:PORT (telnet)\n"
-               "or modbus+tcp://HOST:PORT (Modbus TCP):"),
-            QLineEdit::Normal, networkPorts.value(0, QStringLiteral("tcp://")), &ok);
-        if (!ok) return std::nullopt;
-        return name.trimmed();
-    };
-    ShowNameProblem = [this](const QString& problem) {
-        MessageBox::Tell(this, QMessageBox::Warning, tr("Network port"), problem);
-    };
     connect(AfPortComboBox1, &QComboBox::activated, this, [this](int index) {
         const QVariant port = AfPortComboBox1->itemData(index);
         if (port.isNull()) {
@@ -233,7 +221,13 @@ void TFrame_Komunikace::RememberNetworkPort(const QString& port) {
 
 // A name typed wrongly is refused with its reason, and the list keeps the port it had.
 void TFrame_Komunikace::ChooseNetworkPort() {
-    const std::optional<QString> name = AskNetworkPort ? AskNetworkPort() : std::nullopt;
+    const Prompts::Place place(this, tr("Network port"));
+    std::optional<QString> name =
+        prompts.AskText(place,
+                        tr("Network port, as tcp://HOST:PORT (raw), rfc2217://HOST:PORT (telnet)\n"
+                           "or modbus+tcp://HOST:PORT (Modbus TCP):"),
+                        networkPorts.value(0, QStringLiteral("tcp://")));
+    if (name) name = name->trimmed();
     if (!name || name->isEmpty()) {
         ShowPorts();
         return;
@@ -246,7 +240,7 @@ void TFrame_Komunikace::ChooseNetworkPort() {
                                          "rfc2217://HOST:PORT.")
                                           .arg(*name)
                                     : parsed.error;
-        if (ShowNameProblem) ShowNameProblem(problem);
+        prompts.Warn(place, problem);
         return;
     }
     ChoosePort(*name);

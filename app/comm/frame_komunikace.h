@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
+class Prompts;
 class TGWYKomunikator;
 
 // The link choices: the PC's serial port, speed, unit address, parity and stop
@@ -19,16 +19,12 @@ class TGWYKomunikator;
 class TFrame_Komunikace : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrame_Komunikace(QWidget* parent = nullptr);
+    explicit TFrame_Komunikace(Prompts& prompts, QWidget* parent = nullptr);
 
     // Where the port names come from; tests give their own.
     std::function<QStringList()> ListPorts;
     // A port always listed: the one named on the command line or remembered.
     void AddKnownPort(const QString& port);
-    // Asks for a network port's name ("Network port..." in the list); tests answer instead.
-    std::function<std::optional<QString>()> AskNetworkPort;
-    // Tells why a typed network port's name cannot be used; tests listen instead.
-    std::function<void(const QString& problem)> ShowNameProblem;
     // The network ports that connected lately, the latest first; kept between runs.
     QStringList NetworkPorts() const { return networkPorts; }
     void SetNetworkPorts(const QStringList& ports);
@@ -99,6 +95,7 @@ private:
     TFrame_Pocitadlo* Frame_Pocitadlo1;
     QTimer* Timer_Update;
 
+    Prompts& prompts;
     TGWYKomunikator* komunikator = nullptr;
     QStringList knownPorts;
     QStringList listedPorts;

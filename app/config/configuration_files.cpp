@@ -3,6 +3,7 @@
 #include "app/config/load_config_dialog.h"
 #include "app/config/progress_dialog.h"
 #include "app/data_module.h"
+#include "app/prompts.h"
 #include "app/recent_folders.h"
 #include "channels/sensor_list.h"
 #include "channels/tx_sensor.h"
@@ -11,10 +12,8 @@
 
 #include <QClipboard>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 
 #include <optional>
 
@@ -29,30 +28,8 @@ const QString Filter = QStringLiteral("Gateway configuration file (*.xml)");
 }  // namespace
 
 ConfigurationFiles::ConfigurationFiles(GatewaySession& gateway, TDataModule1& module,
-                                       QWidget& owner)
-    : QObject(&owner), session(gateway), dataModule(module), window(owner) {
-    AskFileName = [this](const QString& title, bool save) {
-        using RecentFolders::Kind;
-        const QString folder =
-            !save && !openFolder.isEmpty() ? openFolder : RecentFolders::For(Kind::Configuration);
-        QFileDialog dialog(&window, title, folder, Filter);
-        if (!save && !openFileName.isEmpty()) dialog.selectFile(openFileName);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("XML"));
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing file is updated
-        if (dialog.exec() != QDialog::Accepted) return QString();
-        const QString path = dialog.selectedFiles().value(0);
-        RecentFolders::Remember(Kind::Configuration, path);
-        return path;
-    };
-    AskOverwrite = [this](const QString& question) {
-        return QMessageBox::warning(&window, window.windowTitle(), question,
-                                    QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-    };
-    ShowError = [this](const QString& message) {
-        QMessageBox::critical(&window, window.windowTitle(), message);
-    };
+                                       Prompts& shownPrompts, QWidget& owner)
+    : QObject(&owner), session(gateway), dataModule(module), prompts(shownPrompts), window(owner) {
     ClipboardText = [] { return QGuiApplication::clipboard()->text(); };
     SetClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     RunProgress = [](QDialog* progress) { progress->exec(); };
@@ -61,8 +38,34 @@ ConfigurationFiles::ConfigurationFiles(GatewaySession& gateway, TDataModule1& mo
 ConfigurationFiles::~ConfigurationFiles() = default;
 
 TdlgLoadConfig* ConfigurationFiles::Options() {
-    if (!options) options = new TdlgLoadConfig(&window);
+    if (!options) options = new TdlgLoadConfig(prompts, &window);
     return options;
+}
+
+// The open dialog starts where a dropped file came from, offering the file last dropped
+// on the options; a file saved over is updated, not asked about.
+QString ConfigurationFiles::AskFileName(Dialog dialog) {
+    Prompts::FileQuestion question;
+    question.filters = {Filter};
+    question.kind = RecentFolders::Kind::Configuration;
+    question.defaultSuffix = QStringLiteral("XML");
+    question.confirmOverwrite = false;
+    if (dialog == Dialog::Save) {
+        question.caption = SaveTitle;
+        return prompts.ChooseFileToSave(&window, question).path;
+    }
+    question.caption = OpenTitle;
+    question.folder = openFolder;
+    question.fileName = openFileName;
+    return prompts.ChooseFileToOpen(&window, question).path;
+}
+
+bool ConfigurationFiles::ConfirmOverwrite() {
+    Prompts::Question question;
+    question.text = tr("Overwrite gateway configuration?");
+    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    question.icon = QMessageBox::Warning;
+    return prompts.Confirm(&window, question);
 }
 
 Direction ConfigurationFiles::DirectionOf(Kind kind) {
@@ -82,14 +85,14 @@ void ConfigurationFiles::Rewrite(Kind kind, const TSensorList& records) {
 // ---------------------------------------------------------------- whole files
 
 bool ConfigurationFiles::SaveXml() {
-    const QString path = AskFileName(SaveTitle, true);
+    const QString path = AskFileName(Dialog::Save);
     return !path.isEmpty() && SaveConfigurationToFile(path);
 }
 
 // The open dialog first, then the question about unsaved changes, then the load.
 void ConfigurationFiles::LoadXml() {
-    const QString path = AskFileName(OpenTitle, false);
-    if (path.isEmpty() || !dataModule.QuerySaveChanges(&window, session)) return;
+    const QString path = AskFileName(Dialog::Open);
+    if (path.isEmpty() || !dataModule.QuerySaveChanges(prompts, &window, session)) return;
     LoadConfigurationFromFile(path);
 }
 
@@ -110,7 +113,8 @@ bool ConfigurationFiles::SaveConfigurationToFile(const QString& path) {
     if (!SaveWholeFile(path, rx ? &session.RxChannels() : nullptr,
                        tx ? &session.TxChannels() : nullptr, QDateTime::currentDateTime(),
                        &fault)) {
-        ShowError(WriteErrorText(path, fault));  // a file of another kind is never overwritten
+        // A file of another kind is never overwritten: the save dialog comes again.
+        prompts.Error(&window, WriteErrorText(path, fault));
         return SaveXml();
     }
     if (rx && tx) session.SetModified(false);
@@ -121,7 +125,7 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
     QString fault;
     const auto loaded = LoadWholeFile(path, &fault);
     if (!loaded) {
-        ShowError(ReadErrorText(path, fault));
+        prompts.Error(&window, ReadErrorText(path, fault));
         LoadXml();
         return;
     }
@@ -151,7 +155,7 @@ void ConfigurationFiles::LoadConfigurationFromFile(const QString& path) {
         if (tx) assign(session.TxChannels(), *loaded->Tx);
         return;
     }
-    if (!AskOverwrite(tr("Overwrite gateway configuration?"))) return;
+    if (!ConfirmOverwrite()) return;
     ApplyToGateway(*loaded, rx, tx, path);
 }
 
@@ -191,38 +195,40 @@ void ConfigurationFiles::ApplyToGateway(const LoadedFile& loaded, bool rx, bool 
     // window tells what the jobs still to come leave unconfirmed.
     watch.reset();
     delete progress;
-    if (!unconfirmed.isEmpty()) ShowError(unconfirmed);
+    if (!unconfirmed.isEmpty()) prompts.Error(&window, unconfirmed);
 }
 
 // The link did not open again: the window shows itself disconnected, not connected.
 void ConfigurationFiles::ReconnectFailed(const QString& path, const QString& portError) {
     if (OnReconnectFailed) OnReconnectFailed();
-    ShowError(ReadErrorText(
-        path, tr("The port did not open again to write the channels: %1").arg(portError)));
+    prompts.Error(
+        &window,
+        ReadErrorText(path,
+                      tr("The port did not open again to write the channels: %1").arg(portError)));
     LoadXml();
 }
 
 // ---------------------------------------------------------------- one kind from a view
 
 void ConfigurationFiles::SaveChannelsToFile(Kind kind) {
-    const QString path = AskFileName(SaveTitle, true);
+    const QString path = AskFileName(Dialog::Save);
     if (path.isEmpty()) return;
     QString fault;
     auto document = DocumentForSave(path, QDateTime::currentDateTime(), &fault);
     if (!document || !ReplaceChannels(*document, kind, Records(kind))) {
-        ShowError(WriteErrorText(path, fault));
+        prompts.Error(&window, WriteErrorText(path, fault));
     } else if (const auto error = WriteDocument(path, *document)) {
-        ShowError(WriteErrorText(path, *error));
+        prompts.Error(&window, WriteErrorText(path, *error));
     }
 }
 
 void ConfigurationFiles::LoadChannelsFromFile(Kind kind, bool descriptionsOnly, QString path) {
-    if (path.isEmpty()) path = AskFileName(OpenTitle, false);
+    if (path.isEmpty()) path = AskFileName(Dialog::Open);
     if (path.isEmpty()) return;
     QDomDocument document;
     QString fault;
     if (!ReadConfiguration(path, document, &fault)) {
-        ShowError(ReadErrorText(path, fault));
+        prompts.Error(&window, ReadErrorText(path, fault));
         return;
     }
     TSensorList& tool = Records(kind);
@@ -240,12 +246,12 @@ void ConfigurationFiles::LoadChannelsFromFile(Kind kind, bool descriptionsOnly, 
         file.Add(std::move(record));
     }
     if (!ReadChannels(document, kind, file, &fault)) {
-        ShowError(ReadErrorText(path, fault));
+        prompts.Error(&window, ReadErrorText(path, fault));
         return;
     }
     for (int i = 0; i < tool.Count(); ++i)
         tool.GetSensor(i)->AssignAndNotify(*file.GetSensor(i));
-    if (LinkOpen() && AskOverwrite(tr("Overwrite gateway configuration?"))) Rewrite(kind, tool);
+    if (LinkOpen() && ConfirmOverwrite()) Rewrite(kind, tool);
 }
 
 // ---------------------------------------------------------------- the clipboard

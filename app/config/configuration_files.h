@@ -10,6 +10,7 @@
 #include <functional>
 
 class GatewaySession;
+class Prompts;
 class TDataModule1;
 class TdlgLoadConfig;
 class TSensorList;
@@ -25,7 +26,8 @@ public:
     using Kind = ConfigurationFile::Kind;
 
     // The window is the parent of its boxes and dialogs.
-    ConfigurationFiles(GatewaySession& session, TDataModule1& dataModule, QWidget& window);
+    ConfigurationFiles(GatewaySession& session, TDataModule1& dataModule, Prompts& prompts,
+                       QWidget& window);
     ~ConfigurationFiles() override;
 
     // File > "Save XML...": the save dialog, then the save; true when saved.
@@ -49,11 +51,7 @@ public:
 
     TdlgLoadConfig* Options();
 
-    // Seams the tests answer: a file name (empty when cancelled), an OK/Cancel
-    // question, an error box, and the clipboard's text.
-    std::function<QString(const QString& title, bool save)> AskFileName;
-    std::function<bool(const QString& question)> AskOverwrite;
-    std::function<void(const QString& message)> ShowError;
+    // The clipboard's text; tests keep their own.
     std::function<QString()> ClipboardText;
     std::function<void(const QString& text)> SetClipboardText;
     // Shows the progress dialog modally until it is closed.
@@ -62,6 +60,10 @@ public:
     std::function<void()> OnReconnectFailed;
 
 private:
+    enum class Dialog { Open, Save };
+    // The configuration file chosen in the open or save dialog; empty when cancelled.
+    QString AskFileName(Dialog dialog);
+    bool ConfirmOverwrite();
     static Direction DirectionOf(Kind kind);
     TSensorList& Records(Kind kind) const;
     bool LinkOpen() const;
@@ -72,6 +74,7 @@ private:
 
     GatewaySession& session;
     TDataModule1& dataModule;
+    Prompts& prompts;
     QWidget& window;
     TdlgLoadConfig* options = nullptr;
     QString openFolder;    // where the open dialog starts

@@ -2,13 +2,13 @@
 
 #include "app/dropped_files.h"
 #include "app/focus_keeping.h"
+#include "app/prompts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QVBoxLayout>
 
@@ -16,12 +16,9 @@ QString DroppedXmlFile(const QList<QUrl>& urls) {
     return FirstDroppedFile(urls, QStringLiteral("xml"));
 }
 
-TdlgLoadConfig::TdlgLoadConfig(QWidget* parent) : QDialog(parent) {
+TdlgLoadConfig::TdlgLoadConfig(Prompts& shownPrompts, QWidget* parent)
+    : QDialog(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgLoadConfig"));
-    ConfirmCancel = [this] {
-        return QMessageBox::question(this, windowTitle(), tr("Cancel this file I/O operation?"),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
     Memo_Report = new QPlainTextEdit(this);
     Memo_Report->setObjectName(QStringLiteral("Memo_Report"));
     Memo_Report->setAccessibleName(tr("Report"));
@@ -125,7 +122,9 @@ void TdlgLoadConfig::Finish(Outcome result) {
 
 // Cancel and the window's close control ask first.
 void TdlgLoadConfig::reject() {
-    if (ConfirmCancel && !ConfirmCancel()) return;
+    Prompts::Question question;
+    question.text = tr("Cancel this file I/O operation?");
+    if (!prompts.Confirm(this, question)) return;
     Finish(Outcome::Cancelled);
 }
 

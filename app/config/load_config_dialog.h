@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class Prompts;
+
 // The options of a whole-file save or load: which channel kinds, descriptions only
 // (loads), and the report of what the file or the tool holds. One instance lives
 // for the rest of the run, so the options keep their state.
@@ -18,7 +20,7 @@ public:
     // How the dialog ended: confirmed, cancelled, "Change file...", or a file dropped on it.
     enum class Outcome { Confirmed, Cancelled, ChangeFile, Dropped };
 
-    explicit TdlgLoadConfig(QWidget* parent = nullptr);
+    explicit TdlgLoadConfig(Prompts& prompts, QWidget* parent = nullptr);
 
     Outcome RunDialog(const QStringList& report, Mode mode, const QString& path);
     const QString& DroppedFile() const { return droppedFile; }
@@ -27,8 +29,6 @@ public:
     bool TxChannels() const { return NxChB_TxChannels->isChecked(); }
     bool DescriptionsOnly() const { return NxChb_Descriptionsonly->isChecked(); }
 
-    // Asks whether to cancel; tests answer instead.
-    std::function<bool()> ConfirmCancel;
     // Runs the dialog modally; tests work its controls instead.
     std::function<void()> RunModal;
 
@@ -51,6 +51,7 @@ private:
     QPushButton* iBtn_OK;
     QPushButton* iBtn_Cancel;
 
+    Prompts& prompts;
     Mode mode = Mode::Load;
     Outcome outcome = Outcome::Cancelled;
     QString droppedFile;

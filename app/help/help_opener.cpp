@@ -2,6 +2,7 @@
 
 #include "app/help/help_window.h"
 #include "app/help/manual_pictures.h"
+#include "app/prompts.h"
 #include "channels/supported_profiles.h"
 #include "files/save_file.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -32,22 +32,17 @@ THelpOpener::DocumentViewer OwnWindow(QWidget* owner) {
         [owner = QPointer<QWidget>(owner)](const QString& path) { THelpWindow::Show(owner, path); };
 }
 
-THelpOpener::ErrorReporter ErrorBox(QWidget* owner) {
-    return [owner = QPointer<QWidget>(owner)](const QString& message) {
-        QMessageBox::critical(owner, QGuiApplication::applicationDisplayName(), message);
-    };
-}
-
 QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension) {
     return QFileInfo(fileName).suffix().isEmpty() ? fileName + defaultExtension : fileName;
 }
 
 }  // namespace
 
-THelpOpener::THelpOpener(QWidget* owner, DocumentOpener openDocument, ErrorReporter reportError,
+THelpOpener::THelpOpener(Prompts& prompts, QWidget* owner, DocumentOpener openDocument,
                          DocumentViewer showDocument)
-    : m_openDocument(openDocument ? std::move(openDocument) : DesktopOpener()),
-      m_reportError(reportError ? std::move(reportError) : ErrorBox(owner)),
+    : m_prompts(prompts),
+      m_owner(owner),
+      m_openDocument(openDocument ? std::move(openDocument) : DesktopOpener()),
       m_showDocument(showDocument ? std::move(showDocument) : OwnWindow(owner)),
       m_baseFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
     // Without a data folder there is nothing to create and, above all, nothing to
@@ -76,14 +71,14 @@ bool THelpOpener::OpenDocument(const HelpDocument& document) {
 bool THelpOpener::OpenDocument(const QString& fileName, const QString& resourceName,
                                const QString& defaultExtension) {
     if (m_helpFolder.isEmpty()) {
-        m_reportError(QStringLiteral("The application data folder is not known."));
+        ReportError(QStringLiteral("The application data folder is not known."));
         return false;
     }
     QByteArray text;
     try {
         text = LoadResourceText(resourceName, DocumentResourceType);
     } catch (const EResourceError& error) {
-        m_reportError(QString::fromStdString(error.what()));
+        ReportError(QString::fromStdString(error.what()));
         return false;
     }
     const QString path =
@@ -100,6 +95,11 @@ bool THelpOpener::WriteDocument(const QString& path, const QByteArray& text) {
     const bool opened = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
                         file.write("\r\n", 2) == 2;
     const std::optional<QString> failure = opened ? FinishSave(file) : file.errorString();
-    if (failure) m_reportError(*failure);
+    if (failure) ReportError(*failure);
     return !failure;
+}
+
+// The box is titled with the program's name.
+void THelpOpener::ReportError(const QString& message) {
+    m_prompts.Error({m_owner.data(), QGuiApplication::applicationDisplayName()}, message);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+class Prompts;
 
 // One document that the program carries as a "TEXT" resource and writes into the
 // help folder when the user asks for it.
@@ -34,13 +37,11 @@ public:
     using DocumentOpener = std::function<bool(const QString& path)>;
     // Shows a written document that no program took.
     using DocumentViewer = std::function<void(const QString& path)>;
-    // Receives the text of a failure.
-    using ErrorReporter = std::function<void(const QString& message)>;
 
-    // Empty functions stand for the desktop's "open" action, a help window and an
-    // error box, owned by `owner`.
-    explicit THelpOpener(QWidget* owner = nullptr, DocumentOpener openDocument = {},
-                         ErrorReporter reportError = {}, DocumentViewer showDocument = {});
+    // Empty functions stand for the desktop's "open" action and a help window owned by
+    // `owner`; failures are told over it.
+    explicit THelpOpener(Prompts& prompts, QWidget* owner = nullptr,
+                         DocumentOpener openDocument = {}, DocumentViewer showDocument = {});
     ~THelpOpener();
 
     THelpOpener(const THelpOpener&) = delete;
@@ -58,9 +59,11 @@ public:
 
 private:
     bool WriteDocument(const QString& path, const QByteArray& text);
+    void ReportError(const QString& message);
 
+    Prompts& m_prompts;
+    QPointer<QWidget> m_owner;
     DocumentOpener m_openDocument;
-    ErrorReporter m_reportError;
     DocumentViewer m_showDocument;
     QStringList m_written;
     QString m_baseFolder;

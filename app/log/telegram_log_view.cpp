@@ -3,6 +3,7 @@
 #include "app/log/telegram_log_delegate.h"
 #include "app/named_button.h"
 #include "app/paced_repaint.h"
+#include "app/prompts.h"
 #include "app/recent_folders.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
@@ -13,11 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,23 +35,9 @@ public:
 
 }  // namespace
 
-TdlgTelegramLog::TdlgTelegramLog(QWidget* parent) : QWidget(parent) {
+TdlgTelegramLog::TdlgTelegramLog(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgTelegramLog"));
-    ShowWarning = [this](const QString& message) {
-        QMessageBox::warning(this, window()->windowTitle(), message);
-    };
-    ShowError = [this](const QString& message) {
-        QMessageBox::critical(this, window()->windowTitle(), message);
-    };
-    ChooseRecordFile = [this] {
-        using RecentFolders::Kind;
-        QString path = QFileDialog::getSaveFileName(this, tr("Record to file"),
-                                                    RecentFolders::For(Kind::Recording),
-                                                    tr("CSV files (*.csv)"));
-        RecentFolders::Remember(Kind::Recording, path);
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
-        return path;
-    };
     Model = new TelegramLogModel(this);
     grid_Log = new QTableView(this);
     grid_Log->setTabKeyNavigation(false);  // Tab leaves the table
@@ -116,13 +101,14 @@ void TdlgTelegramLog::AddTelegram(const TCustomSensor& record) {
     const TelegramLogRow row = MakeTelegramLogRow(record, transceiverId);
     if (const auto error = recorder.Append(row)) {
         ShowRecordingState();
-        ShowError(*error);
+        prompts.Error(this, *error);
     }
     if (Model->Log().Full()) {
         // Telegrams keep coming while a box is open: one warning until the log is cleared.
         if (!fullWarned) {
             fullWarned = true;
-            ShowWarning(
+            prompts.Warn(
+                this,
                 tr("The number of messages in the telegram log has reached its maximum value."));
         }
         return;
@@ -176,7 +162,18 @@ void TdlgTelegramLog::SaveLogToFile(const QString& name, int filter) {
             csv ? TelegramLogFile::Format::Csv : TelegramLogFile::Format::Xml);
     }
     // A failed XML save is reported too: silence would say the log was saved.
-    if (error) ShowError(*error);
+    if (error) prompts.Error(this, *error);
+}
+
+// The file to record to, ".csv" where the name has no suffix; empty when cancelled.
+QString TdlgTelegramLog::ChooseRecordFile() {
+    Prompts::FileQuestion question;
+    question.caption = tr("Record to file");
+    question.filters = {tr("CSV files (*.csv)")};
+    question.kind = RecentFolders::Kind::Recording;
+    QString path = prompts.ChooseFileToSave(this, question).path;
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+    return path;
 }
 
 void TdlgTelegramLog::RecordClicked() {
@@ -191,7 +188,7 @@ void TdlgTelegramLog::RecordClicked() {
 void TdlgTelegramLog::StartRecording(const QString& path) {
     const auto error = recorder.Start(path, TelegramLogFile::LocaleCsvSeparator());
     ShowRecordingState();
-    if (error) ShowError(*error);
+    if (error) prompts.Error(this, *error);
 }
 
 void TdlgTelegramLog::StopRecording() {

@@ -7,9 +7,9 @@
 #include <QTableView>
 #include <QWidget>
 
-#include <functional>
 #include <span>
 
+class Prompts;
 class QAction;
 class TCustomSensor;
 class GatewaySession;
@@ -20,7 +20,7 @@ class GatewaySession;
 class TdlgTelegramLog : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgTelegramLog(QWidget* parent = nullptr);
+    explicit TdlgTelegramLog(Prompts& prompts, QWidget* parent = nullptr);
 
     // The log takes every telegram of the session's channels.
     void Follow(GatewaySession& session);
@@ -39,17 +39,12 @@ public:
     // The "Save Log..." action the button runs.
     void SetSaveAction(QAction* action) { saveAction = action; }
 
-    // How warnings and errors reach the user; tests read them instead.
-    std::function<void(const QString& message)> ShowWarning;
-    std::function<void(const QString& message)> ShowError;
-    // The file to record to, empty when the user cancels; tests name one instead.
-    std::function<QString()> ChooseRecordFile;
-
     TelegramLogModel* Model;
 
 private:
     void HeaderClicked(int column);
     void DropSortIndicator();
+    QString ChooseRecordFile();
     void RecordClicked();
     void ShowRecordingState();
 
@@ -58,6 +53,7 @@ private:
     QPushButton* iBtn_ClearLog;
     QPushButton* ibtn_Record;
 
+    Prompts& prompts;
     QAction* saveAction = nullptr;
     QString transceiverId;
     TelegramLogRecorder recorder;

@@ -1,6 +1,7 @@
 #include "app/plot/trend_plot_window.h"
 
 #include "app/named_button.h"
+#include "app/prompts.h"
 #include "app/recent_folders.h"
 #include "channels/record_clock.h"
 #include "channels/rx_sensor.h"
@@ -13,12 +14,10 @@
 #include "app/plot/trend_chart.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -44,24 +43,15 @@ QString Readable(QString name) {
 
 }  // namespace
 
-TTrendPlotWindow::TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent)
-    : QWidget(parent, Qt::Window), channel(record.Channel), device(DeviceOf(record)) {
+TTrendPlotWindow::TTrendPlotWindow(const TRxEnOcSensor& record, Prompts& shownPrompts,
+                                   QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      prompts(shownPrompts),
+      channel(record.Channel),
+      device(DeviceOf(record)) {
     setObjectName(QStringLiteral("TrendPlotWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     Now = [] { return RecordClock::NowMs(); };
-    ShowError = [this](const QString& message) {
-        QMessageBox::critical(this, windowTitle(), message);
-    };
-    ChooseFile = [this](const QString& caption, const QString& filter) {
-        using RecentFolders::Kind;
-        QString path = QFileDialog::getSaveFileName(this, caption,
-                                                    RecentFolders::For(Kind::PlotExport), filter);
-        RecentFolders::Remember(Kind::PlotExport, path);
-        const QString suffix = filter.contains(QLatin1String("*.png")) ? QStringLiteral(".png")
-                                                                       : QStringLiteral(".csv");
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix;
-        return path;
-    };
 
     chart = new TrendChart(this);
     BuildControls();
@@ -268,11 +258,22 @@ void TTrendPlotWindow::ShowInfo() {
     Lb_Info->setText(text);
 }
 
+// A name typed without a suffix gets the kind's own.
+QString TTrendPlotWindow::ChooseExportFile(bool png) {
+    Prompts::FileQuestion question;
+    question.caption = png ? tr("Export plot") : tr("Export readings");
+    question.filters = {png ? tr("PNG pictures (*.png)") : tr("CSV files (*.csv)")};
+    question.kind = RecentFolders::Kind::PlotExport;
+    QString path = prompts.ChooseFileToSave(this, question).path;
+    const QString suffix = png ? QStringLiteral(".png") : QStringLiteral(".csv");
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix;
+    return path;
+}
+
 void TTrendPlotWindow::ExportClicked(bool png) {
-    const QString path = png ? ChooseFile(tr("Export plot"), tr("PNG pictures (*.png)"))
-                             : ChooseFile(tr("Export readings"), tr("CSV files (*.csv)"));
+    const QString path = ChooseExportFile(png);
     if (path.isEmpty()) return;
-    if (const auto error = png ? ExportPng(path) : ExportCsv(path)) ShowError(*error);
+    if (const auto error = png ? ExportPng(path) : ExportCsv(path)) prompts.Error(this, *error);
 }
 
 // What a picture shows, for whoever reads it away from the console: the channel,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class Prompts;
 class TrendChart;
 class TRxEnOcSensor;
 struct ValueReading;
@@ -29,7 +30,7 @@ public:
     static constexpr int Buckets = 400;
 
     // Starts with the channel's last telegram, if it has had one.
-    explicit TTrendPlotWindow(const TRxEnOcSensor& record, QWidget* parent = nullptr);
+    TTrendPlotWindow(const TRxEnOcSensor& record, Prompts& prompts, QWidget* parent = nullptr);
     ~TTrendPlotWindow() override;
 
     int Channel() const { return channel; }
@@ -58,9 +59,6 @@ public:
     // What "now" is: the right edge of the plot. The channel records' clock
     // unless a test sets its own.
     std::function<qint64()> Now;
-    // A file to export to (the filter names the kind), empty when cancelled.
-    std::function<QString(const QString& caption, const QString& filter)> ChooseFile;
-    std::function<void(const QString& message)> ShowError;
 
 private:
     struct ValueLine {
@@ -86,6 +84,8 @@ private:
     // The readings up to the newest one are drawn.
     void MarkAllShown() { shownReadings = history.Added(); }
     void ShowInfo();
+    // The file to export the picture or the readings to; empty when cancelled.
+    QString ChooseExportFile(bool png);
     void ExportClicked(bool png);
 
     TrendChart* chart;
@@ -95,6 +95,7 @@ private:
     QPushButton* ibtn_ExportCsv;
     QLabel* Lb_Info;
 
+    Prompts& prompts;
     int channel;
     QString device;                                 // the ID and EEP the readings belong to
     std::array<std::optional<ValueName>, 7> names;  // of the device's EEP

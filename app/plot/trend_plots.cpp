@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-TrendPlots::TrendPlots(QWidget* ownerWidget) : QObject(ownerWidget), owner(ownerWidget) {}
+TrendPlots::TrendPlots(Prompts& shownPrompts, QWidget* ownerWidget)
+    : QObject(ownerWidget), prompts(shownPrompts), owner(ownerWidget) {}
 
 void TrendPlots::Follow(GatewaySession& session) {
     connect(&session, &GatewaySession::Telegram, this,
@@ -34,7 +35,7 @@ TTrendPlotWindow* TrendPlots::Open(const TRxEnOcSensor& record) {
         window->activateWindow();
         return window;
     }
-    auto* window = new TTrendPlotWindow(record, owner);
+    auto* window = new TTrendPlotWindow(record, prompts, owner);
     window->SetGaps(gaps.Gaps());
     Place(window);
     windows.emplace_back(window);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class GatewaySession;
+class Prompts;
 class TRxEnOcSensor;
 
 // The open trend plots: at most one window a channel, each fed every telegram of
@@ -17,7 +18,7 @@ class TRxEnOcSensor;
 class TrendPlots : public QObject {
     Q_OBJECT
 public:
-    explicit TrendPlots(QWidget* owner);
+    TrendPlots(Prompts& prompts, QWidget* owner);
 
     // The plots hear of every telegram of the session's Rx channels, and of the gaps
     // in its read cycle.
@@ -31,6 +32,7 @@ private:
     void Telegram(const TRxEnOcSensor& record);
     void Read(std::chrono::milliseconds tickInterval);
 
+    Prompts& prompts;
     QWidget* owner;
     std::vector<QPointer<TTrendPlotWindow>> windows;
     ReadGaps gaps;

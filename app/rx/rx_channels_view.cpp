@@ -3,10 +3,10 @@
 #include "app/channel_context_menu.h"
 #include "app/channel_edits.h"
 #include "app/channel_page.h"
-#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/picturelist/picture_list_dialog.h"
 #include "app/profile_choice.h"
+#include "app/prompts.h"
 #include "app/rx/rx_page_settings.h"
 #include "app/table_cells.h"
 #include "app/view_title.h"
@@ -49,11 +49,9 @@ QString PanelContents(const TRxEnOcSensor& record) {
 
 }  // namespace
 
-TdlgRxChannels::TdlgRxChannels(QWidget* parent) : QWidget(parent) {
+TdlgRxChannels::TdlgRxChannels(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgRxChannels"));
-    ShowMessage = [this](const QString& message) {
-        MessageBox::Tell(this, QMessageBox::Critical, windowTitle(), message);
-    };
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
@@ -106,8 +104,7 @@ QWidget* TdlgRxChannels::BuildTable() {
         GatewaySession::Direction::Rx,
         ChannelEdits::Columns{RxChannelsModel::colDescription, RxChannelsModel::colIDNum, -1,
                               RxChannelsModel::colDevType},
-        grid_RxChannels, cellDelegate);
-    edits->Tell = [this](const QString& message) { ShowMessage(message); };
+        grid_RxChannels, cellDelegate, prompts, Prompts::Place(this, windowTitle()));
     ChannelPage::SetUpTable(grid_RxChannels);
     grid_RxChannels->setIconSize(QSize(23, 29));
     SizeColumns();
@@ -529,4 +526,9 @@ void TdlgRxChannels::BuildContextMenu() {
 
 void TdlgRxChannels::AttachFiles(ConfigurationFiles* files) {
     channels->AttachFiles(files, ConfigurationFile::Kind::Rx, RxChannelsModel::colDescription);
+}
+
+// The page's boxes carry the page's own title.
+void TdlgRxChannels::ShowMessage(const QString& message) {
+    prompts.Error({this, windowTitle()}, message);
 }

@@ -15,7 +15,6 @@
 #include <QTableView>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -25,6 +24,7 @@ class ConfigurationFiles;
 class ChannelPage;
 class ProfileChoice;
 class ChannelEdits;
+class Prompts;
 class TdlgPicturelist;
 
 // The "Rx Channels" tab: the 40 Rx channels live, and the panel that puts a device
@@ -32,7 +32,7 @@ class TdlgPicturelist;
 class TdlgRxChannels : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgRxChannels(QWidget* parent = nullptr);
+    explicit TdlgRxChannels(Prompts& prompts, QWidget* parent = nullptr);
     ~TdlgRxChannels() override;
 
     void Bind(GatewaySession* session, TdlgPicturelist* pictureList);
@@ -44,9 +44,6 @@ public:
     void ResetForDisconnect();
     // The file and clipboard commands of the context menu, and files dropped on the table.
     void AttachFiles(ConfigurationFiles* files);
-
-    // How messages reach the user; tests read them instead.
-    std::function<void(const QString& message)> ShowMessage;
 
     int SelectedIndex() const;
 
@@ -80,6 +77,7 @@ private:
     void Save();
     bool ValidateNewId();
     QString PictureFilterText(bool skipUnsent) const;
+    void ShowMessage(const QString& message);
 
     QTableView* grid_RxChannels;
     QSplitter* Splitter;
@@ -106,6 +104,7 @@ private:
     QPushButton* iBtn_Remove;
     QAction* MenuPlotValues;
 
+    Prompts& prompts;
     TSensorList* rxList = nullptr;
     TdlgPicturelist* pictureList = nullptr;
     CellButtonDelegate* cellDelegate;

@@ -2,6 +2,7 @@
 
 #include "app/focus_keeping.h"
 #include "app/named_button.h"
+#include "app/prompts.h"
 #include "app/view_title.h"
 #include "gateway/gwy_komunikator.h"
 #include "gateway/register_map.h"
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -57,11 +57,9 @@ void ReplaceLines(QListWidget* list, const QStringList& lines) {
 
 }  // namespace
 
-TdlgGWYSettings::TdlgGWYSettings(QWidget* parent) : QWidget(parent) {
+TdlgGWYSettings::TdlgGWYSettings(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgGWYSettings"));
-    ShowMessage = [this](const QString& message) {
-        QMessageBox::critical(this, window()->windowTitle(), message);
-    };
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildListings());
@@ -250,7 +248,7 @@ void TdlgGWYSettings::iBtn_SaveClick() {
             if (!komunikator) throw ECommError(LinkTexts::PortInactive);
             komunikator->WriteSetting(entry.Address, value);
         } catch (const ECommError& e) {
-            ShowMessage(QString::fromUtf8(e.what()));
+            prompts.Error(this, QString::fromUtf8(e.what()));
             return;
         }
         ClearMark(c);

@@ -10,8 +10,9 @@
 #include <QSplitter>
 #include <QWidget>
 
-#include <functional>
 #include <span>
+
+class Prompts;
 
 class TGWYKomunikator;
 
@@ -20,7 +21,7 @@ class TGWYKomunikator;
 class TdlgGWYSettings : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgGWYSettings(QWidget* parent = nullptr);
+    explicit TdlgGWYSettings(Prompts& prompts, QWidget* parent = nullptr);
 
     void AssignKomunikator(TGWYKomunikator* komunikator);
     void ShowServiceData(std::span<const quint16> block);
@@ -30,10 +31,8 @@ public:
     void iBtn_CancelClick();
     void iBtn_RestoreDefClick();
 
-    // How messages reach the user; tests read them instead.
-    std::function<void(const QString& message)> ShowMessage;
-
 private:
+    Prompts& prompts;
     QSplitter* Splitter;
     QListWidget* LstB_Settings;
     QListWidget* LstB_Counters;

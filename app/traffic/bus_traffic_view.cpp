@@ -1,6 +1,7 @@
 #include "app/traffic/bus_traffic_view.h"
 
 #include "app/named_button.h"
+#include "app/prompts.h"
 #include "app/recent_folders.h"
 #include "app/steady_label.h"
 #include "app/table_cells.h"
@@ -12,11 +13,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -30,20 +29,9 @@ constexpr int RowHeight = 22;
 
 }  // namespace
 
-TdlgBusTraffic::TdlgBusTraffic(QWidget* parent) : QWidget(parent) {
+TdlgBusTraffic::TdlgBusTraffic(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgBusTraffic"));
-    ShowError = [this](const QString& message) {
-        QMessageBox::critical(this, window()->windowTitle(), message);
-    };
-    ChooseTextFile = [this] {
-        using RecentFolders::Kind;
-        QString path = QFileDialog::getSaveFileName(this, tr("Save bus traffic"),
-                                                    RecentFolders::For(Kind::Traffic),
-                                                    tr("Text files (*.txt)"));
-        RecentFolders::Remember(Kind::Traffic, path);
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
-        return path;
-    };
     Model = new BusTrafficModel(BusTrafficRing::DefaultCapacity, this);
     pausedCountTimer.setSingleShot(true);
     pausedCountTimer.setInterval(BusTrafficModel::PublishIntervalMs);
@@ -209,10 +197,21 @@ void TdlgBusTraffic::ShowCounts() {
                                     paused ? std::optional(Model->RowsWaiting()) : std::nullopt));
 }
 
+// The file to save to, ".txt" where the name has no suffix; empty when cancelled.
+QString TdlgBusTraffic::ChooseTextFile() {
+    Prompts::FileQuestion question;
+    question.caption = tr("Save bus traffic");
+    question.filters = {tr("Text files (*.txt)")};
+    question.kind = RecentFolders::Kind::Traffic;
+    QString path = prompts.ChooseFileToSave(this, question).path;
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+    return path;
+}
+
 void TdlgBusTraffic::SaveClicked() {
     const QString path = ChooseTextFile();
     if (path.isEmpty()) return;
-    if (const auto error = SaveAsText(path)) ShowError(*error);
+    if (const auto error = SaveAsText(path)) prompts.Error(this, *error);
 }
 
 std::optional<QString> TdlgBusTraffic::SaveAsText(const QString& path) {

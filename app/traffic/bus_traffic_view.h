@@ -9,8 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
+
+class Prompts;
 
 // The "Bus Traffic" tab: every request and reply on the line as it happens,
 // decoded, with the reply time; the last 100,000 frames, all or the errors only.
@@ -18,7 +19,7 @@
 class TdlgBusTraffic : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgBusTraffic(QWidget* parent = nullptr);
+    explicit TdlgBusTraffic(Prompts& prompts, QWidget* parent = nullptr);
 
     // Where the link's traffic handler sends every frame.
     void AddFrame(const TBusFrame& frame);
@@ -27,10 +28,6 @@ public:
     void ClearTraffic();
     // The rows shown, oldest first, one text line each; the error text on failure.
     std::optional<QString> SaveAsText(const QString& path);
-
-    // The file to save to, empty when the user cancels; tests name one instead.
-    std::function<QString()> ChooseTextFile;
-    std::function<void(const QString& message)> ShowError;
 
     BusTrafficModel* Model;
 
@@ -47,6 +44,7 @@ private:
     static QString CountsText(bool errorsOnly, qint64 rows, qint64 frames,
                               std::optional<qint64> waiting);
     void HoldRows();
+    QString ChooseTextFile();
     void SaveClicked();
     void ShowCounts();
 
@@ -57,6 +55,7 @@ private:
     QPushButton* ibtn_SaveText;
     QLabel* Lb_Frames;
 
+    Prompts& prompts;
     bool paused = false;
     bool followNewest = true;
     QTimer pausedCountTimer;  // the count of rows to show, a few times a second

@@ -3,9 +3,9 @@
 #include "app/channel_context_menu.h"
 #include "app/channel_edits.h"
 #include "app/channel_page.h"
-#include "app/message_box.h"
 #include "app/picture_lists.h"
 #include "app/profile_choice.h"
+#include "app/prompts.h"
 #include "app/table_cells.h"
 #include "app/tx/tx_send_cells.h"
 #include "app/view_title.h"
@@ -26,7 +26,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,11 +75,9 @@ QString PanelContents(const TTxEnOcSensor& record) {
 
 }  // namespace
 
-TdlgTxChannels::TdlgTxChannels(QWidget* parent) : QWidget(parent) {
+TdlgTxChannels::TdlgTxChannels(Prompts& shownPrompts, QWidget* parent)
+    : QWidget(parent), prompts(shownPrompts) {
     setObjectName(QStringLiteral("dlgTxChannels"));
-    ShowMessage = [this](const QString& message) {
-        MessageBox::Tell(this, QMessageBox::Critical, window()->windowTitle(), message);
-    };
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(BuildTable());
@@ -137,8 +134,7 @@ QWidget* TdlgTxChannels::BuildTable() {
         GatewaySession::Direction::Tx,
         ChannelEdits::Columns{TxChannelsModel::colDescription, TxChannelsModel::colIDNum,
                               TxChannelsModel::colDestID, TxChannelsModel::colDevType},
-        grid_TxChannels, cellDelegate);
-    edits->Tell = [this](const QString& message) { ShowMessage(message); };
+        grid_TxChannels, cellDelegate, prompts, this);
     ChannelPage::SetUpTable(grid_TxChannels);
     grid_TxChannels->setIconSize(TxSendButtonSize);
     grid_TxChannels->viewport()->installEventFilter(this);
@@ -169,8 +165,7 @@ void TdlgTxChannels::SizeColumns() {
 }
 
 void TdlgTxChannels::BuildSendOptions() {
-    sendCells = new TxSendCells(grid_TxChannels, Model);
-    sendCells->Tell = [this](const QString& message) { ShowMessage(message); };
+    sendCells = new TxSendCells(grid_TxChannels, Model, prompts, this);
 }
 
 void TdlgTxChannels::CellClicked(int row, int column) { sendCells->Clicked(row, column); }
@@ -619,3 +614,5 @@ bool TdlgTxChannels::ValidateIds() {
 void TdlgTxChannels::AttachFiles(ConfigurationFiles* files) {
     channels->AttachFiles(files, ConfigurationFile::Kind::Tx, TxChannelsModel::colDescription);
 }
+
+void TdlgTxChannels::ShowMessage(const QString& message) { prompts.Error(this, message); }

@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -25,6 +24,7 @@ class ConfigurationFiles;
 class ChannelPage;
 class ProfileChoice;
 class ChannelEdits;
+class Prompts;
 class TxSendCells;
 
 // The "Tx Channels" tab: the 40 telegrams the gateway sends on command, and the
@@ -33,7 +33,7 @@ class TxSendCells;
 class TdlgTxChannels : public QWidget {
     Q_OBJECT
 public:
-    explicit TdlgTxChannels(QWidget* parent = nullptr);
+    explicit TdlgTxChannels(Prompts& prompts, QWidget* parent = nullptr);
     ~TdlgTxChannels() override;
 
     void Bind(GatewaySession* session);
@@ -50,9 +50,6 @@ public:
     void CellClicked(int row, int column);
     // The send option at this position of the list, for the row whose cell was clicked last.
     void SendOptionChosen(int position);
-
-    // How messages reach the user; tests read them instead.
-    std::function<void(const QString& message)> ShowMessage;
 
     int SelectedIndex() const;
     const QString& ChipIdText() const { return chipId; }
@@ -85,6 +82,7 @@ private:
     void UpdateValuesInterpretation();
     void Save();
     bool ValidateIds();
+    void ShowMessage(const QString& message);
     bool ShowMissingCharacter(QLineEdit* box);
     void FlashSent(int row);
     bool KeyAllowed(QLineEdit* box, const QKeyEvent* key, bool hexadecimal) const;
@@ -115,6 +113,7 @@ private:
     QLabel* Lb_RemoveConfirm;
     QPushButton* iBtn_Remove;
 
+    Prompts& prompts;
     TSensorList* txList = nullptr;
     CellButtonDelegate* cellDelegate;
     TTxEnOcSensor scratch{-1};

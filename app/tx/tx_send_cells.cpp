@@ -15,8 +15,14 @@
 
 #include <algorithm>
 
-TxSendCells::TxSendCells(QTableView* table, TxChannelsModel* channels)
-    : QObject(table), grid(table), model(channels), options(new QComboBox(table->viewport())) {
+TxSendCells::TxSendCells(QTableView* table, TxChannelsModel* channels, Prompts& shownPrompts,
+                         Prompts::Place messagesPlace)
+    : QObject(table),
+      grid(table),
+      model(channels),
+      options(new QComboBox(table->viewport())),
+      prompts(shownPrompts),
+      messages(std::move(messagesPlace)) {
     options->setObjectName(QStringLiteral("CB_SendOptions"));
     options->setAccessibleName(tr("SEND Options"));
     options->setMaxVisibleItems(20);
@@ -63,7 +69,7 @@ void TxSendCells::SendNow(int row) {
     try {
         session->SendTxNow(row);
     } catch (const ECommError& e) {
-        Tell(QString::fromLatin1(e.what()));
+        prompts.Error(messages, QString::fromLatin1(e.what()));
     }
 }
 
@@ -76,6 +82,6 @@ void TxSendCells::OptionChosen(int position) {
     try {
         session->SetSendOption(n, entries[static_cast<size_t>(position)].Code);
     } catch (const ECommError& e) {
-        Tell(QString::fromLatin1(e.what()));
+        prompts.Error(messages, QString::fromLatin1(e.what()));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/prompts.h"
+
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 class GatewaySession;
 class QComboBox;
@@ -17,7 +17,9 @@ class TxChannelsModel;
 class TxSendCells : public QObject {
     Q_OBJECT
 public:
-    TxSendCells(QTableView* grid, TxChannelsModel* model);
+    // What the gateway refuses is told over `messages`.
+    TxSendCells(QTableView* grid, TxChannelsModel* model, Prompts& prompts,
+                Prompts::Place messages);
 
     void Bind(GatewaySession* session) { this->session = session; }
 
@@ -25,9 +27,6 @@ public:
     void Clicked(int row, int column);
     // The send option at this position of the list, for the row whose cell was clicked last.
     void OptionChosen(int position);
-
-    // How messages reach the user.
-    std::function<void(const QString& message)> Tell;
 
 private:
     void ToggleLearn(int row);
@@ -40,6 +39,8 @@ private:
     // The drop-down of the "SEND Options" cells: at least 400 pixels wide, and as wide as
     // its longest entry, twenty entries high.
     QComboBox* options;
+    Prompts& prompts;
+    Prompts::Place messages;
     GatewaySession* session = nullptr;
     int optionRow = -1;
 };

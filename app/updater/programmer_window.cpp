@@ -2,14 +2,13 @@
 
 #include "app/dropped_files.h"
 #include "app/focus_keeping.h"
-#include "app/message_box.h"
 #include "app/picture_lists.h"
+#include "app/prompts.h"
 #include "app/recent_folders.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -42,25 +41,11 @@ QString DroppedBinFile(const QList<QUrl>& urls) {
     return FirstDroppedFile(urls, QStringLiteral("bin"));
 }
 
-TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* parent)
-    : QDialog(parent), engine(std::move(port)) {
+TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, Prompts& shownPrompts,
+                                   QWidget* parent)
+    : QDialog(parent), prompts(shownPrompts), engine(std::move(port)) {
     setObjectName(QStringLiteral("Form_Programmer"));
     setAcceptDrops(true);
-    Confirm = [this](const QString& question, QMessageBox::StandardButton no) {
-        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | no, no) ==
-               QMessageBox::Yes;
-    };
-    Tell = [this](QMessageBox::Icon icon, const QString& text) {
-        MessageBox::Tell(this, icon, windowTitle(), text);
-    };
-    AskImageFile = [this] {
-        using RecentFolders::Kind;
-        const QString path =
-            QFileDialog::getOpenFileName(this, tr("Open File"), RecentFolders::For(Kind::Firmware),
-                                         QStringLiteral("Binary files (*.bin *.BIN)"));
-        RecentFolders::Remember(Kind::Firmware, path);
-        return path;
-    };
     hexModel = new HexViewModel(this);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(BuildCommunication());
@@ -76,8 +61,12 @@ TForm_Programmer::TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* pa
             tr("Check the cable or the network port, tick \"Connected\", and once the status "
                "shows \"Communication OK\" press \"Program Memory...\" to program the image "
                "again.");
-        Tell(stage == UpdateStage::NotErased ? QMessageBox::Warning : QMessageBox::Critical,
-             AbortedUpdateText(stage, retry));
+        const QString text = AbortedUpdateText(stage, retry);
+        if (stage == UpdateStage::NotErased) {
+            prompts.Warn(this, text);
+        } else {
+            prompts.Error(this, text);
+        }
     };
     ShowEngine();
     engine.StartTimer();  // the loop runs as long as the window lives
@@ -207,7 +196,11 @@ void TForm_Programmer::ShowTarget() {
 }
 
 void TForm_Programmer::ShowResult(const TBootLoaderEngine::Result& result) {
-    Tell(result.Completed ? QMessageBox::Information : QMessageBox::Critical, result.Text);
+    if (result.Completed) {
+        prompts.Inform(this, result.Text);
+    } else {
+        prompts.Error(this, result.Text);
+    }
 }
 
 void TForm_Programmer::ApplyArguments(const QStringList& arguments,
@@ -247,9 +240,8 @@ void TForm_Programmer::ApplyArguments(const QStringList& arguments,
         engine.SetSlaveAddress(static_cast<quint8>(slave));
         engine.Connect();  // a port that cannot be opened is reported as an argument error
     } catch (const std::exception& e) {
-        Tell(QMessageBox::Critical,
-             tr("Error parsing command line parameters. Exception message: ") +
-                 QString::fromUtf8(e.what()));
+        prompts.Error(this, tr("Error parsing command line parameters. Exception message: ") +
+                                QString::fromUtf8(e.what()));
     }
 }
 
@@ -269,7 +261,7 @@ void TForm_Programmer::SetConnected(bool connected) {
         engine.Connect();  // reopened with the settings of now
     } catch (const std::exception& e) {
         CheckBox_Connected->setChecked(false);
-        Tell(QMessageBox::Critical, QString::fromUtf8(e.what()));
+        prompts.Error(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -282,11 +274,11 @@ void TForm_Programmer::LoadImageFile(const QString& path) {
     }
     const QFileInfo file(path);
     if (!file.isReadable() || file.isDir()) {
-        Tell(QMessageBox::Warning, FirmwareImage::Message(FirmwareImage::Load::CannotOpen, path));
+        prompts.Warn(this, FirmwareImage::Message(FirmwareImage::Load::CannotOpen, path));
         return;
     }
     if (file.size() == 0) {
-        Tell(QMessageBox::Warning, FirmwareImage::Message(FirmwareImage::Load::Empty, path));
+        prompts.Warn(this, FirmwareImage::Message(FirmwareImage::Load::Empty, path));
         return;
     }
     if (path == image.Path() &&
@@ -296,7 +288,7 @@ void TForm_Programmer::LoadImageFile(const QString& path) {
     const FirmwareImage::Load loaded = image.LoadFile(path);
     if (loaded != FirmwareImage::Load::Loaded) {
         if (!image.Loaded()) hexModel->Clear();
-        Tell(QMessageBox::Warning, FirmwareImage::Message(loaded, path));
+        prompts.Warn(this, FirmwareImage::Message(loaded, path));
         return;
     }
     engine.SetImage(image.Bytes(), file.fileName());
@@ -306,12 +298,24 @@ void TForm_Programmer::LoadImageFile(const QString& path) {
     hexModel->SetBytes(image.Bytes());
 }
 
+bool TForm_Programmer::Confirm(const QString& question, QMessageBox::StandardButton refusal) {
+    return prompts.Confirm(this, {question, QMessageBox::Yes | refusal, refusal});
+}
+
+QString TForm_Programmer::ChooseImageFile() {
+    Prompts::FileQuestion question;
+    question.caption = tr("Open File");
+    question.filters = {QStringLiteral("Binary files (*.bin *.BIN)")};
+    question.kind = RecentFolders::Kind::Firmware;
+    return prompts.ChooseFileToOpen(this, question).path;
+}
+
 void TForm_Programmer::OpenFileClicked() {
     engine.StopTimer();
-    const QString path = AskImageFile();
+    const QString path = ChooseImageFile();
     if (!path.isEmpty()) {
         if (!QFileInfo::exists(path)) {
-            Tell(QMessageBox::Information, tr("File does not exist."));
+            prompts.Inform(this, tr("File does not exist."));
         } else {
             LoadImageFile(path);
         }
@@ -321,11 +325,11 @@ void TForm_Programmer::OpenFileClicked() {
 
 void TForm_Programmer::ProgramClicked() {
     if (!CheckBox_Connected->isChecked()) {
-        Tell(QMessageBox::Information, tr("Communication port is inactive."));
+        prompts.Inform(this, tr("Communication port is inactive."));
         return;
     }
     if (!image.Loaded()) {
-        Tell(QMessageBox::Critical, tr("No file selected."));
+        prompts.Error(this, tr("No file selected."));
         return;
     }
     const QString question =

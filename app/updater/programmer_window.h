@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class Prompts;
 class SerialPort;
 
 // The firmware updater: a window with a serial port of its own that loads a ".bin"
@@ -24,7 +25,7 @@ class SerialPort;
 class TForm_Programmer : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm_Programmer(std::unique_ptr<SerialPort> port, QWidget* parent = nullptr);
+    TForm_Programmer(std::unique_ptr<SerialPort> port, Prompts& prompts, QWidget* parent = nullptr);
 
     // The five positional program arguments: port, bit rate, parity (0 none, 1 odd,
     // 2 even), stop bits, slave address. A port named "COM" and a number is the n-th
@@ -44,10 +45,6 @@ public:
     const FirmwareImage& Image() const { return image; }
     HexViewModel* HexModel() const { return hexModel; }
 
-    // How the window asks and tells; tests answer instead.
-    std::function<bool(const QString& question, QMessageBox::StandardButton no)> Confirm;
-    std::function<void(QMessageBox::Icon icon, const QString& text)> Tell;
-    std::function<QString()> AskImageFile;
     // Runs the window modally; answers QDialog::Accepted when it closed connected.
     std::function<int()> RunModal;
     int Run();
@@ -64,6 +61,9 @@ private:
     QWidget* BuildFileArea();
     void ShowEngine();
     void ShowTarget();
+    // Asked with Yes and `refusal`, which Enter presses.
+    bool Confirm(const QString& question, QMessageBox::StandardButton refusal);
+    QString ChooseImageFile();
     void OpenFileClicked();
     void ProgramClicked();
     void AbortClicked();
@@ -84,6 +84,7 @@ private:
     QPushButton* Button_Abort;
     QPushButton* Button_Close;
 
+    Prompts& prompts;
     TBootLoaderEngine engine;
     FirmwareImage image;
     HexViewModel* hexModel;
